@@ -1,0 +1,74 @@
+#include "config/Profilwerte.h"
+
+#include <cctype>
+#include <optional>
+
+#include "core/Dienste.h"
+#include "core/Trap.h"
+#include "platform/services/ProfilDatei.h"
+
+namespace zyklora {
+
+namespace {
+
+// The text read of the profile service copies at most 254 characters.
+constexpr std::size_t Puffer = 255;
+
+std::string nichtGefunden(const std::string& datei, const std::string& sektion, const std::string& eintrag) {
+    return "File '" + datei + "' or Section [" + sektion + "] or Entry '" + eintrag + "' not found";
+}
+
+}  // namespace
+
+int16_t LoadIniInteger(std::string Sektion, std::string Eintrag, std::string Datei, int16_t PfadAufloesen,
+                       int16_t Melden) {
+    Trap trap("LoadIniInteger");
+    std::string pfad = Datei;
+    bool gelesen = true;
+    if (PfadAufloesen != 0) {
+        gelesen = false;
+        trap([&] {
+            pfad = MGlobal::Umgebung().Pfad(Datei);
+            gelesen = true;
+        });
+    }
+    int16_t wert = 0;
+    if (!gelesen) return wert;  // the read is skipped after a failed resolution
+    trap([&] {
+        int64_t antwort = plattform::ProfilDatei::ausDatei(pfad).ganzzahl(Sektion, Eintrag, -1);
+        wert = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint64_t>(antwort) & 0xFFFFu));
+    });
+    if (trap.test([&] { return wert == -1 && Melden == -1; }))
+        trap([&] { MGlobal::Meldung(nichtGefunden(Datei, Sektion, Eintrag)); });
+    return wert;
+}
+
+bool LoadIniBoolean(std::string Sektion, std::string Eintrag, std::string Datei, int16_t PfadAufloesen,
+                    int16_t Melden) {
+    Trap trap("LoadIniBoolean");
+    std::string pfad = Datei;
+    bool aufgeloest = true;
+    if (PfadAufloesen != 0) {
+        aufgeloest = false;
+        trap([&] {
+            pfad = MGlobal::Umgebung().Pfad(Datei);
+            aufgeloest = true;
+        });
+    }
+    std::string wort;
+    int16_t n = 0;
+    if (aufgeloest) {
+        trap([&] {
+            std::optional<std::string> text = plattform::ProfilDatei::ausDatei(pfad).text(Sektion, Eintrag);
+            std::string t = text ? text->substr(0, Puffer - 1) : std::string();
+            n = static_cast<int16_t>(t.size());
+            for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            wort = t;
+        });
+    }
+    if (trap.test([&] { return !((wort == "TRUE" || wort == "FALSE") && n != 0) && Melden == -1; }))
+        trap([&] { MGlobal::Meldung(nichtGefunden(Datei, Sektion, Eintrag)); });
+    return wort == "TRUE";
+}
+
+}  // namespace zyklora

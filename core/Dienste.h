@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+#include "platform/ProzessVariablen.h"
+#include "platform/Umgebung.h"
+
+namespace zyklora {
+
+/// The services the page's procedures reach: the process-variable object and the environment
+/// service, each created on first use and kept for the process, and the message boxes.
+namespace MGlobal {
+/// The process-variable object; error 91 when the host installed none.
+plattform::ProzessVariablen& Variablen();
+/// The environment service, created on first use; error 429 when it cannot be created.
+plattform::Umgebung& Umgebung();
+/// Whether the environment service exists yet.
+bool UmgebungVorhanden();
+/// Forgets the environment service (the state of a new process).
+void UmgebungFreigeben();
+/// Shows `text` in a modal message box with an OK button.
+void Meldung(const std::string& text);
+}  // namespace MGlobal
+
+}  // namespace zyklora

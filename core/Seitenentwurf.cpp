@@ -1,0 +1,109 @@
+#include "core/Seitenentwurf.h"
+
+#include <cstdio>
+#include <string>
+
+namespace zyklora {
+
+namespace {
+
+constexpr float Zeilenraster = 690;
+constexpr float ErsteZeile = 2520;
+constexpr float SchriftFeld = 15.75f;
+constexpr float SchriftText = 18;
+constexpr float SchriftUeberschrift = 26.25f;
+
+plattform::Entwurf element(const char* name, int index, float left, float top, float width, float height,
+                           float schrift = 0, const char* text = "") {
+    plattform::Entwurf e;
+    e.name = name;
+    e.index = static_cast<int16_t>(index);
+    e.left = left;
+    e.top = top;
+    e.width = width;
+    e.height = height;
+    e.schriftgroesse = schrift;
+    e.text = text;
+    return e;
+}
+
+std::string zweistellig(int n) {
+    char puffer[8];
+    std::snprintf(puffer, sizeof puffer, "%02d", n);
+    return puffer;
+}
+
+// The edit variable a row's setpoint field is bound to.
+std::string editVariable(int zeile) {
+    if (zeile <= 16) return "Ch-1.intern_v<.l1_" + zweistellig(zeile) + ">";
+    if (zeile <= 28) return "Ch-1.intern_v<.w1_" + zweistellig(zeile - 20) + ">";
+    return "Ch-1.intern_v<.l1_" + std::to_string(21 + (zeile - 31) / 2) + ">";
+}
+
+std::vector<Entwurfselement> erstellen() {
+    std::vector<Entwurfselement> liste;
+    auto dazu = [&liste](Kind art, plattform::Entwurf e) { liste.push_back({art, std::move(e)}); };
+
+    dazu(Kind::Header, element("Header", -1, 0, 0, 19200, 1560));
+    plattform::Entwurf ueber1 = element("Überschrift1", -1, 0, 1560, 9600, 680, SchriftUeberschrift, "Über 1");
+    ueber1.ausrichtung = 2;
+    dazu(Kind::VWSIndex, ueber1);
+    plattform::Entwurf ueber2 = element("Überschrift2", -1, 9600, 1560, 9600, 680, SchriftUeberschrift, "Über 2");
+    ueber2.ausrichtung = 2;
+    dazu(Kind::VWSIndex, ueber2);
+    dazu(Kind::Eingabemaske, element("Eingabemaske", -1, 0, 2235, 4200, 9315));
+    plattform::Entwurf ini = element("IniEingabe", -1, 0, 2235, 7530, 4920);
+    ini.passwort = ini.grenzen = true;
+    dazu(Kind::IniEingabe, ini);
+    plattform::Entwurf feld1 = element("Feld", 1, 9570, 2400, 150, 11295);
+    feld1.links = feld1.rechts = feld1.oben = feld1.unten = true;
+    dazu(Kind::Feld, feld1);
+    plattform::Entwurf feld2 = element("Feld", 2, 9720, 8205, 9375, 135);
+    feld2.rechts = feld2.oben = feld2.unten = true;
+    dazu(Kind::Feld, feld2);
+    dazu(Kind::Fusszeile, element("Fußzeile", -1, 0, 13740, 19200, 1620));
+
+    for (int zeile = 1; zeile <= 36; ++zeile) {
+        int platz = Zeilenplatz(zeile);
+        if (platz < 0) continue;
+        float y = ErsteZeile + Zeilenraster * static_cast<float>(platz);
+        bool links = zeile <= 16;
+        if (zeile >= 32 && zeile % 2 == 0) {
+            dazu(Kind::VWSIndex, element("DDBeschriftung", zeile, 9765, y - 15, 6780, 540, SchriftText, "Beschriftung"));
+            dazu(Kind::Label, element("Istwert", zeile, 16530, y + 90, 1530, 540, SchriftFeld, "0000000"));
+            dazu(Kind::VWSIndex, element("DDEinheit", zeile, 18285, y - 15, 810, 540, SchriftText, "Ein"));
+            continue;
+        }
+        dazu(Kind::VWSIndex, element("Beschriftung", zeile, links ? 165 : 9765, y - 15, 6780, 540, SchriftText,
+                                     "Beschriftung"));
+        plattform::Entwurf soll = links ? element("Sollwert", zeile, 6945, y, 1710, zeile == 1 ? 540 : 525, SchriftFeld)
+                                        : element("Sollwert", zeile, 16605, y, 1620, 540, SchriftFeld);
+        soll.variable = editVariable(zeile);
+        // The time fields hold milliseconds and show seconds.
+        soll.anzeigeFaktor = links ? 1000.0 : 1.0;
+        dazu(Kind::VWSVarIn, soll);
+        dazu(Kind::VWSIndex, element("Einheit", zeile, links ? 8715 : 18285, y - 15, 810, 540, SchriftText, "Ein"));
+    }
+
+    dazu(Kind::VWSVarServer, element("DDZahlEmpfang_2", -1, 0, 0, 0, 0));
+    dazu(Kind::VWSVarServer, element("DDZahlEmpfang_4", -1, 0, 0, 0, 0));
+    dazu(Kind::VWSVarServer, element("DDZahlEmpfang_6", -1, 0, 0, 0, 0));
+    dazu(Kind::VWSLangSelect, element("VWLanguage", -1, 0, 0, 0, 0));
+    return liste;
+}
+
+}  // namespace
+
+int Zeilenplatz(int zeile) {
+    if (zeile >= 1 && zeile <= 16) return zeile - 1;
+    if (zeile >= 21 && zeile <= 28) return zeile - 21;
+    if (zeile >= 31 && zeile <= 36) return zeile - 22;  // slot 8 of the right column stays empty
+    return -1;
+}
+
+const std::vector<Entwurfselement>& Seitenentwurf() {
+    static const std::vector<Entwurfselement> entwurf = erstellen();
+    return entwurf;
+}
+
+}  // namespace zyklora

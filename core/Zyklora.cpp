@@ -1,0 +1,216 @@
+#include "core/Zyklora.h"
+
+#include "config/Profilwerte.h"
+#include "core/Dateien.h"
+#include "core/Dienste.h"
+#include "core/Fehlerbericht.h"
+#include "core/Seitenentwurf.h"
+#include "core/Skalierung.h"
+#include "core/Trap.h"
+#include "platform/LaufzeitFehler.h"
+
+namespace zyklora {
+
+using plattform::LaufzeitFehler;
+using plattform::Wert;
+
+namespace {
+
+// Layout constants of the design screen.
+constexpr int16_t EntwurfBreite = 1280;
+constexpr int16_t EntwurfTwips = 15;
+constexpr int16_t MinSchrift = 8;
+constexpr int16_t Ja = -1;
+constexpr int16_t Nein = 0;
+
+}  // namespace
+
+template <class T>
+T& Zyklora::kind(const std::array<T*, MaxZeile + 1>& feld, int zeile) {
+    if (zeile < 0 || zeile > MaxZeile || feld[zeile] == nullptr)
+        throw LaufzeitFehler::klassisch(plattform::fehler::IndexAusserhalb, "Zyklora",
+                                        "control index " + std::to_string(zeile));
+    return *feld[zeile];
+}
+
+Zyklora::Zyklora(plattform::Seitencontainer& container) : container_(container) {
+    for (const Entwurfselement& e : Seitenentwurf()) {
+        const plattform::Entwurf& d = e.entwurf;
+        switch (e.art) {
+            case Kind::Header: Header = container.erzeugeHeader(d); break;
+            case Kind::Fusszeile: Fußzeile = container.erzeugeFußzeile(d); break;
+            case Kind::Eingabemaske: Eingabemaske = container.erzeugeEingabemaske(d); break;
+            case Kind::IniEingabe: IniEingabe = container.erzeugeIniEingabe(d); break;
+            case Kind::Feld: Feld[d.index] = container.erzeugeFeld(d); break;
+            case Kind::Label: Istwert[d.index] = container.erzeugeLabel(d); break;
+            case Kind::VWSVarIn: Sollwert[d.index] = container.erzeugeVWSVarIn(d); break;
+            case Kind::VWSLangSelect: VWLanguage = container.erzeugeVWSLangSelect(d); break;
+            case Kind::VWSVarServer: {
+                plattform::VWSVarServer* w = container.erzeugeVWSVarServer(d);
+                if (d.name == "DDZahlEmpfang_2") DDZahlEmpfang_2 = w;
+                else if (d.name == "DDZahlEmpfang_4") DDZahlEmpfang_4 = w;
+                else DDZahlEmpfang_6 = w;
+                break;
+            }
+            case Kind::VWSIndex: {
+                plattform::VWSIndex* l = container.erzeugeVWSIndex(d);
+                if (d.name == "Überschrift1") Überschrift1 = l;
+                else if (d.name == "Überschrift2") Überschrift2 = l;
+                else if (d.name == "Beschriftung") Beschriftung[d.index] = l;
+                else if (d.name == "Einheit") Einheit[d.index] = l;
+                else if (d.name == "DDBeschriftung") DDBeschriftung[d.index] = l;
+                else DDEinheit[d.index] = l;
+                break;
+            }
+        }
+    }
+    container_.beiResize([this] { UserControl_Resize(); });
+}
+
+Zyklora::~Zyklora() { container_.beiResize(nullptr); }
+
+std::string Zyklora::MaschinenVariable(const std::string& suffix) const {
+    return "Ch1." + MaschinenBez + "_T_zeiten<.m" + MaschinenBez + suffix;
+}
+
+std::string Zyklora::TextSchluessel(int n) const {
+    return "@" + OCXName + "." + MaschinenBez + "." + std::to_string(n);
+}
+
+void Zyklora::UserControl_Initialize() {
+    using namespace MGlobal;
+    Trap trap("UserControl_Initialize");
+    trap([&] { OCXName = HoleOCXNamen(); });
+    trap([&] {
+        int16_t status = 0;
+        Variablen().schreiben("Ch-1.intern<.ocxname>", Wert(OCXName), status);
+    });
+    trap([&] { Maschine = Variablen().lesen("Ch-1.intern<.aktuelle_maschine>").alsInteger(); });
+    trap([&] {
+        MaschinenBez = Variablen().lesen("parameter<.maschinenbez_" + std::to_string(Maschine) + ">").alsString();
+    });
+    trap([&] { Geaendert = false; });
+    trap([&] { GrenzModus = false; });
+    trap([&] { OkEscAktiv = false; });
+    trap([&] { Eingabemaske->setMaskeAktiv(false); });
+    trap([&] { Eingabemaske->setVisible(false); });
+    trap([&] { IniEingabe->setIniAktiv(false); });
+    trap([&] { IniEingabe->setVisible(false); });
+    trap([&] { EingabeErlaubt = Umgebung().Bedienung(); });
+    trap([&] { PasswortStufe = Variablen().lesen("Ch-1.intern<.passwort>").alsInteger(); });
+    trap([&] { DDZahlEmpfang_2->setVariable(MaschinenVariable("_ddzaehler_2>")); });
+    trap([&] { DDZahlEmpfang_4->setVariable(MaschinenVariable("_ddzaehler_4>")); });
+    trap([&] { DDZahlEmpfang_6->setVariable(MaschinenVariable("_ddzaehler_6>")); });
+    trap([&] { Überschrift1->setTextSchluessel(TextSchluessel(0)); });
+    trap([&] { Überschrift2->setTextSchluessel(TextSchluessel(1)); });
+    for (int taste = 1; taste <= 11; ++taste) trap([&] { TastenFarbe[taste] = 0xC0C0C0; });
+    trap([&] { HoleAufloesung(EntwurfBreite, container_); });
+    trap([&] { container_.setHeight(FaktorY * 15360); });
+    trap([&] { container_.setWidth(FaktorX * 19200); });
+
+    // Every child scaled: a nonzero value is set as it is, 0 rescales the child's own.
+    auto pos = [&](plattform::Steuerelement* objekt, float hoehe, float links, float oben, float breite,
+                   bool schrift) {
+        trap([&] {
+            if (objekt == nullptr)
+                throw LaufzeitFehler::klassisch(plattform::fehler::ObjektNichtGesetzt, "Zyklora");
+            PosObjekt(*objekt, hoehe, links, oben, breite, schrift ? Ja : Nein, MinSchrift, EntwurfBreite,
+                      EntwurfTwips, EntwurfTwips, Nein);
+        });
+    };
+    pos(Fußzeile, 1620 * FaktorY, 0, 13740 * FaktorY, 19200 * FaktorX, false);
+    pos(Header, 1560 * FaktorY, 0, 0, 19200 * FaktorX, false);
+    pos(Überschrift1, 0, 0, 0, 0, true);
+    pos(Überschrift2, 0, 0, 0, 0, true);
+    pos(IniEingabe, 0, 0, 0, 0, false);
+    pos(Eingabemaske, 0, 0, 0, 0, false);
+    for (int zeile : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 21, 22, 23, 24, 25, 26, 27, 28, 31, 33, 35}) {
+        pos(Beschriftung[zeile], 0, 0, 0, 0, true);
+        pos(Sollwert[zeile], 0, 0, 0, 0, true);
+        pos(Einheit[zeile], 0, 0, 0, 0, true);
+    }
+    for (int zeile : {32, 34, 36}) pos(Istwert[zeile], 0, 0, 0, 0, true);
+    for (int zeile : {32, 34, 36}) pos(DDBeschriftung[zeile], 0, 0, 0, 0, true);
+    for (int zeile : {32, 34, 36}) pos(DDEinheit[zeile], 0, 0, 0, 0, true);
+    pos(Feld[1], 0, 0, 0, 0, false);
+    pos(Feld[2], 0, 0, 0, 0, false);
+
+    // The horizontal divider starts two pixels inside the vertical one.
+    trap([&] { Feld[2]->setLeft(Feld[1]->Left() + Feld[1]->Width() - 2 * TwipsProPixelY); });
+    trap([&] { Mit3DD = LoadIniBoolean("Machine1", "ZykloraWith3DD", "Parameter\\Program.ini", Ja, Nein); });
+    trap([&] { kind(Beschriftung, 35).setVisible(Mit3DD); });
+    trap([&] { kind(DDBeschriftung, 36).setVisible(Mit3DD); });
+    trap([&] { kind(Sollwert, 35).setVisible(Mit3DD); });
+    trap([&] { kind(Istwert, 36).setVisible(Mit3DD); });
+    trap([&] { kind(Einheit, 35).setVisible(Mit3DD); });
+    trap([&] { kind(DDEinheit, 36).setVisible(Mit3DD); });
+
+    for (int i = 1; i <= 16; ++i) {
+        trap([&] {
+            ZeilenFormat[i] = LoadIniInteger("Machine" + std::to_string(Maschine), "ZykloraFormat" + std::to_string(i),
+                                             "Parameter\\Program.ini", Ja, Nein);
+        });
+        if (trap.test([&] { return ZeilenFormat[i] < 1 || ZeilenFormat[i] > 3; })) trap([&] { ZeilenFormat[i] = 1; });
+        if (trap.test([&] { return ZeilenFormat[i] == 2 || ZeilenFormat[i] == 3; })) {
+            // The long-time formats show minutes or hours in a narrower field with a wider unit.
+            trap([&] { kind(Sollwert, i).setWidth(945 * FaktorX); });
+            trap([&] { kind(Sollwert, i).setAnzeigeSkalierung(0); });
+            trap([&] { kind(Einheit, i).setLeft(kind(Einheit, i).Left() - 825 * FaktorX); });
+            trap([&] { kind(Einheit, i).setWidth(kind(Einheit, i).Width() + 825 * FaktorX); });
+        }
+    }
+}
+
+void Zyklora::UserControl_Resize() {
+    Trap trap("UserControl_Resize");
+    // Whatever size the host gives, the page keeps its scaled design size.
+    trap([&] { container_.setHeight(MGlobal::FaktorY * 15360); });
+    trap([&] { container_.setWidth(MGlobal::FaktorX * 19200); });
+}
+
+void Zyklora::UserControl_Show() { Trap trap("UserControl_Show"); }
+
+void Zyklora::UserControl_Terminate() {
+    Trap trap("UserControl_Terminate");
+    if (trap.test([&] { return MGlobal::FehlerAnzahl > 0 && MGlobal::Fehlermelder != nullptr; })) {
+        trap([&] {
+            if (MGlobal::Fehlermelder) MGlobal::Fehlermelder->CloseMe();
+        });
+        trap([&] { MGlobal::Fehlermelder.reset(); });
+    }
+}
+
+std::vector<std::pair<std::string, Wert>> Zyklora::zustand() const {
+    std::vector<std::pair<std::string, Wert>> z = {
+        {"OCXName", Wert(OCXName)},
+        {"Maschine", Wert(Maschine)},
+        {"MaschinenBez", Wert(MaschinenBez)},
+        {"PasswortStufe", Wert(PasswortStufe)},
+        {"EingabeErlaubt", Wert(EingabeErlaubt)},
+        {"Geaendert", Wert(Geaendert)},
+        {"GrenzModus", Wert(GrenzModus)},
+        {"OkEscAktiv", Wert(OkEscAktiv)},
+        {"AktZeile", Wert(AktZeile)},
+        {"AnzahlRechts", Wert(AnzahlRechts)},
+        {"Mit3DD", Wert(Mit3DD)},
+        {"Aufloesung", Wert(MGlobal::Aufloesung)},
+        {"AufloesungStr", Wert(MGlobal::AufloesungStr)},
+        {"FaktorX", Wert(MGlobal::FaktorX)},
+        {"FaktorY", Wert(MGlobal::FaktorY)},
+        {"TwipsProPixelX", Wert(MGlobal::TwipsProPixelX)},
+        {"TwipsProPixelY", Wert(MGlobal::TwipsProPixelY)},
+        {"Arabisch", Wert(MGlobal::Arabisch)},
+        {"FehlerAnzahl", Wert(MGlobal::FehlerAnzahl)},
+        {"Width", Wert(container_.Width())},
+        {"Height", Wert(container_.Height())},
+    };
+    Wert formate = Wert::feld(plattform::WertTyp::Integer, 16);
+    for (int i = 1; i <= 16; ++i) formate.setzeElement(static_cast<std::size_t>(i - 1), Wert(ZeilenFormat[i]));
+    z.emplace_back("ZeilenFormat", formate);
+    Wert farben = Wert::feld(plattform::WertTyp::Long, 11);
+    for (int i = 1; i <= 11; ++i) farben.setzeElement(static_cast<std::size_t>(i - 1), Wert(TastenFarbe[i]));
+    z.emplace_back("TastenFarbe", farben);
+    return z;
+}
+
+}  // namespace zyklora

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "core/PresetDef.h"
+#include "platform/Seite.h"
+#include "platform/Seitencontainer.h"
+
+namespace zyklora {
+
+/// The preset page: its instance state, its designed children and the host events.
+class Zyklora : public plattform::Seite {
+public:
+    /// Highest row index; arrays indexed by row have room for 1 … MaxZeile.
+    static constexpr int MaxZeile = 40;
+
+    /// Creates the page's designed children in `container`.
+    explicit Zyklora(plattform::Seitencontainer& container);
+    ~Zyklora() override;
+
+    void UserControl_Initialize() override;
+    void UserControl_Resize() override;
+    void UserControl_Show() override;
+    void UserControl_Terminate() override;
+    std::vector<std::pair<std::string, plattform::Wert>> zustand() const override;
+
+    /// Name of a process variable of the current machine:
+    /// "Ch1." + designation + "_T_zeiten<.m" + designation + suffix.
+    std::string MaschinenVariable(const std::string& suffix) const;
+    /// Language text key "@" + module name + "." + designation + "." + n.
+    std::string TextSchluessel(int n) const;
+
+    // Instance state.
+    std::array<PresetDef, MaxZeile + 1> ZeilenDef{};
+    std::array<TastenDef, 11> Tasten{};
+    bool Geaendert = false;
+    bool GrenzModus = false;
+    bool OkEscAktiv = false;
+    int16_t AktZeile = 0;
+    std::array<int32_t, 12> TastenFarbe{};
+    int16_t Maschine = 0;
+    std::string MaschinenBez;
+    int16_t PasswortStufe = 0;
+    int16_t EingabeErlaubt = 0;
+    std::string OCXName;
+    int16_t AnzahlRechts = 0;
+    bool Mit3DD = false;
+    std::array<int16_t, 17> ZeilenFormat{};
+
+    // Children of the designed layout; row arrays are indexed by row, null where a row has none.
+    plattform::Header* Header = nullptr;
+    plattform::Fußzeile* Fußzeile = nullptr;
+    plattform::VWSIndex* Überschrift1 = nullptr;
+    plattform::VWSIndex* Überschrift2 = nullptr;
+    std::array<plattform::VWSIndex*, MaxZeile + 1> Beschriftung{};
+    std::array<plattform::VWSVarIn*, MaxZeile + 1> Sollwert{};
+    std::array<plattform::VWSIndex*, MaxZeile + 1> Einheit{};
+    std::array<plattform::VWSIndex*, MaxZeile + 1> DDBeschriftung{};
+    std::array<plattform::VWSIndex*, MaxZeile + 1> DDEinheit{};
+    std::array<plattform::Label*, MaxZeile + 1> Istwert{};
+    std::array<plattform::Feld*, 3> Feld{};
+    plattform::Eingabemaske* Eingabemaske = nullptr;
+    plattform::IniEingabe* IniEingabe = nullptr;
+    plattform::VWSVarServer* DDZahlEmpfang_2 = nullptr;
+    plattform::VWSVarServer* DDZahlEmpfang_4 = nullptr;
+    plattform::VWSVarServer* DDZahlEmpfang_6 = nullptr;
+    plattform::VWSLangSelect* VWLanguage = nullptr;
+
+private:
+    /// A child by its row index; error 9 for an index the array has no control for.
+    template <class T>
+    static T& kind(const std::array<T*, MaxZeile + 1>& feld, int zeile);
+
+    plattform::Seitencontainer& container_;
+};
+
+}  // namespace zyklora

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <functional>
+
+#include "platform/Steuerelement.h"
+#include "platform/VWSVarIn.h"
+
+namespace zyklora::plattform {
+
+/// Numeric input panel that edits the value of one setpoint field.
+class Eingabemaske : public Steuerelement {
+public:
+    virtual bool MaskeAktiv() const = 0;
+    virtual void setMaskeAktiv(bool aktiv) = 0;
+    /// The field the panel edits; the panel stores an accepted value into it.
+    virtual void setMaskeFeld(VWSVarIn* feld) = 0;
+    virtual void beiEingabeAenderung(std::function<void()> handler) = 0;
+    virtual void beiEingabefertig(std::function<void()> handler) = 0;
+};
+
+}  // namespace zyklora::plattform

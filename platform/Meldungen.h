@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+namespace zyklora::plattform {
+
+/// Modal message boxes with an OK button; without an operator they are logged and acknowledged.
+class Meldungen {
+public:
+    virtual ~Meldungen() = default;
+    /// Shows `text` and returns when it was acknowledged.
+    virtual void zeige(const std::string& text) = 0;
+};
+
+}  // namespace zyklora::plattform

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/Bild.h"
+#include "platform/Fehlermelder.h"
+#include "platform/Meldungen.h"
+#include "platform/ProzessVariablen.h"
+#include "platform/Sprachtexte.h"
+#include "platform/Umgebung.h"
+
+namespace zyklora::plattform {
+
+/// The process-wide services a page finds: installed by the host (or a test) before a page is
+/// created, shared by all pages of the process.
+class Plattform {
+public:
+    using UmgebungsFabrik = std::function<std::unique_ptr<Umgebung>()>;
+    using FehlermelderFabrik = std::function<std::unique_ptr<Fehlermelder>()>;
+    using BildLader = std::function<std::shared_ptr<Bild>(const std::string& pfad)>;
+
+    static Plattform& instanz();
+
+    void setzeVariablen(std::shared_ptr<ProzessVariablen> variablen);
+    /// The runtime; error 91 when none is installed.
+    ProzessVariablen& variablen() const;
+    bool hatVariablen() const { return variablen_ != nullptr; }
+    /// The runtime, shared with whoever must outlive a replacement of it; may be null.
+    std::shared_ptr<ProzessVariablen> variablenZeiger() const { return variablen_; }
+
+    void setzeUmgebungsFabrik(UmgebungsFabrik fabrik);
+    /// A new environment object; error 429 when none can be created.
+    std::unique_ptr<Umgebung> erzeugeUmgebung() const;
+
+    void setzeFehlermelderFabrik(FehlermelderFabrik fabrik);
+    /// A new error display; error 429 when none can be created.
+    std::unique_ptr<Fehlermelder> erzeugeFehlermelder() const;
+
+    void setzeMeldungen(std::shared_ptr<Meldungen> meldungen);
+    /// The message boxes; error 91 when none are installed.
+    Meldungen& meldungen() const;
+
+    void setzeSprachtexte(std::shared_ptr<Sprachtexte> texte);
+    /// The language texts, or null when none are installed.
+    Sprachtexte* sprachtexte() const;
+
+    void setzeBildLader(BildLader lader);
+    /// The picture in `pfad`; error 481 when it cannot be loaded.
+    std::shared_ptr<Bild> bildLaden(const std::string& pfad) const;
+
+    /// Removes every service (the state of a new process).
+    void zuruecksetzen();
+
+private:
+    std::shared_ptr<ProzessVariablen> variablen_;
+    UmgebungsFabrik umgebungsFabrik_;
+    FehlermelderFabrik fehlermelderFabrik_;
+    std::shared_ptr<Meldungen> meldungen_;
+    std::shared_ptr<Sprachtexte> sprachtexte_;
+    BildLader bildLader_;
+};
+
+}  // namespace zyklora::plattform

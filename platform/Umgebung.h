@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace zyklora::plattform {
+
+/// Environment service of the panel application.
+class Umgebung {
+public:
+    virtual ~Umgebung() = default;
+    /// Full path of a name relative to the panel folder; empty when the name would leave it.
+    virtual std::string Pfad(const std::string& name) = 0;
+    /// Nonzero when operator input is permitted on this panel.
+    virtual int16_t Bedienung() = 0;
+};
+
+}  // namespace zyklora::plattform

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/Steuerelement.h"
+
+namespace zyklora::plattform {
+
+/// Setpoint field bound to its edit variable; holds the raw value and shows it scaled.
+class VWSVarIn : public Steuerelement {
+public:
+    /// Member 8: the field's raw value.
+    virtual Wert value() const = 0;
+    virtual void setValue(const Wert& wert) = 0;
+    /// Member 14: 0 switches the display scaling off (the raw value is shown as it is).
+    virtual void setAnzeigeSkalierung(int16_t an) = 0;
+    /// Raw units per display unit: 1000 for a time field shown in seconds, 1 when off.
+    virtual double anzeigeFaktor() const = 0;
+    /// Member 21: upper input limit, in display units, as text.
+    virtual void setObereGrenze(const std::string& grenze) = 0;
+    virtual std::string obereGrenze() const = 0;
+    /// Member 22: lower input limit, in display units, as text.
+    virtual void setUntereGrenze(const std::string& grenze) = 0;
+    virtual std::string untereGrenze() const = 0;
+    /// Text colour 0x00BBGGRR.
+    virtual int32_t ForeColor() const = 0;
+    virtual void setForeColor(int32_t farbe) = 0;
+    /// The variable the field is bound to.
+    virtual std::string variable() const = 0;
+    virtual void beiMouseDown(MausHandler handler) = 0;
+};
+
+}  // namespace zyklora::plattform

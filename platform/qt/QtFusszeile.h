@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QPushButton>
+#include <QWidget>
+#include <array>
+
+#include "platform/Fusszeile.h"
+#include "platform/qt/QtElement.h"
+
+namespace zyklora::plattform {
+
+/// Footer key bar on a Qt page: eleven keys across the bottom, each with its enabled state,
+/// text number, colour and picture name; a press raises the key's number.
+class QtFusszeile : public QtElement<FusszeileSchnittstelle, QWidget> {
+    Q_OBJECT
+
+public:
+    QtFusszeile(const Entwurf& entwurf, float tppX, float tppY, QWidget* eltern);
+
+    void setTasteFreigabe(uint8_t taste, bool freigabe) override;
+    bool tasteFreigabe(uint8_t taste) const override;
+    void setTasteTextNr(uint8_t taste, int16_t textNr) override;
+    int16_t tasteTextNr(uint8_t taste) const override;
+    void setTasteHintergrund(uint8_t taste, int32_t farbe) override;
+    int32_t TasteHintergrundLesen(int16_t taste) const override;
+    void setTasteBild(uint8_t taste, const std::string& bild) override;
+    std::string tasteBild(uint8_t taste) const override;
+    void beiTasteClick(std::function<void(int16_t)> handler) override { handler_ = std::move(handler); }
+    void zustandSchreiben(QJsonObject& ziel) const override;
+
+    /// Presses key `taste` as the operator would: only an enabled key reports its click.
+    void druecken(int taste);
+
+signals:
+    void tasteClick(int taste);
+
+protected:
+    void resizeEvent(QResizeEvent* ereignis) override;
+
+private:
+    struct Taste {
+        QPushButton* knopf = nullptr;
+        int16_t textNr = 0;
+        int32_t farbe = 0xC0C0C0;
+        std::string bild;
+    };
+    Taste& taste(int nummer);
+    const Taste& taste(int nummer) const;
+    void beschriften(Taste& t);
+
+    std::array<Taste, AnzahlTasten + 1> tasten_;
+    std::function<void(int16_t)> handler_;
+};
+
+}  // namespace zyklora::plattform

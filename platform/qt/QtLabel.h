@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QLabel>
+
+#include "platform/Label.h"
+#include "platform/qt/QtElement.h"
+
+namespace zyklora::plattform {
+
+/// Plain label with a caption.
+class QtLabel : public QtElement<Label, QLabel> {
+    Q_OBJECT
+
+public:
+    QtLabel(const Entwurf& entwurf, float tppX, float tppY, QWidget* eltern);
+    void setCaption(const std::string& text) override;
+    std::string caption() const override { return text().toStdString(); }
+    void zustandSchreiben(QJsonObject& ziel) const override;
+};
+
+}  // namespace zyklora::plattform

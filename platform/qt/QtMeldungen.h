@@ -1,0 +1,22 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/Meldungen.h"
+#include "platform/services/Protokoll.h"
+
+namespace zyklora::plattform {
+
+/// Message boxes as modal Qt boxes with an OK button; without an operator each message is
+/// logged and acknowledged at once.
+class QtMeldungen : public Meldungen {
+public:
+    QtMeldungen(std::shared_ptr<Protokoll> protokoll, bool interaktiv);
+    void zeige(const std::string& text) override;
+
+private:
+    std::shared_ptr<Protokoll> protokoll_;
+    bool interaktiv_;
+};
+
+}  // namespace zyklora::plattform

@@ -1,0 +1,111 @@
+#include "platform/services/PanelEinstellungen.h"
+
+#include <charconv>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "platform/services/ProfilDatei.h"
+#include "platform/services/UmgebungsDienst.h"
+
+namespace zyklora::plattform {
+
+namespace {
+
+class Leser {
+public:
+    Leser(const ProfilDatei& profil, const std::string& quelle, std::vector<std::string>& hinweise)
+        : profil_(profil), quelle_(quelle), hinweise_(hinweise) {}
+
+    void zahl(const char* sektion, const char* eintrag, int16_t& ziel, int minimum, int maximum) {
+        std::optional<std::string> t = profil_.text(sektion, eintrag);
+        if (!t) return;
+        int wert = 0;
+        auto [ende, fehler] = std::from_chars(t->data(), t->data() + t->size(), wert);
+        if (fehler != std::errc() || ende != t->data() + t->size() || wert < minimum || wert > maximum) {
+            hinweis(sektion, eintrag, *t, "a whole number from " + std::to_string(minimum) + " to " +
+                                              std::to_string(maximum));
+            return;
+        }
+        ziel = static_cast<int16_t>(wert);
+    }
+
+    void schalter(const char* sektion, const char* eintrag, bool& ziel) {
+        std::optional<std::string> t = profil_.text(sektion, eintrag);
+        if (!t) return;
+        std::optional<bool> wert = profil_.schalter(sektion, eintrag);
+        if (!wert) {
+            hinweis(sektion, eintrag, *t, "true or false");
+            return;
+        }
+        ziel = *wert;
+    }
+
+    std::optional<std::string> text(const std::string& sektion, const std::string& eintrag) {
+        return profil_.text(sektion, eintrag);
+    }
+
+private:
+    void hinweis(const char* sektion, const char* eintrag, const std::string& wert,
+                 const std::string& erwartet) {
+        hinweise_.push_back(quelle_ + ": [" + sektion + "] " + eintrag + "='" + wert +
+                            "' is not " + erwartet + "; the default is used");
+    }
+
+    const ProfilDatei& profil_;
+    const std::string& quelle_;
+    std::vector<std::string>& hinweise_;
+};
+
+}  // namespace
+
+bool istRechtsNachLinksSprache(const std::string& sprache) {
+    for (const char* rtl : {"ar", "he", "fa", "ur"})
+        if (gleichOhneGrossKlein(sprache, rtl)) return true;
+    return false;
+}
+
+PanelEinstellungen PanelEinstellungen::lesen(std::istream& eingabe, const std::string& quelle) {
+    PanelEinstellungen e;
+    ProfilDatei profil(eingabe);
+    Leser leser(profil, quelle, e.hinweise);
+    leser.zahl("Panel", "Machines", e.maschinenAnzahl, 1, 99);
+    leser.zahl("Panel", "CurrentMachine", e.aktuelleMaschine, 1, 99);
+    leser.zahl("Panel", "Resolution", e.aufloesung, 0, 32767);
+    leser.schalter("Panel", "BackgroundPicture", e.hintergrundGrafik);
+    if (auto sprache = leser.text("Panel", "Language"); sprache && !sprache->empty()) e.sprache = *sprache;
+    e.rechtsNachLinks = istRechtsNachLinksSprache(e.sprache);
+    leser.schalter("Panel", "RightToLeft", e.rechtsNachLinks);
+    leser.schalter("Panel", "InputPermitted", e.bedienungErlaubt);
+    leser.zahl("Panel", "StartLevel", e.startStufe, 0, 5);
+    if (e.aktuelleMaschine > e.maschinenAnzahl) {
+        e.hinweise.push_back(quelle + ": [Panel] CurrentMachine=" + std::to_string(e.aktuelleMaschine) +
+                             " is above Machines=" + std::to_string(e.maschinenAnzahl) +
+                             "; machine 1 is used");
+        e.aktuelleMaschine = 1;
+    }
+    for (int n = 1; n <= e.maschinenAnzahl; ++n) {
+        std::optional<std::string> bez = leser.text("Machines", "Designation" + std::to_string(n));
+        e.bezeichnungen.push_back(bez ? *bez : "M" + std::to_string(n));
+    }
+    return e;
+}
+
+PanelEinstellungen PanelEinstellungen::ausOrdner(const std::string& panelOrdner) {
+    std::string pfad = UmgebungsDienst::aufloesen(panelOrdner, "Parameter\\Panel.ini");
+    std::ifstream datei(pfad, std::ios::binary);
+    if (!datei) {
+        std::istringstream leer;
+        PanelEinstellungen e = lesen(leer, pfad);
+        e.hinweise.push_back("Panel settings '" + pfad + "' can not be read; the defaults are used");
+        return e;
+    }
+    return lesen(datei, pfad);
+}
+
+std::string PanelEinstellungen::bezeichnung(int nummer) const {
+    if (nummer >= 1 && nummer <= static_cast<int>(bezeichnungen.size())) return bezeichnungen[nummer - 1];
+    return "M" + std::to_string(nummer);
+}
+
+}  // namespace zyklora::plattform

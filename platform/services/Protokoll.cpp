@@ -1,0 +1,71 @@
+#include "platform/services/Protokoll.h"
+
+#include <ctime>
+#include <fstream>
+#include <iostream>
+
+#include "platform/Wert.h"
+
+namespace zyklora::plattform {
+
+Protokoll::Protokoll(std::string datei, bool aufStderr) : datei_(std::move(datei)), aufStderr_(aufStderr) {}
+
+std::string Protokoll::jetzt() {
+    std::time_t t = std::time(nullptr);
+    std::tm lokal{};
+    localtime_r(&t, &lokal);
+    char puffer[32];
+    std::strftime(puffer, sizeof puffer, "%Y-%m-%d %H:%M:%S", &lokal);
+    return puffer;
+}
+
+void Protokoll::schreiben(const std::string& zeile) {
+    std::string text = jetzt() + " " + zeile;
+    if (!datei_.empty()) {
+        std::ofstream log(datei_, std::ios::app | std::ios::binary);
+        if (log) log << text << '\n';
+    }
+    if (aufStderr_) std::cerr << "zyklora: " << zeile << std::endl;
+}
+
+void Protokoll::fehler(const Fehlerbericht& bericht) {
+    {
+        std::lock_guard<std::mutex> sperre(mutex_);
+        fehler_.push_back(bericht);
+    }
+    schreiben("error " + Wert(bericht.nummer).alsString() + " in " + bericht.prozedur + ": " +
+              bericht.beschreibung + " (" + bericht.quelle + ")");
+}
+
+void Protokoll::meldung(const std::string& text) {
+    {
+        std::lock_guard<std::mutex> sperre(mutex_);
+        meldungen_.push_back(text);
+    }
+    schreiben("message: " + text);
+}
+
+void Protokoll::hinweis(const std::string& text) {
+    {
+        std::lock_guard<std::mutex> sperre(mutex_);
+        hinweise_.push_back(text);
+    }
+    schreiben("note: " + text);
+}
+
+std::vector<Protokoll::Fehlerbericht> Protokoll::fehlerberichte() const {
+    std::lock_guard<std::mutex> sperre(mutex_);
+    return fehler_;
+}
+
+std::vector<std::string> Protokoll::meldungen() const {
+    std::lock_guard<std::mutex> sperre(mutex_);
+    return meldungen_;
+}
+
+std::vector<std::string> Protokoll::hinweise() const {
+    std::lock_guard<std::mutex> sperre(mutex_);
+    return hinweise_;
+}
+
+}  // namespace zyklora::plattform

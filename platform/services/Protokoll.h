@@ -1,0 +1,48 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace zyklora::plattform {
+
+/// The panel's log: error reports, operator messages and notes, kept for the run and appended
+/// to a log file in the panel folder. Without an operator each entry also goes to stderr.
+class Protokoll {
+public:
+    struct Fehlerbericht {
+        std::string zeit;
+        double nummer;
+        std::string beschreibung;
+        std::string quelle;
+        std::string prozedur;
+        bool ersteMeldung;
+    };
+
+    /// A log appending to `datei` (no file when empty); `aufStderr` copies entries to stderr.
+    Protokoll(std::string datei, bool aufStderr);
+
+    void fehler(const Fehlerbericht& bericht);
+    void meldung(const std::string& text);
+    void hinweis(const std::string& text);
+
+    std::vector<Fehlerbericht> fehlerberichte() const;
+    std::vector<std::string> meldungen() const;
+    std::vector<std::string> hinweise() const;
+    const std::string& datei() const { return datei_; }
+
+    /// Local time as "YYYY-MM-DD hh:mm:ss".
+    static std::string jetzt();
+
+private:
+    void schreiben(const std::string& zeile);
+
+    std::string datei_;
+    bool aufStderr_;
+    mutable std::mutex mutex_;
+    std::vector<Fehlerbericht> fehler_;
+    std::vector<std::string> meldungen_;
+    std::vector<std::string> hinweise_;
+};
+
+}  // namespace zyklora::plattform

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <istream>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "platform/Sprachtexte.h"
+
+namespace zyklora::plattform {
+
+/// The language texts of one language: a UTF-8 table "Texte\<code>.txt" in the panel folder,
+/// one "key=text" a line, "#" starting a comment line. Keys match without regard to case.
+class SprachTabelle : public Sprachtexte {
+public:
+    SprachTabelle(std::string sprache, bool rechtsNachLinks);
+    /// Reads the table of `sprache` from `eingabe`.
+    SprachTabelle(std::string sprache, bool rechtsNachLinks, std::istream& eingabe);
+    /// Reads the table of `sprache` from the panel folder; a missing table holds no texts.
+    static SprachTabelle ausOrdner(const std::string& panelOrdner, const std::string& sprache,
+                                   bool rechtsNachLinks);
+
+    std::optional<std::string> text(const std::string& schluessel) const override;
+    std::string sprache() const override { return sprache_; }
+    bool rechtsNachLinks() const override { return rechtsNachLinks_; }
+
+    std::size_t anzahl() const { return texte_.size(); }
+    /// Whether the table came from a file that could be read.
+    bool gelesen() const { return gelesen_; }
+
+private:
+    void lesen(std::istream& eingabe);
+
+    std::string sprache_;
+    bool rechtsNachLinks_;
+    bool gelesen_ = false;
+    std::unordered_map<std::string, std::string> texte_;
+};
+
+}  // namespace zyklora::plattform
