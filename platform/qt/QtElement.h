@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QFontInfo>
 #include <QJsonObject>
 #include <QString>
 #include <QWidget>
@@ -112,7 +113,7 @@ public:
         z["enabled"] = freigegeben_;
         if (schrift_ > 0) {
             QJsonObject f;
-            f["family"] = this->font().family();
+            f["family"] = QFontInfo(this->font()).family();
             f["size"] = schrift_;
             f["bold"] = this->font().bold();
             z["font"] = f;

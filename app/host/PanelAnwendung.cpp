@@ -1,0 +1,112 @@
+#include "app/host/PanelAnwendung.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTimer>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <memory>
+
+#include "app/host/PanelDienste.h"
+#include "app/host/PanelFenster.h"
+#include "app/host/PanelOptionen.h"
+#include "app/host/SeitenModul.h"
+#include "app/host/VncDienst.h"
+#include "app/host/ZustandsBericht.h"
+
+#ifndef ZYKLORA_DEMO_DIR
+#define ZYKLORA_DEMO_DIR ""
+#endif
+
+namespace zyklora::host {
+
+namespace {
+
+bool ueberVnc = false;
+
+int fehlerEnde(const QString& text, int code) {
+    std::cerr << "zyklora-panel: " << text.toStdString() << std::endl;
+    return code;
+}
+
+// The panel folder: the option, else the setting ZYKLORA_PANEL, else the demo folder.
+QString vorgabeOrdner() {
+    QByteArray umgebung = qgetenv("ZYKLORA_PANEL");
+    if (!umgebung.isEmpty()) return QString::fromLocal8Bit(umgebung);
+    return QString::fromUtf8(ZYKLORA_DEMO_DIR);
+}
+
+}  // namespace
+
+void PanelAnwendung::plattformWaehlen(int argc, char** argv) {
+    bool ohneBediener = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-platform") == 0) return;  // the caller chose
+        if (std::strcmp(argv[i], "--screenshot") == 0 || std::strcmp(argv[i], "--state") == 0) ohneBediener = true;
+    }
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) return;
+    if (ohneBediener) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return;
+    }
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        ueberVnc = true;
+    }
+}
+
+int PanelAnwendung::ausfuehren(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("zyklora-panel");
+    PanelOptionen optionen = PanelOptionen::lesen(QApplication::arguments().mid(1), vorgabeOrdner());
+    if (optionen.hilfe) {
+        std::cout << PanelOptionen::hilfeText().toStdString();
+        return 0;
+    }
+    if (!optionen.fehler.isEmpty()) return fehlerEnde(optionen.fehler + "\n" + PanelOptionen::hilfeText(), 2);
+    if (optionen.panelOrdner.isEmpty() || !QFileInfo(optionen.panelOrdner).isDir())
+        return fehlerEnde("the panel folder '" + optionen.panelOrdner + "' does not exist", 2);
+
+    PanelDienste dienste(optionen.panelOrdner, !optionen.ohneBediener());
+    SeitenModul modul(SeitenModul::vorgabeDatei());
+    if (!modul.geladen()) return fehlerEnde(modul.fehler(), 1);
+
+    PanelFenster fenster(modul);
+    if (!fenster.seiteStarten()) return fehlerEnde(fenster.fehler(), 1);
+
+    if (optionen.ohneBediener()) {
+        // Let queued changes and paints happen before the page is looked at.
+        QApplication::processEvents();
+        int code = 0;
+        if (!optionen.screenshot.isEmpty() && !fenster.container()->grab().save(optionen.screenshot, "PNG"))
+            code = fehlerEnde("the screenshot '" + optionen.screenshot + "' can not be written", 1);
+        if (!optionen.zustand.isEmpty()) {
+            QString fehler;
+            QJsonObject bericht = ZustandsBericht::erstellen(dienste.panelOrdner(), *fenster.seite(),
+                                                             *fenster.container(), dienste.protokoll());
+            if (!ZustandsBericht::schreiben(bericht, optionen.zustand, fehler)) code = fehlerEnde(fehler, 1);
+        }
+        fenster.seiteBeenden();
+        return code;
+    }
+
+    std::unique_ptr<VncDienst> vnc;
+    if (ueberVnc) {
+        bool ok = false;
+        int port = qEnvironmentVariableIntValue("ZYKLORA_VNC_PORT", &ok);
+        vnc = std::make_unique<VncDienst>(fenster, ok ? static_cast<quint16>(port) : quint16(5900));
+        if (!vnc->laeuft()) return fehlerEnde(vnc->fehler(), 1);
+        std::cout << "zyklora-panel: no display; serving the panel over VNC on 127.0.0.1:" << vnc->port() << std::endl;
+    }
+
+    // The simulated machines run while the panel does: the DD actual values count up.
+    QTimer takt;
+    QObject::connect(&takt, &QTimer::timeout, [&dienste] { dienste.linie().zaehlen(1); });
+    takt.start(1000);
+    QObject::connect(&app, &QApplication::aboutToQuit, [&fenster] { fenster.seiteBeenden(); });
+    return QApplication::exec();
+}
+
+}  // namespace zyklora::host

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+#include "platform/services/PanelEinstellungen.h"
+#include "platform/services/Protokoll.h"
+#include "platform/variables/SimulierteLinie.h"
+#include "platform/variables/VariablenLaufzeit.h"
+
+namespace zyklora::host {
+
+/// The process-wide services of a panel on its panel folder, installed into the platform for
+/// the page: settings, log, process-variable runtime with the simulated line, environment
+/// service, error display, message boxes, language texts and pictures.
+class PanelDienste {
+public:
+    /// Reads the panel folder's settings and installs every service. `interaktiv` false runs
+    /// without an operator: message boxes are only logged, the error display stays closed.
+    PanelDienste(const QString& panelOrdner, bool interaktiv);
+    ~PanelDienste();
+
+    const plattform::PanelEinstellungen& einstellungen() const { return einstellungen_; }
+    plattform::Protokoll& protokoll() { return *protokoll_; }
+    plattform::SimulierteLinie& linie() { return *linie_; }
+    plattform::VariablenLaufzeit& laufzeit() { return *laufzeit_; }
+    const QString& panelOrdner() const { return ordner_; }
+
+    /// Name of the log file in the panel folder.
+    static constexpr const char* LogDatei = "zyklora-panel.log";
+    /// Name of the simulated line's presets file in the panel folder.
+    static constexpr const char* LinienDatei = "Parameter/Line.ini";
+
+private:
+    QString ordner_;
+    plattform::PanelEinstellungen einstellungen_;
+    std::shared_ptr<plattform::Protokoll> protokoll_;
+    std::shared_ptr<plattform::SimulierteLinie> linie_;
+    std::shared_ptr<plattform::VariablenLaufzeit> laufzeit_;
+};
+
+}  // namespace zyklora::host

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace zyklora::host {
+
+/// The panel's command-line options (Qt's own options are taken by QApplication first).
+struct PanelOptionen {
+    QString panelOrdner;
+    QString screenshot;
+    QString zustand;
+    /// The message that explains a bad command line; empty when it was fine.
+    QString fehler;
+    bool hilfe = false;
+
+    /// Options from `argumente` (without the program name); `vorgabeOrdner` when --panel is
+    /// not given.
+    static PanelOptionen lesen(const QStringList& argumente, const QString& vorgabeOrdner);
+    /// One run without an operator: start-up and show, write the files, exit.
+    bool ohneBediener() const { return !screenshot.isEmpty() || !zustand.isEmpty(); }
+    static QString hilfeText();
+};
+
+}  // namespace zyklora::host
