@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <ostream>
 
 #include "platform/LaufzeitFehler.h"
 
@@ -224,6 +225,20 @@ std::string Wert::typName(WertTyp typ) {
         case WertTyp::Feld: return "Array";
     }
     return "?";
+}
+
+std::ostream& operator<<(std::ostream& aus, const Wert& wert) {
+    aus << Wert::typName(wert.typ());
+    switch (wert.typ()) {
+        case WertTyp::Empty:
+        case WertTyp::Null: return aus;
+        case WertTyp::Feld: {
+            aus << "(" << Wert::typName(wert.elementTyp()) << ")[";
+            for (std::size_t i = 0; i < wert.anzahl(); ++i) aus << (i ? "," : "") << wert.element(i).alsString();
+            return aus << "]";
+        }
+        default: return aus << ":" << wert.alsString();
+    }
 }
 
 }  // namespace zyklora::plattform

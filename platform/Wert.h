@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <variant>
@@ -78,5 +79,8 @@ private:
     Feldinhalt& eigenesFeld();
     const Feldinhalt& feldinhalt() const;
 };
+
+/// Writes the value as "Type:text" ("Long:90000", "Array(Integer)[…]") for logs and tests.
+std::ostream& operator<<(std::ostream& aus, const Wert& wert);
 
 }  // namespace zyklora::plattform

@@ -36,12 +36,6 @@ QtSeitenContainer::QtSeitenContainer(QWidget* eltern)
 
 QtSeitenContainer::~QtSeitenContainer() = default;
 
-template <class T>
-T* QtSeitenContainer::merken(T* kind) {
-    kinder_.push_back(kind);
-    return kind;
-}
-
 VWSIndex* QtSeitenContainer::erzeugeVWSIndex(const Entwurf& e) { return merken(new QtVWSIndex(e, tppX_, tppY_, this)); }
 VWSVarIn* QtSeitenContainer::erzeugeVWSVarIn(const Entwurf& e) { return merken(new QtVWSVarIn(e, tppX_, tppY_, this)); }
 VWSVarServer* QtSeitenContainer::erzeugeVWSVarServer(const Entwurf& e) {

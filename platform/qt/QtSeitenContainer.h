@@ -47,10 +47,14 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* ereignis) override;
+    /// Keeps a created child for the state listing; returns it.
+    template <class T>
+    T* merken(T* kind) {
+        kinder_.push_back(kind);
+        return kind;
+    }
 
 private:
-    template <class T>
-    T* merken(T* kind);
     void groesseAnwenden();
 
     float tppX_, tppY_;

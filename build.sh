@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Zyklora's two commands.
+#   ./build.sh run [panel options]   install what is missing, build, start the panel (demo folder)
+#   ./build.sh test [--sanitize]     install what is missing, build, run every test with ctest
+# ZYKLORA_BUILD_DIR chooses the build folder (default: build, build-sanitize with --sanitize).
+set -euo pipefail
+cd "$(dirname "$0")"
+
+packages=(
+  cmake ninja-build g++ pkg-config
+  qt6-base-dev qt6-qpa-plugins fonts-dejavu-core
+  libsqlite3-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+)
+
+install_missing() {
+  local missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -q
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+build() {
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir"
+}
+
+command=${1:-}
+[ $# -gt 0 ] && shift
+case "$command" in
+  run)
+    install_missing
+    dir=${ZYKLORA_BUILD_DIR:-build}
+    build "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    exec "$dir/bin/zyklora-panel" "$@"
+    ;;
+  test)
+    install_missing
+    if [ "${1:-}" = "--sanitize" ]; then
+      dir=${ZYKLORA_BUILD_DIR:-build-sanitize}
+      build "$dir" -DCMAKE_BUILD_TYPE=Debug -DZYKLORA_SANITIZE=ON -DZYKLORA_BENCH=OFF
+      export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+      export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+    else
+      dir=${ZYKLORA_BUILD_DIR:-build}
+      build "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    fi
+    export QT_QPA_PLATFORM=offscreen
+    ctest --test-dir "$dir" --output-on-failure -j "$(nproc)"
+    ;;
+  *)
+    sed -n '2,6p' "$0"
+    exit 2
+    ;;
+esac

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "platform/services/PanelEinstellungen.h"
+#include "platform/services/ProfilDatei.h"
+#include "platform/services/SprachTabelle.h"
+#include "platform/services/UmgebungsDienst.h"
+#include "tests/fixtures/Testpanel.h"
+
+namespace zyklora::plattform {
+namespace {
+
+using test::Testpanel;
+
+TEST(ProfilDatei, LiestWieDerProfildienstDesSystems) {
+    std::istringstream ein(
+        "; comment\n"
+        "  [Machine1]  \n"
+        "ZykloraWith3DD = True \n"
+        "zykloraformat3=2\n"
+        "ZykloraFormat3=3\n"
+        "Quoted=\"a b\"\n"
+        "Big=70000\n"
+        "Neg=-5\n"
+        "Text=abc\n"
+        "[machine1]\n"
+        "Later=1\n"
+        "[Machine2]\n"
+        "ZykloraFormat3=2\n");
+    ProfilDatei p(ein);
+    EXPECT_EQ(p.text("MACHINE1", "zyklorawith3dd"), "True");
+    EXPECT_EQ(p.ganzzahl("Machine1", "ZykloraFormat3", -1), 2) << "the first key of a name wins";
+    EXPECT_EQ(p.text("Machine1", "Quoted"), "a b");
+    EXPECT_EQ(p.ganzzahl("Machine1", "Big", -1), 70000);
+    EXPECT_EQ(static_cast<uint32_t>(p.ganzzahl("Machine1", "Neg", -1)), static_cast<uint32_t>(-5));
+    EXPECT_EQ(p.ganzzahl("Machine1", "Text", -1), 0);
+    EXPECT_EQ(p.ganzzahl("Machine1", "Missing", -1), -1);
+    EXPECT_FALSE(p.text("Machine1", "Later")) << "the first section of a name wins";
+    EXPECT_EQ(p.ganzzahl("Machine2", "ZykloraFormat3", -1), 2);
+    EXPECT_EQ(p.schalter("Machine1", "ZykloraWith3DD"), true);
+    EXPECT_FALSE(p.schalter("Machine1", "Text").has_value());
+}
+
+TEST(UmgebungsDienst, LoestNamenOhneGrossKleinImPanelOrdnerAuf) {
+    Testpanel panel;
+    panel.schreiben("Parameter/Program.ini", "");
+    panel.schreiben("Standard/F_Exit_1280.gif", "");
+    const std::string o = panel.ordner();
+    const std::pair<const char*, std::string> faelle[] = {
+        {"parameter\\PROGRAM.ini", panel.pfad("Parameter/Program.ini")},
+        {"Standard/f_exit_1280.GIF", panel.pfad("Standard/F_Exit_1280.gif")},
+        {"standard\\missing.gif", panel.pfad("Standard/missing.gif")},
+        {"New\\x.ini", panel.pfad("New/x.ini")},
+        {".\\Parameter\\\\Program.ini", panel.pfad("Parameter/Program.ini")},
+        {"..\\outside.ini", ""},
+        {"Parameter\\..\\..\\etc\\passwd", ""},
+        {"/etc/passwd", ""},
+        {"\\etc\\passwd", ""},
+        {"C:\\Panel\\x.ini", ""},
+        {"", ""},
+    };
+    for (const auto& [name, erwartet] : faelle) EXPECT_EQ(UmgebungsDienst::aufloesen(o, name), erwartet) << name;
+    EXPECT_EQ(UmgebungsDienst(o, true).Bedienung(), -1);
+    EXPECT_EQ(UmgebungsDienst(o, false).Bedienung(), 0);
+}
+
+TEST(PanelEinstellungen, FehlendeDateiGibtDieVorgabenUndEinenHinweis) {
+    Testpanel panel;
+    PanelEinstellungen e = PanelEinstellungen::ausOrdner(panel.ordner());
+    EXPECT_EQ(e.maschinenAnzahl, 1);
+    EXPECT_EQ(e.aktuelleMaschine, 1);
+    EXPECT_EQ(e.aufloesung, 1280);
+    EXPECT_EQ(e.sprache, "de");
+    EXPECT_TRUE(e.bedienungErlaubt);
+    EXPECT_EQ(e.startStufe, 0);
+    EXPECT_EQ(e.bezeichnung(1), "M1");
+    ASSERT_EQ(e.hinweise.size(), 1u);
+    EXPECT_NE(e.hinweise[0].find("can not be read"), std::string::npos);
+}
+
+TEST(PanelEinstellungen, UnlesbareWerteBehaltenIhreVorgabe) {
+    std::istringstream ein(
+        "[Panel]\nMachines=3\nCurrentMachine=2\nResolution=ten\nLanguage=ar\nInputPermitted=maybe\nStartLevel=9\n"
+        "[Machines]\nDesignation1=X7\nDesignation3=ZZ\n");
+    PanelEinstellungen e = PanelEinstellungen::lesen(ein, "Panel.ini");
+    EXPECT_EQ(e.maschinenAnzahl, 3);
+    EXPECT_EQ(e.aktuelleMaschine, 2);
+    EXPECT_EQ(e.aufloesung, 1280);
+    EXPECT_TRUE(e.rechtsNachLinks) << "Arabic runs right to left";
+    EXPECT_TRUE(e.bedienungErlaubt);
+    EXPECT_EQ(e.startStufe, 0);
+    EXPECT_EQ(e.bezeichnung(1), "X7");
+    EXPECT_EQ(e.bezeichnung(2), "M2");
+    EXPECT_EQ(e.bezeichnung(3), "ZZ");
+    EXPECT_EQ(e.hinweise.size(), 3u) << "Resolution, InputPermitted and StartLevel";
+}
+
+TEST(SprachTabelle, SchluesselOhneGrossKleinErsterGewinnt) {
+    std::istringstream ein("\xEF\xBB\xBF# comment\r\n@Zyklora.X7.0=Zeiten\r\n@zyklora.x7.0=later\n=empty key\nno key\n@Zyklora.X7.1=Zähler\n");
+    SprachTabelle t("de", false, ein);
+    EXPECT_EQ(t.text("@ZYKLORA.X7.0"), "Zeiten");
+    EXPECT_EQ(t.text("@Zyklora.X7.1"), "Zähler");
+    EXPECT_FALSE(t.text("@Zyklora.X7.2"));
+    EXPECT_EQ(t.anzahl(), 2u);
+}
+
+}  // namespace
+}  // namespace zyklora::plattform

@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QtTest/QTest>
+
+#include "platform/LaufzeitFehler.h"
+#include "platform/Plattform.h"
+#include "platform/qt/Fehleranzeige.h"
+#include "platform/qt/QtFusszeile.h"
+#include "platform/qt/QtSeitenContainer.h"
+#include "platform/qt/QtVWSIndex.h"
+#include "platform/qt/QtVWSVarIn.h"
+#include "platform/qt/QtVWSVarServer.h"
+#include "tests/fixtures/TestPlattform.h"
+
+namespace zyklora::plattform {
+namespace {
+
+using test::Testpanel;
+using test::TestPlattform;
+
+int32_t fehlerNummer(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const LaufzeitFehler& e) {
+        return e.nummer();
+    }
+    return 0;
+}
+
+Entwurf entwurf(const char* name, int index, float schrift = 18) {
+    Entwurf e;
+    e.name = name;
+    e.index = static_cast<int16_t>(index);
+    e.left = 165;
+    e.top = 2505;
+    e.width = 6780;
+    e.height = 540;
+    e.schriftgroesse = schrift;
+    e.text = "Beschriftung";
+    return e;
+}
+
+class Widgets : public ::testing::Test {
+protected:
+    static bool vorbereiten(const Testpanel& p) {
+        p.panelIni();
+        p.schreiben("Texte/de.txt", "@Zyklora.X7.0=Zeiten\n");
+        return true;
+    }
+    Testpanel panel;
+    bool vorbereitet = vorbereiten(panel);
+    std::unique_ptr<TestPlattform> plattform = std::make_unique<TestPlattform>(panel);
+    QtSeitenContainer container;
+};
+
+TEST_F(Widgets, GeometrieBleibtInTwipsUndWirdZuPixeln) {
+    VWSIndex* label = container.erzeugeVWSIndex(entwurf("Beschriftung", 1));
+    label->setTop(1676.25f);
+    EXPECT_FLOAT_EQ(label->Top(), 1676.25f) << "the twips last set, never a rounded pixel";
+    auto* w = dynamic_cast<QWidget*>(label);
+    ASSERT_NE(w, nullptr);
+    const float tpp = container.twipsProPixelX();
+    EXPECT_EQ(w->geometry(), QRect(qRound(165 / tpp), qRound(1676.25f / tpp), qRound(6780 / tpp), qRound(540 / tpp)));
+    EXPECT_EQ(w->objectName(), "Beschriftung_1");
+    EXPECT_EQ(fehlerNummer([&] { label->setWidth(-1); }), 380);
+}
+
+TEST_F(Widgets, SpracheLabelZeigtDenTextSeinesSchluesselsOderNichts) {
+    VWSIndex* label = container.erzeugeVWSIndex(entwurf("Beschriftung", 1));
+    EXPECT_EQ(label->angezeigterText(), "Beschriftung") << "the designer's placeholder until a key is set";
+    label->setTextSchluessel("@Zyklora.X7.0");
+    EXPECT_EQ(label->angezeigterText(), "Zeiten");
+    label->setTextSchluessel("@Zyklora.X7.99");
+    EXPECT_EQ(label->angezeigterText(), "");
+    EXPECT_EQ(label->textSchluessel(), "@Zyklora.X7.99");
+}
+
+TEST_F(Widgets, SchriftklasseUndAusrichtungSindSpaetGebundeneMitglieder) {
+    VWSIndex* label = container.erzeugeVWSIndex(entwurf("Beschriftung", 1));
+    auto* w = dynamic_cast<QtVWSIndex*>(label);
+    EXPECT_FLOAT_EQ(label->eigenschaft("Font.Size").alsSingle(), 18.0f);
+    label->setzeEigenschaft("FontClass", Wert("LSU13"));
+    EXPECT_FLOAT_EQ(label->eigenschaft("Font.Size").alsSingle(), 13.0f);
+    EXPECT_DOUBLE_EQ(w->font().pointSizeF(), 13.0);
+    EXPECT_EQ(fehlerNummer([&] { label->setzeEigenschaft("FontClass", Wert("Arial12")); }), 380);
+    label->setzeEigenschaft("Alignment", Wert(int16_t{3}));
+    EXPECT_EQ(w->layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(fehlerNummer([&] { label->setzeEigenschaft("Alignment", Wert(int16_t{6})); }), 380);
+    EXPECT_EQ(fehlerNummer([&] { (void)label->eigenschaft("Caption"); }), 438);
+
+    Header* kopf = container.erzeugeHeader(entwurf("Header", -1, 0));
+    EXPECT_EQ(fehlerNummer([&] { (void)kopf->eigenschaft("Font.Size"); }), 438) << "a header has no font";
+}
+
+TEST_F(Widgets, SollwertfeldZeigtSkaliertUndSchreibtSeineVariable) {
+    Entwurf e = entwurf("Sollwert", 1, 15.75f);
+    e.variable = "Ch-1.intern_v<.l1_01>";
+    e.anzeigeFaktor = 1000;
+    VWSVarIn* feld = container.erzeugeVWSVarIn(e);
+    auto* w = dynamic_cast<QLabel*>(feld);
+    feld->setValue(Wert(int32_t{1500}));
+    EXPECT_EQ(w->text(), "1.5");
+    EXPECT_EQ(plattform->laufzeit().lesen("Ch-1.intern_v<.l1_01>"), Wert(int32_t{1500}));
+    EXPECT_DOUBLE_EQ(feld->anzeigeFaktor(), 1000.0);
+    feld->setAnzeigeSkalierung(0);
+    EXPECT_EQ(w->text(), "1500");
+    EXPECT_DOUBLE_EQ(feld->anzeigeFaktor(), 1.0);
+    feld->setValue(Wert(1.0 / 3.0));
+    EXPECT_EQ(w->text(), "0.333");
+    EXPECT_EQ(feld->value(), Wert(1.0 / 3.0)) << "the field keeps the raw value";
+
+    plattform->variablen().schreibenVerweigert.insert("Ch-1.intern_v<.l1_01>");
+    EXPECT_NE(fehlerNummer([&] { feld->setValue(Wert(7)); }), 0);
+    EXPECT_EQ(feld->value(), Wert(1.0 / 3.0)) << "a value its variable refused is not shown";
+}
+
+TEST_F(Widgets, WaechterMeldetAenderungenSeinerVariablen) {
+    VWSVarServer* waechter = container.erzeugeVWSVarServer(entwurf("DDZahlEmpfang_2", -1, 0));
+    std::vector<Wert> gesehen;
+    waechter->beiChange([&](const Wert& w) { gesehen.push_back(w); });
+    waechter->setVariable("Ch1.X7_T_zeiten<.mX7_ddzaehler_2>");
+    plattform->linie().zaehlen(250);
+    plattform->laufzeit().zustellen();
+    ASSERT_EQ(gesehen.size(), 1u);
+    EXPECT_EQ(gesehen[0], Wert(int32_t{250}));
+    waechter->setVariable("Ch1.X7_T_zeiten<.mX7_ddzaehler_4>");
+    gesehen.clear();
+    plattform->linie().zaehlen(1);
+    plattform->laufzeit().zustellen();
+    ASSERT_EQ(gesehen.size(), 1u) << "only the newly watched variable";
+    EXPECT_EQ(gesehen[0], Wert(int32_t{251}));
+}
+
+TEST_F(Widgets, FusszeileMeldetNurFreigegebeneTasten) {
+    auto* fuss = dynamic_cast<QtFusszeile*>(container.erzeugeFußzeile(entwurf("Fußzeile", -1, 0)));
+    std::vector<int16_t> gedrueckt;
+    fuss->beiTasteClick([&](int16_t t) { gedrueckt.push_back(t); });
+    fuss->druecken(10);
+    fuss->setTasteFreigabe(10, true);
+    fuss->druecken(10);
+    auto* knopf = fuss->findChild<QPushButton*>("Taste10");
+    ASSERT_NE(knopf, nullptr);
+    QTest::mouseClick(knopf, Qt::LeftButton);
+    EXPECT_EQ(gedrueckt, (std::vector<int16_t>{10, 10}));
+    fuss->setTasteHintergrund(4, 0x008000);
+    EXPECT_EQ(fuss->TasteHintergrundLesen(4), 0x008000);
+    EXPECT_EQ(fehlerNummer([&] { fuss->setTasteFreigabe(12, true); }), 9);
+}
+
+TEST_F(Widgets, ContainerMeldetNurFremdeGroessenaenderungen) {
+    container.show();
+    int gemeldet = 0;
+    container.beiResize([&] { ++gemeldet; });
+    container.setHeight(11520);
+    container.setWidth(15360);
+    EXPECT_EQ(gemeldet, 0);
+    EXPECT_EQ(container.size(), QSize(qRound(15360 / container.twipsProPixelX()), qRound(11520 / container.twipsProPixelY())));
+    container.resize(300, 200);
+    EXPECT_EQ(gemeldet, 1);
+    EXPECT_FLOAT_EQ(container.Width(), 300 * container.twipsProPixelX());
+}
+
+TEST_F(Widgets, FehleranzeigeListetUndProtokolliert) {
+    Protokoll protokoll(panel.pfad("zyklora-panel.log"), false);
+    Fehleranzeige anzeige(std::shared_ptr<Protokoll>(&protokoll, [](Protokoll*) {}), false);
+    anzeige.ErrMessage(13, "Type mismatch", "Wert", "UserControl_Initialize", true);
+    anzeige.ErrMessage(6, "Overflow", "Wert", "PosObjekt", false);
+    EXPECT_EQ(anzeige.anzahlZeilen(), 2);
+    ASSERT_EQ(protokoll.fehlerberichte().size(), 2u);
+    EXPECT_TRUE(protokoll.fehlerberichte()[0].ersteMeldung);
+    const std::string log = panel.lesen("zyklora-panel.log");
+    EXPECT_NE(log.find("error 13 in UserControl_Initialize: Type mismatch (Wert)"), std::string::npos) << log;
+    EXPECT_NE(log.find("error 6 in PosObjekt: Overflow"), std::string::npos);
+    EXPECT_FALSE(anzeige.isVisible()) << "no operator: the window stays closed";
+}
+
+}  // namespace
+}  // namespace zyklora::plattform
