@@ -6,7 +6,7 @@
 #include "core/Trap.h"
 #include "platform/LaufzeitFehler.h"
 #include "platform/Plattform.h"
-#include "tests/core/Seitenumgebung.h"
+#include "tests/fixtures/Seitenumgebung.h"
 
 namespace zyklora::test {
 namespace {

@@ -7,7 +7,7 @@
 #include "core/Fehlerbericht.h"
 #include "core/Seitenentwurf.h"
 #include "core/Skalierung.h"
-#include "tests/core/Seitenumgebung.h"
+#include "tests/fixtures/Seitenumgebung.h"
 
 namespace zyklora::test {
 namespace {

@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkInterface>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtEndian>
+
+#include "app/host/PanelOptionen.h"
+#include "tests/fixtures/Testpanel.h"
+
+namespace zyklora::test {
+namespace {
+
+struct Lauf {
+    int code;
+    QString ausgabe;
+    QString fehler;
+};
+
+Lauf panelStarten(const QStringList& argumente, const QProcessEnvironment& umgebung = QProcessEnvironment::systemEnvironment()) {
+    QProcess p;
+    p.setProcessEnvironment(umgebung);
+    p.start(ZYKLORA_PANEL_BINARY, argumente);
+    p.waitForFinished(60000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+QJsonObject zustandLesen(const std::string& datei) {
+    QFile f(QString::fromStdString(datei));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QJsonDocument::fromJson(f.readAll()).object();
+}
+
+QJsonObject kind(const QJsonObject& zustand, const QString& name, int index = -1) {
+    for (const QJsonValue& k : zustand["children"].toArray()) {
+        QJsonObject o = k.toObject();
+        if (o["name"].toString() == name && (index < 0 || o["index"].toInt() == index)) return o;
+    }
+    return {};
+}
+
+TEST(Panel, ZustandUndBildEinesPanelsMit1024Punkten) {
+    Testpanel panel;
+    panel.panelIni(1024);
+    panel.schreiben("Parameter/Program.ini", "[Machine1]\nZykloraFormat3=2\n");
+    panel.schreiben("Texte/de.txt", "@Zyklora.X7.0=Zeiten\n");
+    Lauf lauf = panelStarten({"--panel", QString::fromStdString(panel.ordner()), "--state",
+                              QString::fromStdString(panel.pfad("state.json")), "--screenshot",
+                              QString::fromStdString(panel.pfad("page.png"))});
+    ASSERT_EQ(lauf.code, 0) << lauf.fehler.toStdString();
+
+    QJsonObject z = zustandLesen(panel.pfad("state.json"));
+    EXPECT_EQ(z["schema"].toInt(), 1);
+    EXPECT_EQ(z["page"].toObject()["Width"].toDouble(), 15360);
+    EXPECT_EQ(z["page"].toObject()["Height"].toDouble(), 11520);
+    EXPECT_EQ(z["page"].toObject()["MaschinenBez"].toString(), "X7");
+    EXPECT_EQ(z["page"].toObject()["OCXName"].toString(), "Zyklora");
+    EXPECT_EQ(z["children"].toArray().size(), 102);
+    EXPECT_EQ(z["footerKeys"].toArray().size(), 11);
+    EXPECT_TRUE(z["errors"].toArray().isEmpty());
+
+    QJsonObject b1 = kind(z, "Beschriftung", 1);
+    EXPECT_EQ(b1["left"].toDouble(), 120);
+    EXPECT_EQ(b1["top"].toDouble(), 1875);
+    EXPECT_EQ(b1["width"].toDouble(), 5415);
+    EXPECT_EQ(b1["height"].toDouble(), 405);
+    EXPECT_EQ(b1["fontClass"].toString(), "LSU13");
+    EXPECT_EQ(b1["font"].toObject()["size"].toDouble(), 13);
+    QJsonObject fuss = kind(z, "Fußzeile");
+    EXPECT_EQ(fuss["height"].toDouble(), 1215);
+    EXPECT_EQ(fuss["top"].toDouble(), 10305);
+    EXPECT_EQ(fuss["width"].toDouble(), 15360);
+    EXPECT_EQ(kind(z, "Überschrift1")["font"].toObject()["size"].toDouble(), 19);
+    EXPECT_EQ(kind(z, "Überschrift1")["text"].toString(), "Zeiten");
+    EXPECT_EQ(kind(z, "Sollwert", 1)["font"].toObject()["size"].toDouble(), 11);
+    EXPECT_EQ(kind(z, "Sollwert", 3)["width"].toDouble(), 756);
+    EXPECT_EQ(kind(z, "Istwert", 36)["visible"].toBool(), false);
+
+    QImage bild(QString::fromStdString(panel.pfad("page.png")));
+    EXPECT_EQ(bild.size(), QSize(1024, 768));
+}
+
+TEST(Panel, OhneEinstellungenLaeuftEsMitDenVorgaben) {
+    Testpanel panel;
+    Lauf lauf = panelStarten({"--panel", QString::fromStdString(panel.ordner()), "--state",
+                              QString::fromStdString(panel.pfad("state.json"))});
+    ASSERT_EQ(lauf.code, 0) << lauf.fehler.toStdString();
+    QJsonObject z = zustandLesen(panel.pfad("state.json"));
+    EXPECT_EQ(z["page"].toObject()["Aufloesung"].toInt(), 1280);
+    EXPECT_EQ(z["page"].toObject()["MaschinenBez"].toString(), "M1");
+    EXPECT_FALSE(z["page"].toObject()["Mit3DD"].toBool());
+    bool hinweis = false;
+    for (const QJsonValue& n : z["notes"].toArray()) hinweis |= n.toString().contains("Panel.ini");
+    EXPECT_TRUE(hinweis) << "the missing settings are noted";
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(panel.pfad("zyklora-panel.log"))));
+}
+
+TEST(Panel, DemoOrdnerZeigtMaschineX7MitDenUeberschriften) {
+    Testpanel ziel;
+    Lauf lauf = panelStarten({"--state", QString::fromStdString(ziel.pfad("state.json"))});
+    ASSERT_EQ(lauf.code, 0) << lauf.fehler.toStdString();
+    QJsonObject z = zustandLesen(ziel.pfad("state.json"));
+    EXPECT_EQ(z["panel"].toString(), QDir(ZYKLORA_DEMO_DIR).absolutePath());
+    EXPECT_EQ(z["page"].toObject()["MaschinenBez"].toString(), "X7");
+    EXPECT_EQ(z["page"].toObject()["Mit3DD"].toBool(), true);
+    EXPECT_EQ(z["page"].toObject()["ZeilenFormat"].toArray()[2].toInt(), 2);
+    EXPECT_EQ(z["page"].toObject()["ZeilenFormat"].toArray()[4].toInt(), 3);
+    EXPECT_EQ(kind(z, "Überschrift2")["text"].toString(), "Zähler");
+}
+
+TEST(Panel, FalscheAufrufeEndenMitEinerMeldung) {
+    const std::pair<QStringList, const char*> faelle[] = {
+        {{"--bogus"}, "unknown option --bogus"},
+        {{"--state"}, "option --state needs a value"},
+        {{"--panel", "/nonexistent/zyklora", "--state", "/tmp/x.json"}, "does not exist"},
+    };
+    for (const auto& [argumente, text] : faelle) {
+        Lauf lauf = panelStarten(argumente);
+        EXPECT_EQ(lauf.code, 2) << argumente.join(' ').toStdString();
+        EXPECT_TRUE(lauf.fehler.contains(text)) << lauf.fehler.toStdString();
+    }
+}
+
+TEST(PanelOptionen, LiestDieOptionen) {
+    using host::PanelOptionen;
+    PanelOptionen o = PanelOptionen::lesen({"--panel", "/p", "--state", "s.json", "--screenshot", "b.png"}, "/demo");
+    EXPECT_EQ(o.panelOrdner, "/p");
+    EXPECT_EQ(o.zustand, "s.json");
+    EXPECT_EQ(o.screenshot, "b.png");
+    EXPECT_TRUE(o.ohneBediener());
+    EXPECT_TRUE(o.fehler.isEmpty());
+    PanelOptionen vorgabe = PanelOptionen::lesen({}, "/demo");
+    EXPECT_EQ(vorgabe.panelOrdner, "/demo");
+    EXPECT_FALSE(vorgabe.ohneBediener());
+}
+
+quint16 freierPort() {
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();
+}
+
+QByteArray lesenBis(QTcpSocket& s, qint64 anzahl) {
+    QByteArray daten;
+    while (daten.size() < anzahl) {
+        if (s.bytesAvailable() == 0 && !s.waitForReadyRead(10000)) break;
+        daten.append(s.read(anzahl - daten.size()));
+    }
+    return daten;
+}
+
+TEST(Panel, OhneBildschirmDientEsPerVncNurAufLoopback) {
+    QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
+    umgebung.remove("DISPLAY");
+    umgebung.remove("WAYLAND_DISPLAY");
+    umgebung.remove("QT_QPA_PLATFORM");
+    const quint16 port = freierPort();
+    umgebung.insert("ZYKLORA_VNC_PORT", QString::number(port));
+    Testpanel panel;
+    panel.panelIni(800);
+    QProcess p;
+    p.setProcessEnvironment(umgebung);
+    p.start(ZYKLORA_PANEL_BINARY, {"--panel", QString::fromStdString(panel.ordner())});
+    QString ausgabe;
+    for (int i = 0; i < 100 && !ausgabe.contains("VNC"); ++i) {
+        p.waitForReadyRead(200);
+        ausgabe += QString::fromUtf8(p.readAllStandardOutput());
+    }
+    EXPECT_TRUE(ausgabe.contains(QString("serving the panel over VNC on 127.0.0.1:%1").arg(port))) << ausgabe.toStdString();
+
+    QTcpSocket s;
+    s.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(s.waitForConnected(5000));
+    EXPECT_EQ(lesenBis(s, 12), QByteArray("RFB 003.008\n"));
+    s.write("RFB 003.008\n");
+    EXPECT_EQ(lesenBis(s, 2), QByteArray("\x01\x01", 2)) << "one security type: none";
+    s.write(QByteArray("\x01", 1));
+    EXPECT_EQ(lesenBis(s, 4), QByteArray(4, '\0'));
+    s.write(QByteArray("\x01", 1));
+    QByteArray init = lesenBis(s, 24);
+    ASSERT_EQ(init.size(), 24);
+    EXPECT_EQ(qFromBigEndian<quint16>(init.constData()), 800);
+    EXPECT_EQ(qFromBigEndian<quint16>(init.constData() + 2), 600);
+    lesenBis(s, qFromBigEndian<quint32>(init.constData() + 20));
+    s.write(QByteArray("\x03\x00\x00\x00\x00\x00\x03\x20\x02\x58", 10));
+    QByteArray kopf = lesenBis(s, 16);
+    ASSERT_EQ(kopf.size(), 16);
+    EXPECT_EQ(qFromBigEndian<quint16>(kopf.constData() + 2), 1) << "one rectangle";
+    EXPECT_EQ(qFromBigEndian<quint16>(kopf.constData() + 8), 800);
+    EXPECT_EQ(lesenBis(s, 800 * 600 * 4).size(), 800 * 600 * 4);
+
+    for (const QHostAddress& a : QNetworkInterface::allAddresses()) {
+        if (a.isLoopback() || a.protocol() != QAbstractSocket::IPv4Protocol) continue;
+        QTcpSocket aussen;
+        aussen.connectToHost(a, port);
+        EXPECT_FALSE(aussen.waitForConnected(1000)) << "reachable on " << a.toString().toStdString();
+    }
+    p.terminate();
+    p.waitForFinished(5000);
+}
+
+}  // namespace
+}  // namespace zyklora::test
