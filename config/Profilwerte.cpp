@@ -14,14 +14,15 @@ namespace {
 // The text read of the profile service copies at most 254 characters.
 constexpr std::size_t Puffer = 255;
 
-std::string nichtGefunden(const std::string& datei, const std::string& sektion, const std::string& eintrag) {
+std::string nichtGefunden(const std::string& datei, const std::string& sektion,
+                          const std::string& eintrag) {
     return "File '" + datei + "' or Section [" + sektion + "] or Entry '" + eintrag + "' not found";
 }
 
 }  // namespace
 
-int16_t LoadIniInteger(std::string Sektion, std::string Eintrag, std::string Datei, int16_t PfadAufloesen,
-                       int16_t Melden) {
+int16_t LoadIniInteger(std::string Sektion, std::string Eintrag, std::string Datei,
+                       int16_t PfadAufloesen, int16_t Melden) {
     Trap trap("LoadIniInteger");
     std::string pfad = Datei;
     bool gelesen = true;
@@ -36,15 +37,16 @@ int16_t LoadIniInteger(std::string Sektion, std::string Eintrag, std::string Dat
     if (!gelesen) return wert;  // the read is skipped after a failed resolution
     trap([&] {
         int64_t antwort = plattform::ProfilDatei::ausDatei(pfad).ganzzahl(Sektion, Eintrag, -1);
-        wert = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint64_t>(antwort) & 0xFFFFu));
+        wert =
+            static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint64_t>(antwort) & 0xFFFFu));
     });
     if (trap.test([&] { return wert == -1 && Melden == -1; }))
         trap([&] { MGlobal::Meldung(nichtGefunden(Datei, Sektion, Eintrag)); });
     return wert;
 }
 
-bool LoadIniBoolean(std::string Sektion, std::string Eintrag, std::string Datei, int16_t PfadAufloesen,
-                    int16_t Melden) {
+bool LoadIniBoolean(std::string Sektion, std::string Eintrag, std::string Datei,
+                    int16_t PfadAufloesen, int16_t Melden) {
     Trap trap("LoadIniBoolean");
     std::string pfad = Datei;
     bool aufgeloest = true;
@@ -59,7 +61,8 @@ bool LoadIniBoolean(std::string Sektion, std::string Eintrag, std::string Datei,
     int16_t n = 0;
     if (aufgeloest) {
         trap([&] {
-            std::optional<std::string> text = plattform::ProfilDatei::ausDatei(pfad).text(Sektion, Eintrag);
+            std::optional<std::string> text =
+                plattform::ProfilDatei::ausDatei(pfad).text(Sektion, Eintrag);
             std::string t = text ? text->substr(0, Puffer - 1) : std::string();
             n = static_cast<int16_t>(t.size());
             for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

@@ -51,7 +51,8 @@ std::shared_ptr<plattform::Bild> HoleBild(const std::string& name) {
         ergebnis = plattform::Plattform::instanz().bildLaden(pfad);
     } catch (...) {
         try {
-            MGlobal::Meldung("Picture '" + MGlobal::Umgebung().Pfad(name) + "' can not be loaded !");
+            MGlobal::Meldung("Picture '" + MGlobal::Umgebung().Pfad(name) +
+                             "' can not be loaded !");
         } catch (...) {
         }
         ergebnis.reset();
@@ -66,8 +67,8 @@ std::string HoleOCXNamen() {
         // Any address inside this module names the module's file.
         Dl_info info{};
         if (dladdr(reinterpret_cast<void*>(&HoleOCXNamen), &info) == 0 || info.dli_fname == nullptr)
-            throw plattform::LaufzeitFehler::klassisch(plattform::fehler::DateiNichtGefunden, "Zyklora",
-                                                       "module file");
+            throw plattform::LaufzeitFehler::klassisch(plattform::fehler::DateiNichtGefunden,
+                                                       "Zyklora", "module file");
         ergebnis = std::filesystem::path(info.dli_fname).stem().string();
     });
     return ergebnis;

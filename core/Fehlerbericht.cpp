@@ -23,8 +23,8 @@ void ErrMessage(const double& nummer, const std::string& beschreibung, const std
     } catch (...) {
         // The page goes on without a display; the report must not be lost silently.
         try {
-            std::cerr << "zyklora: error " << nummer << " in " << prozedur << ": " << beschreibung << " ("
-                      << quelle << ") - the error display failed\n";
+            std::cerr << "zyklora: error " << nummer << " in " << prozedur << ": " << beschreibung
+                      << " (" << quelle << ") - the error display failed\n";
         } catch (...) {
         }
     }

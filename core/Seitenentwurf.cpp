@@ -13,8 +13,8 @@ constexpr float SchriftFeld = 15.75f;
 constexpr float SchriftText = 18;
 constexpr float SchriftUeberschrift = 26.25f;
 
-plattform::Entwurf element(const char* name, int index, float left, float top, float width, float height,
-                           float schrift = 0, const char* text = "") {
+plattform::Entwurf element(const char* name, int index, float left, float top, float width,
+                           float height, float schrift = 0, const char* text = "") {
     plattform::Entwurf e;
     e.name = name;
     e.index = static_cast<int16_t>(index);
@@ -45,10 +45,12 @@ std::vector<Entwurfselement> erstellen() {
     auto dazu = [&liste](Kind art, plattform::Entwurf e) { liste.push_back({art, std::move(e)}); };
 
     dazu(Kind::Header, element("Header", -1, 0, 0, 19200, 1560));
-    plattform::Entwurf ueber1 = element("Überschrift1", -1, 0, 1560, 9600, 680, SchriftUeberschrift, "Über 1");
+    plattform::Entwurf ueber1 =
+        element("Überschrift1", -1, 0, 1560, 9600, 680, SchriftUeberschrift, "Über 1");
     ueber1.ausrichtung = 2;
     dazu(Kind::VWSIndex, ueber1);
-    plattform::Entwurf ueber2 = element("Überschrift2", -1, 9600, 1560, 9600, 680, SchriftUeberschrift, "Über 2");
+    plattform::Entwurf ueber2 =
+        element("Überschrift2", -1, 9600, 1560, 9600, 680, SchriftUeberschrift, "Über 2");
     ueber2.ausrichtung = 2;
     dazu(Kind::VWSIndex, ueber2);
     dazu(Kind::Eingabemaske, element("Eingabemaske", -1, 0, 2235, 4200, 9315));
@@ -69,20 +71,25 @@ std::vector<Entwurfselement> erstellen() {
         float y = ErsteZeile + Zeilenraster * static_cast<float>(platz);
         bool links = zeile <= 16;
         if (zeile >= 32 && zeile % 2 == 0) {
-            dazu(Kind::VWSIndex, element("DDBeschriftung", zeile, 9765, y - 15, 6780, 540, SchriftText, "Beschriftung"));
-            dazu(Kind::Label, element("Istwert", zeile, 16530, y + 90, 1530, 540, SchriftFeld, "0000000"));
-            dazu(Kind::VWSIndex, element("DDEinheit", zeile, 18285, y - 15, 810, 540, SchriftText, "Ein"));
+            dazu(Kind::VWSIndex, element("DDBeschriftung", zeile, 9765, y - 15, 6780, 540,
+                                         SchriftText, "Beschriftung"));
+            dazu(Kind::Label,
+                 element("Istwert", zeile, 16530, y + 90, 1530, 540, SchriftFeld, "0000000"));
+            dazu(Kind::VWSIndex,
+                 element("DDEinheit", zeile, 18285, y - 15, 810, 540, SchriftText, "Ein"));
             continue;
         }
-        dazu(Kind::VWSIndex, element("Beschriftung", zeile, links ? 165 : 9765, y - 15, 6780, 540, SchriftText,
-                                     "Beschriftung"));
-        plattform::Entwurf soll = links ? element("Sollwert", zeile, 6945, y, 1710, zeile == 1 ? 540 : 525, SchriftFeld)
-                                        : element("Sollwert", zeile, 16605, y, 1620, 540, SchriftFeld);
+        dazu(Kind::VWSIndex, element("Beschriftung", zeile, links ? 165 : 9765, y - 15, 6780, 540,
+                                     SchriftText, "Beschriftung"));
+        plattform::Entwurf soll =
+            links ? element("Sollwert", zeile, 6945, y, 1710, zeile == 1 ? 540 : 525, SchriftFeld)
+                  : element("Sollwert", zeile, 16605, y, 1620, 540, SchriftFeld);
         soll.variable = editVariable(zeile);
         // The time fields hold milliseconds and show seconds.
         soll.anzeigeFaktor = links ? 1000.0 : 1.0;
         dazu(Kind::VWSVarIn, soll);
-        dazu(Kind::VWSIndex, element("Einheit", zeile, links ? 8715 : 18285, y - 15, 810, 540, SchriftText, "Ein"));
+        dazu(Kind::VWSIndex,
+             element("Einheit", zeile, links ? 8715 : 18285, y - 15, 810, 540, SchriftText, "Ein"));
     }
 
     dazu(Kind::VWSVarServer, element("DDZahlEmpfang_2", -1, 0, 0, 0, 0));

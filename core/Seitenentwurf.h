@@ -7,7 +7,18 @@
 namespace zyklora {
 
 /// The kinds of child the page's design holds.
-enum class Kind { Header, Fusszeile, VWSIndex, VWSVarIn, Label, Feld, Eingabemaske, IniEingabe, VWSVarServer, VWSLangSelect };
+enum class Kind {
+    Header,
+    Fusszeile,
+    VWSIndex,
+    VWSVarIn,
+    Label,
+    Feld,
+    Eingabemaske,
+    IniEingabe,
+    VWSVarServer,
+    VWSLangSelect
+};
 
 /// One designed child and its kind.
 struct Entwurfselement {

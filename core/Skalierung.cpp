@@ -27,10 +27,14 @@ using plattform::Wert;
 // Screen heights of the supported widths; 0 for a width not in the table.
 int16_t hoeheZurBreite(int breite) {
     switch (breite) {
-        case 800: return 600;
-        case 1024: return 768;
-        case 1280: return 1024;
-        default: return 0;
+        case 800:
+            return 600;
+        case 1024:
+            return 768;
+        case 1280:
+            return 1024;
+        default:
+            return 0;
     }
 }
 
@@ -42,7 +46,8 @@ float geteilt(float a, float b) {
 
 // Int: rounds down to the next whole number.
 float ganz(float wert) {
-    if (!std::isfinite(wert)) throw LaufzeitFehler::klassisch(plattform::fehler::Ueberlauf, "Zyklora");
+    if (!std::isfinite(wert))
+        throw LaufzeitFehler::klassisch(plattform::fehler::Ueberlauf, "Zyklora");
     return std::floor(wert);
 }
 
@@ -66,22 +71,25 @@ void HoleAufloesung(const int16_t& entwurfBreite, const plattform::Seitencontain
     trap([&] { TwipsProPixelX = bildschirm.twipsProPixelX(); });
     trap([&] { TwipsProPixelY = bildschirm.twipsProPixelY(); });
     trap([&] {
-        if (entwurfBreite == 0) throw LaufzeitFehler::klassisch(plattform::fehler::DivisionDurchNull, "Zyklora");
+        if (entwurfBreite == 0)
+            throw LaufzeitFehler::klassisch(plattform::fehler::DivisionDurchNull, "Zyklora");
         FaktorX = static_cast<float>(static_cast<double>(Aufloesung) / entwurfBreite);
     });
     if (trap.test([&] { return hoeheZurBreite(Aufloesung) != 0; })) {
         trap([&] {
             if (entwurfHoehe == 0)
                 throw LaufzeitFehler::klassisch(plattform::fehler::DivisionDurchNull, "Zyklora");
-            FaktorY = static_cast<float>(static_cast<double>(hoeheZurBreite(Aufloesung)) / entwurfHoehe);
+            FaktorY =
+                static_cast<float>(static_cast<double>(hoeheZurBreite(Aufloesung)) / entwurfHoehe);
         });
     }
     trap([&] { Arabisch = Variablen().lesen("Ch-1.param_client<.arabisch>").alsBoolean(); });
 }
 
-void PosObjekt(plattform::Steuerelement& Objekt, const float& Hoehe, const float& Links, const float& Oben,
-               const float& Breite, const int16_t& SchriftAnpassen, const int16_t& MinSchrift,
-               const int16_t& EntwurfAufloesung, const int16_t& EntwurfTwipsX, const int16_t& EntwurfTwipsY,
+void PosObjekt(plattform::Steuerelement& Objekt, const float& Hoehe, const float& Links,
+               const float& Oben, const float& Breite, const int16_t& SchriftAnpassen,
+               const int16_t& MinSchrift, const int16_t& EntwurfAufloesung,
+               const int16_t& EntwurfTwipsX, const int16_t& EntwurfTwipsY,
                const int16_t& NichtSpiegeln) {
     using namespace MGlobal;
     Trap trap("PosObjekt");
@@ -94,19 +102,26 @@ void PosObjekt(plattform::Steuerelement& Objekt, const float& Hoehe, const float
         trap([&] { groesse = Objekt.eigenschaft("Font.Size").alsInteger(); });
         if (trap.test([&] { return Aufloesung != EntwurfAufloesung; })) {
             // Scaled from the font's own size, not from the rounded one.
-            trap([&] { groesse = Wert(ganz(FaktorY * Objekt.eigenschaft("Font.Size").alsSingle())).alsInteger(); });
-            if (trap.test([&] { return groesse < MinSchrift; })) trap([&] { groesse = MinSchrift; });
+            trap([&] {
+                groesse =
+                    Wert(ganz(FaktorY * Objekt.eigenschaft("Font.Size").alsSingle())).alsInteger();
+            });
+            if (trap.test([&] { return groesse < MinSchrift; }))
+                trap([&] { groesse = MinSchrift; });
         }
         if (trap.test([&] { return gross(Objekt.klassenName()) == "VWSINDEX"; })) {
-            trap([&] { Objekt.setzeEigenschaft("FontClass", Wert("LSU" + std::to_string(groesse))); });
+            trap([&] {
+                Objekt.setzeEigenschaft("FontClass", Wert("LSU" + std::to_string(groesse)));
+            });
             if (trap.test([&] {
                     if (NichtSpiegeln != 0 || !Arabisch) return false;
                     int16_t a = Objekt.eigenschaft("Alignment").alsInteger();
                     return a >= 0 && a <= 2;
                 }))
                 trap([&] {
-                    Objekt.setzeEigenschaft("Alignment", Wert(static_cast<int16_t>(
-                                                             Objekt.eigenschaft("Alignment").alsInteger() + 3)));
+                    Objekt.setzeEigenschaft("Alignment",
+                                            Wert(static_cast<int16_t>(
+                                                Objekt.eigenschaft("Alignment").alsInteger() + 3)));
                 });
         } else {
             trap([&] { Objekt.setzeEigenschaft("Font.Size", Wert(static_cast<float>(groesse))); });
@@ -114,22 +129,26 @@ void PosObjekt(plattform::Steuerelement& Objekt, const float& Hoehe, const float
     }
 
     // Height, Left, Top, Width, in this order; each snaps down to a whole pixel.
-    auto geometrie = [&](const float& v, float faktor, const float& korr, const float& pixel, auto lesen,
-                         auto setzen) {
+    auto geometrie = [&](const float& v, float faktor, const float& korr, const float& pixel,
+                         auto lesen, auto setzen) {
         if (v != 0) {
             trap([&] { setzen(v); });
         } else if (trap.test([&] { return Aufloesung != EntwurfAufloesung; })) {
             trap([&] { setzen(pixel * ganz(geteilt(lesen() * faktor, korr))); });
         }
     };
-    geometrie(Hoehe, FaktorY, KorrY, TwipsProPixelY, [&] { return Objekt.Height(); },
-              [&](float t) { Objekt.setHeight(t); });
-    geometrie(Links, FaktorX, KorrX, TwipsProPixelX, [&] { return Objekt.Left(); },
-              [&](float t) { Objekt.setLeft(t); });
-    geometrie(Oben, FaktorY, KorrY, TwipsProPixelY, [&] { return Objekt.Top(); },
-              [&](float t) { Objekt.setTop(t); });
-    geometrie(Breite, FaktorX, KorrX, TwipsProPixelX, [&] { return Objekt.Width(); },
-              [&](float t) { Objekt.setWidth(t); });
+    geometrie(
+        Hoehe, FaktorY, KorrY, TwipsProPixelY, [&] { return Objekt.Height(); },
+        [&](float t) { Objekt.setHeight(t); });
+    geometrie(
+        Links, FaktorX, KorrX, TwipsProPixelX, [&] { return Objekt.Left(); },
+        [&](float t) { Objekt.setLeft(t); });
+    geometrie(
+        Oben, FaktorY, KorrY, TwipsProPixelY, [&] { return Objekt.Top(); },
+        [&](float t) { Objekt.setTop(t); });
+    geometrie(
+        Breite, FaktorX, KorrX, TwipsProPixelX, [&] { return Objekt.Width(); },
+        [&](float t) { Objekt.setWidth(t); });
 }
 
 }  // namespace zyklora

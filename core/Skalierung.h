@@ -26,9 +26,10 @@ void HoleAufloesung(const int16_t& entwurfBreite, const plattform::Seitencontain
 
 /// Places, sizes and re-fonts one child control: a nonzero geometry value is set as it is, 0
 /// rescales the control's own value; `SchriftAnpassen` -1 adapts the font.
-void PosObjekt(plattform::Steuerelement& Objekt, const float& Hoehe, const float& Links, const float& Oben,
-               const float& Breite, const int16_t& SchriftAnpassen, const int16_t& MinSchrift,
-               const int16_t& EntwurfAufloesung, const int16_t& EntwurfTwipsX, const int16_t& EntwurfTwipsY,
+void PosObjekt(plattform::Steuerelement& Objekt, const float& Hoehe, const float& Links,
+               const float& Oben, const float& Breite, const int16_t& SchriftAnpassen,
+               const int16_t& MinSchrift, const int16_t& EntwurfAufloesung,
+               const int16_t& EntwurfTwipsX, const int16_t& EntwurfTwipsY,
                const int16_t& NichtSpiegeln);
 
 }  // namespace zyklora

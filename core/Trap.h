@@ -15,7 +15,7 @@ namespace zyklora {
 ///
 /// Nothing a statement throws leaves the trap.
 class Trap {
-public:
+  public:
     explicit Trap(std::string prozedur) : prozedur_(std::move(prozedur)) {}
 
     /// Runs one statement; an error is reported and swallowed.
@@ -42,7 +42,7 @@ public:
 
     const std::string& prozedur() const { return prozedur_; }
 
-private:
+  private:
     void melden(std::exception_ptr fehler) noexcept;
 
     std::string prozedur_;

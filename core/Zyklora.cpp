@@ -37,29 +37,54 @@ Zyklora::Zyklora(plattform::Seitencontainer& container) : container_(container) 
     for (const Entwurfselement& e : Seitenentwurf()) {
         const plattform::Entwurf& d = e.entwurf;
         switch (e.art) {
-            case Kind::Header: Header = container.erzeugeHeader(d); break;
-            case Kind::Fusszeile: Fußzeile = container.erzeugeFußzeile(d); break;
-            case Kind::Eingabemaske: Eingabemaske = container.erzeugeEingabemaske(d); break;
-            case Kind::IniEingabe: IniEingabe = container.erzeugeIniEingabe(d); break;
-            case Kind::Feld: Feld[d.index] = container.erzeugeFeld(d); break;
-            case Kind::Label: Istwert[d.index] = container.erzeugeLabel(d); break;
-            case Kind::VWSVarIn: Sollwert[d.index] = container.erzeugeVWSVarIn(d); break;
-            case Kind::VWSLangSelect: VWLanguage = container.erzeugeVWSLangSelect(d); break;
+            case Kind::Header:
+                Header = container.erzeugeHeader(d);
+                break;
+            case Kind::Fusszeile:
+                Fußzeile = container.erzeugeFußzeile(d);
+                break;
+            case Kind::Eingabemaske:
+                Eingabemaske = container.erzeugeEingabemaske(d);
+                break;
+            case Kind::IniEingabe:
+                IniEingabe = container.erzeugeIniEingabe(d);
+                break;
+            case Kind::Feld:
+                Feld[d.index] = container.erzeugeFeld(d);
+                break;
+            case Kind::Label:
+                Istwert[d.index] = container.erzeugeLabel(d);
+                break;
+            case Kind::VWSVarIn:
+                Sollwert[d.index] = container.erzeugeVWSVarIn(d);
+                break;
+            case Kind::VWSLangSelect:
+                VWLanguage = container.erzeugeVWSLangSelect(d);
+                break;
             case Kind::VWSVarServer: {
                 plattform::VWSVarServer* w = container.erzeugeVWSVarServer(d);
-                if (d.name == "DDZahlEmpfang_2") DDZahlEmpfang_2 = w;
-                else if (d.name == "DDZahlEmpfang_4") DDZahlEmpfang_4 = w;
-                else DDZahlEmpfang_6 = w;
+                if (d.name == "DDZahlEmpfang_2")
+                    DDZahlEmpfang_2 = w;
+                else if (d.name == "DDZahlEmpfang_4")
+                    DDZahlEmpfang_4 = w;
+                else
+                    DDZahlEmpfang_6 = w;
                 break;
             }
             case Kind::VWSIndex: {
                 plattform::VWSIndex* l = container.erzeugeVWSIndex(d);
-                if (d.name == "Überschrift1") Überschrift1 = l;
-                else if (d.name == "Überschrift2") Überschrift2 = l;
-                else if (d.name == "Beschriftung") Beschriftung[d.index] = l;
-                else if (d.name == "Einheit") Einheit[d.index] = l;
-                else if (d.name == "DDBeschriftung") DDBeschriftung[d.index] = l;
-                else DDEinheit[d.index] = l;
+                if (d.name == "Überschrift1")
+                    Überschrift1 = l;
+                else if (d.name == "Überschrift2")
+                    Überschrift2 = l;
+                else if (d.name == "Beschriftung")
+                    Beschriftung[d.index] = l;
+                else if (d.name == "Einheit")
+                    Einheit[d.index] = l;
+                else if (d.name == "DDBeschriftung")
+                    DDBeschriftung[d.index] = l;
+                else
+                    DDEinheit[d.index] = l;
                 break;
             }
         }
@@ -67,7 +92,9 @@ Zyklora::Zyklora(plattform::Seitencontainer& container) : container_(container) 
     container_.beiResize([this] { UserControl_Resize(); });
 }
 
-Zyklora::~Zyklora() { container_.beiResize(nullptr); }
+Zyklora::~Zyklora() {
+    container_.beiResize(nullptr);
+}
 
 std::string Zyklora::MaschinenVariable(const std::string& suffix) const {
     return "Ch1." + MaschinenBez + "_T_zeiten<.m" + MaschinenBez + suffix;
@@ -87,7 +114,9 @@ void Zyklora::UserControl_Initialize() {
     });
     trap([&] { Maschine = Variablen().lesen("Ch-1.intern<.aktuelle_maschine>").alsInteger(); });
     trap([&] {
-        MaschinenBez = Variablen().lesen("parameter<.maschinenbez_" + std::to_string(Maschine) + ">").alsString();
+        MaschinenBez = Variablen()
+                           .lesen("parameter<.maschinenbez_" + std::to_string(Maschine) + ">")
+                           .alsString();
     });
     trap([&] { Geaendert = false; });
     trap([&] { GrenzModus = false; });
@@ -109,13 +138,13 @@ void Zyklora::UserControl_Initialize() {
     trap([&] { container_.setWidth(FaktorX * 19200); });
 
     // Every child scaled: a nonzero value is set as it is, 0 rescales the child's own.
-    auto pos = [&](plattform::Steuerelement* objekt, float hoehe, float links, float oben, float breite,
-                   bool schrift) {
+    auto pos = [&](plattform::Steuerelement* objekt, float hoehe, float links, float oben,
+                   float breite, bool schrift) {
         trap([&] {
             if (objekt == nullptr)
                 throw LaufzeitFehler::klassisch(plattform::fehler::ObjektNichtGesetzt, "Zyklora");
-            PosObjekt(*objekt, hoehe, links, oben, breite, schrift ? Ja : Nein, MinSchrift, EntwurfBreite,
-                      EntwurfTwips, EntwurfTwips, Nein);
+            PosObjekt(*objekt, hoehe, links, oben, breite, schrift ? Ja : Nein, MinSchrift,
+                      EntwurfBreite, EntwurfTwips, EntwurfTwips, Nein);
         });
     };
     pos(Fußzeile, 1620 * FaktorY, 0, 13740 * FaktorY, 19200 * FaktorX, false);
@@ -124,7 +153,8 @@ void Zyklora::UserControl_Initialize() {
     pos(Überschrift2, 0, 0, 0, 0, true);
     pos(IniEingabe, 0, 0, 0, 0, false);
     pos(Eingabemaske, 0, 0, 0, 0, false);
-    for (int zeile : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 21, 22, 23, 24, 25, 26, 27, 28, 31, 33, 35}) {
+    for (int zeile : {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14,
+                      15, 16, 21, 22, 23, 24, 25, 26, 27, 28, 31, 33, 35}) {
         pos(Beschriftung[zeile], 0, 0, 0, 0, true);
         pos(Sollwert[zeile], 0, 0, 0, 0, true);
         pos(Einheit[zeile], 0, 0, 0, 0, true);
@@ -137,7 +167,9 @@ void Zyklora::UserControl_Initialize() {
 
     // The horizontal divider starts two pixels inside the vertical one.
     trap([&] { Feld[2]->setLeft(Feld[1]->Left() + Feld[1]->Width() - 2 * TwipsProPixelY); });
-    trap([&] { Mit3DD = LoadIniBoolean("Machine1", "ZykloraWith3DD", "Parameter\\Program.ini", Ja, Nein); });
+    trap([&] {
+        Mit3DD = LoadIniBoolean("Machine1", "ZykloraWith3DD", "Parameter\\Program.ini", Ja, Nein);
+    });
     trap([&] { kind(Beschriftung, 35).setVisible(Mit3DD); });
     trap([&] { kind(DDBeschriftung, 36).setVisible(Mit3DD); });
     trap([&] { kind(Sollwert, 35).setVisible(Mit3DD); });
@@ -147,10 +179,12 @@ void Zyklora::UserControl_Initialize() {
 
     for (int i = 1; i <= 16; ++i) {
         trap([&] {
-            ZeilenFormat[i] = LoadIniInteger("Machine" + std::to_string(Maschine), "ZykloraFormat" + std::to_string(i),
+            ZeilenFormat[i] = LoadIniInteger("Machine" + std::to_string(Maschine),
+                                             "ZykloraFormat" + std::to_string(i),
                                              "Parameter\\Program.ini", Ja, Nein);
         });
-        if (trap.test([&] { return ZeilenFormat[i] < 1 || ZeilenFormat[i] > 3; })) trap([&] { ZeilenFormat[i] = 1; });
+        if (trap.test([&] { return ZeilenFormat[i] < 1 || ZeilenFormat[i] > 3; }))
+            trap([&] { ZeilenFormat[i] = 1; });
         if (trap.test([&] { return ZeilenFormat[i] == 2 || ZeilenFormat[i] == 3; })) {
             // The long-time formats show minutes or hours in a narrower field with a wider unit.
             trap([&] { kind(Sollwert, i).setWidth(945 * FaktorX); });
@@ -168,7 +202,9 @@ void Zyklora::UserControl_Resize() {
     trap([&] { container_.setWidth(MGlobal::FaktorX * 19200); });
 }
 
-void Zyklora::UserControl_Show() { Trap trap("UserControl_Show"); }
+void Zyklora::UserControl_Show() {
+    Trap trap("UserControl_Show");
+}
 
 void Zyklora::UserControl_Terminate() {
     Trap trap("UserControl_Terminate");
@@ -205,10 +241,12 @@ std::vector<std::pair<std::string, Wert>> Zyklora::zustand() const {
         {"Height", Wert(container_.Height())},
     };
     Wert formate = Wert::feld(plattform::WertTyp::Integer, 16);
-    for (int i = 1; i <= 16; ++i) formate.setzeElement(static_cast<std::size_t>(i - 1), Wert(ZeilenFormat[i]));
+    for (int i = 1; i <= 16; ++i)
+        formate.setzeElement(static_cast<std::size_t>(i - 1), Wert(ZeilenFormat[i]));
     z.emplace_back("ZeilenFormat", formate);
     Wert farben = Wert::feld(plattform::WertTyp::Long, 11);
-    for (int i = 1; i <= 11; ++i) farben.setzeElement(static_cast<std::size_t>(i - 1), Wert(TastenFarbe[i]));
+    for (int i = 1; i <= 11; ++i)
+        farben.setzeElement(static_cast<std::size_t>(i - 1), Wert(TastenFarbe[i]));
     z.emplace_back("TastenFarbe", farben);
     return z;
 }

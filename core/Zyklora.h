@@ -12,7 +12,7 @@ namespace zyklora {
 
 /// The preset page: its instance state, its designed children and the host events.
 class Zyklora : public plattform::Seite {
-public:
+  public:
     /// Highest row index; arrays indexed by row have room for 1 … MaxZeile.
     static constexpr int MaxZeile = 40;
 
@@ -68,7 +68,7 @@ public:
     plattform::VWSVarServer* DDZahlEmpfang_6 = nullptr;
     plattform::VWSLangSelect* VWLanguage = nullptr;
 
-private:
+  private:
     /// A child by its row index; error 9 for an index the array has no control for.
     template <class T>
     static T& kind(const std::array<T*, MaxZeile + 1>& feld, int zeile);

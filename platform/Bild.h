@@ -4,7 +4,7 @@ namespace zyklora::plattform {
 
 /// A loaded picture; what it holds is the platform's.
 class Bild {
-public:
+  public:
     virtual ~Bild() = default;
     virtual int breitePixel() const = 0;
     virtual int hoehePixel() const = 0;

@@ -9,7 +9,7 @@ namespace zyklora::plattform {
 
 /// Numeric input panel that edits the value of one setpoint field.
 class Eingabemaske : public Steuerelement {
-public:
+  public:
     virtual bool MaskeAktiv() const = 0;
     virtual void setMaskeAktiv(bool aktiv) = 0;
     /// The field the panel edits; the panel stores an accepted value into it.

@@ -6,7 +6,7 @@ namespace zyklora::plattform {
 
 /// Error display of the panel application: shows and logs the page's error reports.
 class Fehlermelder {
-public:
+  public:
     virtual ~Fehlermelder() = default;
     virtual void ErrMessage(double nummer, const std::string& beschreibung,
                             const std::string& quelle, const std::string& prozedur,

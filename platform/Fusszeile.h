@@ -10,7 +10,7 @@ namespace zyklora::plattform {
 
 /// Footer key bar of eleven keys, numbered 1 … 11; every member is indexed by the key.
 class Fußzeile : public Steuerelement {
-public:
+  public:
     static constexpr int AnzahlTasten = 11;
 
     virtual void setTasteFreigabe(uint8_t taste, bool freigabe) = 0;

@@ -11,7 +11,7 @@ namespace zyklora::plattform {
 
 /// Limits and password panel for one row.
 class IniEingabe : public Steuerelement {
-public:
+  public:
     virtual void setIniParam1(const std::string& wert) = 0;
     virtual void setIniParam2(const std::string& wert) = 0;
     virtual int16_t IniPass() const = 0;

@@ -8,7 +8,7 @@ namespace zyklora::plattform {
 
 /// A run-time error as the page traps it: a classic error number, a description and a source.
 class LaufzeitFehler : public std::runtime_error {
-public:
+  public:
     LaufzeitFehler(int32_t nummer, std::string beschreibung, std::string quelle);
 
     /// The error with the classic description of its number, e.g. 6 "Overflow".
@@ -22,7 +22,7 @@ public:
     const std::string& beschreibung() const { return beschreibung_; }
     const std::string& quelle() const { return quelle_; }
 
-private:
+  private:
     int32_t nummer_;
     std::string beschreibung_;
     std::string quelle_;

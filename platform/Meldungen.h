@@ -6,7 +6,7 @@ namespace zyklora::plattform {
 
 /// Modal message boxes with an OK button; without an operator they are logged and acknowledged.
 class Meldungen {
-public:
+  public:
     virtual ~Meldungen() = default;
     /// Shows `text` and returns when it was acknowledged.
     virtual void zeige(const std::string& text) = 0;

@@ -18,15 +18,19 @@ void Plattform::setzeVariablen(std::shared_ptr<ProzessVariablen> variablen) {
 }
 
 ProzessVariablen& Plattform::variablen() const {
-    if (!variablen_) throw LaufzeitFehler::klassisch(fehler::ObjektNichtGesetzt, Quelle, "process variables");
+    if (!variablen_)
+        throw LaufzeitFehler::klassisch(fehler::ObjektNichtGesetzt, Quelle, "process variables");
     return *variablen_;
 }
 
-void Plattform::setzeUmgebungsFabrik(UmgebungsFabrik fabrik) { umgebungsFabrik_ = std::move(fabrik); }
+void Plattform::setzeUmgebungsFabrik(UmgebungsFabrik fabrik) {
+    umgebungsFabrik_ = std::move(fabrik);
+}
 
 std::unique_ptr<Umgebung> Plattform::erzeugeUmgebung() const {
     std::unique_ptr<Umgebung> umgebung = umgebungsFabrik_ ? umgebungsFabrik_() : nullptr;
-    if (!umgebung) throw LaufzeitFehler::klassisch(fehler::ObjektNichtErzeugbar, Quelle, "Umgebung");
+    if (!umgebung)
+        throw LaufzeitFehler::klassisch(fehler::ObjektNichtErzeugbar, Quelle, "Umgebung");
     return umgebung;
 }
 
@@ -36,22 +40,32 @@ void Plattform::setzeFehlermelderFabrik(FehlermelderFabrik fabrik) {
 
 std::unique_ptr<Fehlermelder> Plattform::erzeugeFehlermelder() const {
     std::unique_ptr<Fehlermelder> melder = fehlermelderFabrik_ ? fehlermelderFabrik_() : nullptr;
-    if (!melder) throw LaufzeitFehler::klassisch(fehler::ObjektNichtErzeugbar, Quelle, "Fehlermelder");
+    if (!melder)
+        throw LaufzeitFehler::klassisch(fehler::ObjektNichtErzeugbar, Quelle, "Fehlermelder");
     return melder;
 }
 
-void Plattform::setzeMeldungen(std::shared_ptr<Meldungen> meldungen) { meldungen_ = std::move(meldungen); }
+void Plattform::setzeMeldungen(std::shared_ptr<Meldungen> meldungen) {
+    meldungen_ = std::move(meldungen);
+}
 
 Meldungen& Plattform::meldungen() const {
-    if (!meldungen_) throw LaufzeitFehler::klassisch(fehler::ObjektNichtGesetzt, Quelle, "message boxes");
+    if (!meldungen_)
+        throw LaufzeitFehler::klassisch(fehler::ObjektNichtGesetzt, Quelle, "message boxes");
     return *meldungen_;
 }
 
-void Plattform::setzeSprachtexte(std::shared_ptr<Sprachtexte> texte) { sprachtexte_ = std::move(texte); }
+void Plattform::setzeSprachtexte(std::shared_ptr<Sprachtexte> texte) {
+    sprachtexte_ = std::move(texte);
+}
 
-Sprachtexte* Plattform::sprachtexte() const { return sprachtexte_.get(); }
+Sprachtexte* Plattform::sprachtexte() const {
+    return sprachtexte_.get();
+}
 
-void Plattform::setzeBildLader(BildLader lader) { bildLader_ = std::move(lader); }
+void Plattform::setzeBildLader(BildLader lader) {
+    bildLader_ = std::move(lader);
+}
 
 std::shared_ptr<Bild> Plattform::bildLaden(const std::string& pfad) const {
     std::shared_ptr<Bild> bild = bildLader_ ? bildLader_(pfad) : nullptr;
@@ -59,6 +73,8 @@ std::shared_ptr<Bild> Plattform::bildLaden(const std::string& pfad) const {
     return bild;
 }
 
-void Plattform::zuruecksetzen() { *this = Plattform(); }
+void Plattform::zuruecksetzen() {
+    *this = Plattform();
+}
 
 }  // namespace zyklora::plattform

@@ -16,7 +16,7 @@ namespace zyklora::plattform {
 /// The process-wide services a page finds: installed by the host (or a test) before a page is
 /// created, shared by all pages of the process.
 class Plattform {
-public:
+  public:
     using UmgebungsFabrik = std::function<std::unique_ptr<Umgebung>()>;
     using FehlermelderFabrik = std::function<std::unique_ptr<Fehlermelder>()>;
     using BildLader = std::function<std::shared_ptr<Bild>(const std::string& pfad)>;
@@ -53,7 +53,7 @@ public:
     /// Removes every service (the state of a new process).
     void zuruecksetzen();
 
-private:
+  private:
     std::shared_ptr<ProzessVariablen> variablen_;
     UmgebungsFabrik umgebungsFabrik_;
     FehlermelderFabrik fehlermelderFabrik_;

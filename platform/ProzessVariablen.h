@@ -10,7 +10,7 @@ namespace zyklora::plattform {
 
 /// The process-variable runtime: read, write and watch variables by name.
 class ProzessVariablen {
-public:
+  public:
     using Beobachter = std::function<void(const Wert& neu)>;
     using Abo = uint64_t;
 

@@ -11,7 +11,7 @@ namespace zyklora::plattform {
 
 /// A page as its host sees it: the host events and a look at its flags.
 class Seite {
-public:
+  public:
     virtual ~Seite() = default;
     virtual void UserControl_Initialize() = 0;
     virtual void UserControl_Resize() = 0;

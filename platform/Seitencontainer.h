@@ -19,7 +19,7 @@ namespace zyklora::plattform {
 /// The host's container of one page: creates the page's designed children, owns them, and
 /// holds the page's own size. Created children live as long as the container.
 class Seitencontainer {
-public:
+  public:
     virtual ~Seitencontainer() = default;
 
     virtual VWSIndex* erzeugeVWSIndex(const Entwurf& entwurf) = 0;

@@ -7,7 +7,7 @@ namespace zyklora::plattform {
 
 /// Language texts of the active language, looked up by key.
 class Sprachtexte {
-public:
+  public:
     virtual ~Sprachtexte() = default;
     /// The text of `schluessel`, or nothing when the active language has none.
     virtual std::optional<std::string> text(const std::string& schluessel) const = 0;

@@ -9,12 +9,13 @@
 namespace zyklora::plattform {
 
 /// Mouse-down event of a row control: row index, button, shift state, x and y in twips.
-using MausHandler = std::function<void(int16_t index, int16_t knopf, int16_t umschalt, float x, float y)>;
+using MausHandler =
+    std::function<void(int16_t index, int16_t knopf, int16_t umschalt, float x, float y)>;
 
 /// A child control of the page as its container shows it: name, index and the extender
 /// properties. Geometry is in twips; reading returns the value last set, never a rounded pixel.
 class Steuerelement {
-public:
+  public:
     virtual ~Steuerelement() = default;
 
     virtual std::string name() const = 0;

@@ -7,7 +7,7 @@ namespace zyklora::plattform {
 
 /// Environment service of the panel application.
 class Umgebung {
-public:
+  public:
     virtual ~Umgebung() = default;
     /// Full path of a name relative to the panel folder; empty when the name would leave it.
     virtual std::string Pfad(const std::string& name) = 0;

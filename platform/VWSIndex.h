@@ -8,7 +8,7 @@ namespace zyklora::plattform {
 /// members "FontClass" ("LSU" + points), "Alignment" (0 … 2 and their right-to-left 3 … 5)
 /// and "Font.Size".
 class VWSIndex : public Steuerelement {
-public:
+  public:
     /// Member 28: the text key.
     virtual void setTextSchluessel(const std::string& schluessel) = 0;
     virtual std::string textSchluessel() const = 0;

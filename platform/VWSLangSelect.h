@@ -8,7 +8,7 @@ namespace zyklora::plattform {
 
 /// Language selector, used to look texts up.
 class VWSLangSelect : public Steuerelement {
-public:
+  public:
     /// Member 34: the text of `schluessel` in the active language; a text beginning with "@"
     /// when the key has none.
     virtual std::string text(const std::string& schluessel) const = 0;

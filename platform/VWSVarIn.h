@@ -6,7 +6,7 @@ namespace zyklora::plattform {
 
 /// Setpoint field bound to its edit variable; holds the raw value and shows it scaled.
 class VWSVarIn : public Steuerelement {
-public:
+  public:
     /// Member 8: the field's raw value.
     virtual Wert value() const = 0;
     virtual void setValue(const Wert& wert) = 0;

@@ -9,7 +9,7 @@ namespace zyklora::plattform {
 
 /// Invisible watcher of one process variable; raises its change event with the new value.
 class VWSVarServer : public Steuerelement {
-public:
+  public:
     /// Member 7: the watched variable; setting it ends the watch of the previous one.
     virtual void setVariable(const std::string& name) = 0;
     virtual std::string variable() const = 0;

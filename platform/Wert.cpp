@@ -16,7 +16,9 @@ namespace {
 
 const char* const Quelle = "Wert";
 
-[[noreturn]] void abbrechen(int32_t nummer) { throw LaufzeitFehler::klassisch(nummer, Quelle); }
+[[noreturn]] void abbrechen(int32_t nummer) {
+    throw LaufzeitFehler::klassisch(nummer, Quelle);
+}
 
 bool gleichOhneGross(const std::string& a, const char* b) {
     std::size_t i = 0;
@@ -82,11 +84,14 @@ Wert Wert::feld(WertTyp elementTyp, std::size_t anzahl) {
     Wert leer;
     Wert element = elementTyp == WertTyp::Empty ? leer : leer.umgewandelt(elementTyp);
     Wert w;
-    w.daten_ = std::make_shared<Feldinhalt>(Feldinhalt{elementTyp, std::vector<Wert>(anzahl, element)});
+    w.daten_ =
+        std::make_shared<Feldinhalt>(Feldinhalt{elementTyp, std::vector<Wert>(anzahl, element)});
     return w;
 }
 
-WertTyp Wert::typ() const { return static_cast<WertTyp>(daten_.index()); }
+WertTyp Wert::typ() const {
+    return static_cast<WertTyp>(daten_.index());
+}
 
 bool Wert::istNumerisch() const {
     switch (typ()) {
@@ -94,8 +99,10 @@ bool Wert::istNumerisch() const {
         case WertTyp::Long:
         case WertTyp::Single:
         case WertTyp::Double:
-        case WertTyp::Boolean: return true;
-        default: return false;
+        case WertTyp::Boolean:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -112,8 +119,12 @@ Wert::Feldinhalt& Wert::eigenesFeld() {
     return *zeiger;
 }
 
-WertTyp Wert::elementTyp() const { return feldinhalt().elementTyp; }
-std::size_t Wert::anzahl() const { return feldinhalt().elemente.size(); }
+WertTyp Wert::elementTyp() const {
+    return feldinhalt().elementTyp;
+}
+std::size_t Wert::anzahl() const {
+    return feldinhalt().elemente.size();
+}
 
 const Wert& Wert::element(std::size_t index) const {
     const Feldinhalt& f = feldinhalt();
@@ -130,15 +141,24 @@ void Wert::setzeElement(std::size_t index, const Wert& wert) {
 
 double Wert::alsDouble() const {
     switch (typ()) {
-        case WertTyp::Empty: return 0.0;
-        case WertTyp::Null: abbrechen(fehler::NullUngueltig);
-        case WertTyp::Boolean: return std::get<bool>(daten_) ? -1.0 : 0.0;
-        case WertTyp::Integer: return std::get<int16_t>(daten_);
-        case WertTyp::Long: return std::get<int32_t>(daten_);
-        case WertTyp::Single: return std::get<float>(daten_);
-        case WertTyp::Double: return std::get<double>(daten_);
-        case WertTyp::String: return textAlsZahl(std::get<std::string>(daten_));
-        case WertTyp::Feld: break;
+        case WertTyp::Empty:
+            return 0.0;
+        case WertTyp::Null:
+            abbrechen(fehler::NullUngueltig);
+        case WertTyp::Boolean:
+            return std::get<bool>(daten_) ? -1.0 : 0.0;
+        case WertTyp::Integer:
+            return std::get<int16_t>(daten_);
+        case WertTyp::Long:
+            return std::get<int32_t>(daten_);
+        case WertTyp::Single:
+            return std::get<float>(daten_);
+        case WertTyp::Double:
+            return std::get<double>(daten_);
+        case WertTyp::String:
+            return textAlsZahl(std::get<std::string>(daten_));
+        case WertTyp::Feld:
+            break;
     }
     abbrechen(fehler::TypenUnvertraeglich);
 }
@@ -164,28 +184,39 @@ float Wert::alsSingle() const {
 
 bool Wert::alsBoolean() const {
     switch (typ()) {
-        case WertTyp::Boolean: return std::get<bool>(daten_);
+        case WertTyp::Boolean:
+            return std::get<bool>(daten_);
         case WertTyp::String: {
             const std::string s = ohneRandBlanks(std::get<std::string>(daten_));
             if (gleichOhneGross(s, "True")) return true;
             if (gleichOhneGross(s, "False")) return false;
             return textAlsZahl(s) != 0.0;
         }
-        default: return alsDouble() != 0.0;
+        default:
+            return alsDouble() != 0.0;
     }
 }
 
 std::string Wert::alsString() const {
     switch (typ()) {
-        case WertTyp::Empty: return {};
-        case WertTyp::Null: abbrechen(fehler::NullUngueltig);
-        case WertTyp::Boolean: return std::get<bool>(daten_) ? "True" : "False";
-        case WertTyp::Integer: return std::to_string(std::get<int16_t>(daten_));
-        case WertTyp::Long: return std::to_string(std::get<int32_t>(daten_));
-        case WertTyp::Single: return zahlAlsText(std::get<float>(daten_), 7);
-        case WertTyp::Double: return zahlAlsText(std::get<double>(daten_), 15);
-        case WertTyp::String: return std::get<std::string>(daten_);
-        case WertTyp::Feld: break;
+        case WertTyp::Empty:
+            return {};
+        case WertTyp::Null:
+            abbrechen(fehler::NullUngueltig);
+        case WertTyp::Boolean:
+            return std::get<bool>(daten_) ? "True" : "False";
+        case WertTyp::Integer:
+            return std::to_string(std::get<int16_t>(daten_));
+        case WertTyp::Long:
+            return std::to_string(std::get<int32_t>(daten_));
+        case WertTyp::Single:
+            return zahlAlsText(std::get<float>(daten_), 7);
+        case WertTyp::Double:
+            return zahlAlsText(std::get<double>(daten_), 15);
+        case WertTyp::String:
+            return std::get<std::string>(daten_);
+        case WertTyp::Feld:
+            break;
     }
     abbrechen(fehler::TypenUnvertraeglich);
 }
@@ -193,15 +224,24 @@ std::string Wert::alsString() const {
 Wert Wert::umgewandelt(WertTyp ziel) const {
     if (ziel == typ()) return *this;
     switch (ziel) {
-        case WertTyp::Empty: return Wert();
-        case WertTyp::Null: return null();
-        case WertTyp::Boolean: return Wert(alsBoolean());
-        case WertTyp::Integer: return Wert(alsInteger());
-        case WertTyp::Long: return Wert(alsLong());
-        case WertTyp::Single: return Wert(alsSingle());
-        case WertTyp::Double: return Wert(alsDouble());
-        case WertTyp::String: return Wert(alsString());
-        case WertTyp::Feld: break;
+        case WertTyp::Empty:
+            return Wert();
+        case WertTyp::Null:
+            return null();
+        case WertTyp::Boolean:
+            return Wert(alsBoolean());
+        case WertTyp::Integer:
+            return Wert(alsInteger());
+        case WertTyp::Long:
+            return Wert(alsLong());
+        case WertTyp::Single:
+            return Wert(alsSingle());
+        case WertTyp::Double:
+            return Wert(alsDouble());
+        case WertTyp::String:
+            return Wert(alsString());
+        case WertTyp::Feld:
+            break;
     }
     abbrechen(fehler::TypenUnvertraeglich);
 }
@@ -214,15 +254,24 @@ bool Wert::operator==(const Wert& anderer) const {
 
 std::string Wert::typName(WertTyp typ) {
     switch (typ) {
-        case WertTyp::Empty: return "Empty";
-        case WertTyp::Null: return "Null";
-        case WertTyp::Boolean: return "Boolean";
-        case WertTyp::Integer: return "Integer";
-        case WertTyp::Long: return "Long";
-        case WertTyp::Single: return "Single";
-        case WertTyp::Double: return "Double";
-        case WertTyp::String: return "String";
-        case WertTyp::Feld: return "Array";
+        case WertTyp::Empty:
+            return "Empty";
+        case WertTyp::Null:
+            return "Null";
+        case WertTyp::Boolean:
+            return "Boolean";
+        case WertTyp::Integer:
+            return "Integer";
+        case WertTyp::Long:
+            return "Long";
+        case WertTyp::Single:
+            return "Single";
+        case WertTyp::Double:
+            return "Double";
+        case WertTyp::String:
+            return "String";
+        case WertTyp::Feld:
+            return "Array";
     }
     return "?";
 }
@@ -231,13 +280,16 @@ std::ostream& operator<<(std::ostream& aus, const Wert& wert) {
     aus << Wert::typName(wert.typ());
     switch (wert.typ()) {
         case WertTyp::Empty:
-        case WertTyp::Null: return aus;
+        case WertTyp::Null:
+            return aus;
         case WertTyp::Feld: {
             aus << "(" << Wert::typName(wert.elementTyp()) << ")[";
-            for (std::size_t i = 0; i < wert.anzahl(); ++i) aus << (i ? "," : "") << wert.element(i).alsString();
+            for (std::size_t i = 0; i < wert.anzahl(); ++i)
+                aus << (i ? "," : "") << wert.element(i).alsString();
             return aus << "]";
         }
-        default: return aus << ":" << wert.alsString();
+        default:
+            return aus << ":" << wert.alsString();
     }
 }
 

@@ -19,7 +19,7 @@ enum class WertTyp { Empty, Null, Boolean, Integer, Long, Single, Double, String
 /// text converts to a number only when the whole text is one (error 13 otherwise), Null
 /// converts to nothing (error 94). Storing into an array element converts to the element type.
 class Wert {
-public:
+  public:
     struct NullWert {
         bool operator==(const NullWert&) const = default;
     };
@@ -65,7 +65,7 @@ public:
     /// The type's name as the runtime reports it ("Integer", "Double", "Long()" …).
     static std::string typName(WertTyp typ);
 
-private:
+  private:
     struct Feldinhalt {
         WertTyp elementTyp;
         std::vector<Wert> elemente;

@@ -44,7 +44,8 @@ void PanelAnwendung::plattformWaehlen(int argc, char** argv) {
     bool ohneBediener = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "-platform") == 0) return;  // the caller chose
-        if (std::strcmp(argv[i], "--screenshot") == 0 || std::strcmp(argv[i], "--state") == 0) ohneBediener = true;
+        if (std::strcmp(argv[i], "--screenshot") == 0 || std::strcmp(argv[i], "--state") == 0)
+            ohneBediener = true;
     }
     if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) return;
     if (ohneBediener) {
@@ -60,12 +61,14 @@ void PanelAnwendung::plattformWaehlen(int argc, char** argv) {
 int PanelAnwendung::ausfuehren(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("zyklora-panel");
-    PanelOptionen optionen = PanelOptionen::lesen(QApplication::arguments().mid(1), vorgabeOrdner());
+    PanelOptionen optionen =
+        PanelOptionen::lesen(QApplication::arguments().mid(1), vorgabeOrdner());
     if (optionen.hilfe) {
         std::cout << PanelOptionen::hilfeText().toStdString();
         return 0;
     }
-    if (!optionen.fehler.isEmpty()) return fehlerEnde(optionen.fehler + "\n" + PanelOptionen::hilfeText(), 2);
+    if (!optionen.fehler.isEmpty())
+        return fehlerEnde(optionen.fehler + "\n" + PanelOptionen::hilfeText(), 2);
     if (optionen.panelOrdner.isEmpty() || !QFileInfo(optionen.panelOrdner).isDir())
         return fehlerEnde("the panel folder '" + optionen.panelOrdner + "' does not exist", 2);
 
@@ -80,13 +83,15 @@ int PanelAnwendung::ausfuehren(int argc, char** argv) {
         // Let queued changes and paints happen before the page is looked at.
         QApplication::processEvents();
         int code = 0;
-        if (!optionen.screenshot.isEmpty() && !fenster.container()->grab().save(optionen.screenshot, "PNG"))
+        if (!optionen.screenshot.isEmpty() &&
+            !fenster.container()->grab().save(optionen.screenshot, "PNG"))
             code = fehlerEnde("the screenshot '" + optionen.screenshot + "' can not be written", 1);
         if (!optionen.zustand.isEmpty()) {
             QString fehler;
-            QJsonObject bericht = ZustandsBericht::erstellen(dienste.panelOrdner(), *fenster.seite(),
-                                                             *fenster.container(), dienste.protokoll());
-            if (!ZustandsBericht::schreiben(bericht, optionen.zustand, fehler)) code = fehlerEnde(fehler, 1);
+            QJsonObject bericht = ZustandsBericht::erstellen(
+                dienste.panelOrdner(), *fenster.seite(), *fenster.container(), dienste.protokoll());
+            if (!ZustandsBericht::schreiben(bericht, optionen.zustand, fehler))
+                code = fehlerEnde(fehler, 1);
         }
         fenster.seiteBeenden();
         return code;
@@ -98,7 +103,8 @@ int PanelAnwendung::ausfuehren(int argc, char** argv) {
         int port = qEnvironmentVariableIntValue("ZYKLORA_VNC_PORT", &ok);
         vnc = std::make_unique<VncDienst>(fenster, ok ? static_cast<quint16>(port) : quint16(5900));
         if (!vnc->laeuft()) return fehlerEnde(vnc->fehler(), 1);
-        std::cout << "zyklora-panel: no display; serving the panel over VNC on 127.0.0.1:" << vnc->port() << std::endl;
+        std::cout << "zyklora-panel: no display; serving the panel over VNC on 127.0.0.1:"
+                  << vnc->port() << std::endl;
     }
 
     // The simulated machines run while the panel does: the DD actual values count up.

@@ -20,33 +20,42 @@ PanelDienste::PanelDienste(const QString& panelOrdner, bool interaktiv)
     : ordner_(QDir(panelOrdner).absolutePath()) {
     const std::string ordner = ordner_.toStdString();
     einstellungen_ = PanelEinstellungen::ausOrdner(ordner);
-    protokoll_ = std::make_shared<Protokoll>(QDir(ordner_).filePath(LogDatei).toStdString(), !interaktiv);
+    protokoll_ =
+        std::make_shared<Protokoll>(QDir(ordner_).filePath(LogDatei).toStdString(), !interaktiv);
     for (const std::string& h : einstellungen_.hinweise) protokoll_->hinweis(h);
 
-    auto intern = std::make_shared<InternerSpeicher>(InternerSpeicher::ausEinstellungen(einstellungen_));
+    auto intern =
+        std::make_shared<InternerSpeicher>(InternerSpeicher::ausEinstellungen(einstellungen_));
     linie_ = std::make_shared<SimulierteLinie>(einstellungen_.bezeichnungen,
                                                QDir(ordner_).filePath(LinienDatei).toStdString());
     for (const std::string& h : linie_->hinweise()) protokoll_->hinweis(h);
     // Changes reach the watchers from the event loop, never inside the write that caused them.
-    laufzeit_ = std::make_shared<VariablenLaufzeit>(intern, linie_, [](std::function<void()> aufgabe) {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(aufgabe), Qt::QueuedConnection);
-    });
+    laufzeit_ =
+        std::make_shared<VariablenLaufzeit>(intern, linie_, [](std::function<void()> aufgabe) {
+            QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(aufgabe),
+                                      Qt::QueuedConnection);
+        });
 
     Plattform& p = Plattform::instanz();
     p.setzeVariablen(laufzeit_);
     const bool bedienung = einstellungen_.bedienungErlaubt;
-    p.setzeUmgebungsFabrik([ordner, bedienung] { return std::make_unique<UmgebungsDienst>(ordner, bedienung); });
+    p.setzeUmgebungsFabrik(
+        [ordner, bedienung] { return std::make_unique<UmgebungsDienst>(ordner, bedienung); });
     std::shared_ptr<Protokoll> protokoll = protokoll_;
-    p.setzeFehlermelderFabrik([protokoll, interaktiv] { return std::make_unique<Fehleranzeige>(protokoll, interaktiv); });
+    p.setzeFehlermelderFabrik(
+        [protokoll, interaktiv] { return std::make_unique<Fehleranzeige>(protokoll, interaktiv); });
     p.setzeMeldungen(std::make_shared<QtMeldungen>(protokoll_, interaktiv));
     auto texte = std::make_shared<SprachTabelle>(
         SprachTabelle::ausOrdner(ordner, einstellungen_.sprache, einstellungen_.rechtsNachLinks));
     if (!texte->gelesen())
-        protokoll_->hinweis("language texts 'Texte/" + einstellungen_.sprache + ".txt' can not be read");
+        protokoll_->hinweis("language texts 'Texte/" + einstellungen_.sprache +
+                            ".txt' can not be read");
     p.setzeSprachtexte(texte);
     p.setzeBildLader([](const std::string& pfad) { return QtBild::laden(pfad); });
 }
 
-PanelDienste::~PanelDienste() { Plattform::instanz().zuruecksetzen(); }
+PanelDienste::~PanelDienste() {
+    Plattform::instanz().zuruecksetzen();
+}
 
 }  // namespace zyklora::host

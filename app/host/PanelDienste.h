@@ -14,7 +14,7 @@ namespace zyklora::host {
 /// the page: settings, log, process-variable runtime with the simulated line, environment
 /// service, error display, message boxes, language texts and pictures.
 class PanelDienste {
-public:
+  public:
     /// Reads the panel folder's settings and installs every service. `interaktiv` false runs
     /// without an operator: message boxes are only logged, the error display stays closed.
     PanelDienste(const QString& panelOrdner, bool interaktiv);
@@ -31,7 +31,7 @@ public:
     /// Name of the simulated line's presets file in the panel folder.
     static constexpr const char* LinienDatei = "Parameter/Line.ini";
 
-private:
+  private:
     QString ordner_;
     plattform::PanelEinstellungen einstellungen_;
     std::shared_ptr<plattform::Protokoll> protokoll_;

@@ -8,13 +8,16 @@
 
 namespace zyklora::host {
 
-PanelFenster::PanelFenster(const SeitenModul& modul, QWidget* eltern) : QWidget(eltern), modul_(modul) {
+PanelFenster::PanelFenster(const SeitenModul& modul, QWidget* eltern)
+    : QWidget(eltern), modul_(modul) {
     setObjectName("Panel");
     setWindowTitle("Zyklora");
     setFocusPolicy(Qt::StrongFocus);
 }
 
-PanelFenster::~PanelFenster() { seiteBeenden(); }
+PanelFenster::~PanelFenster() {
+    seiteBeenden();
+}
 
 bool PanelFenster::seiteStarten() {
     seiteBeenden();

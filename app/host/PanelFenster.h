@@ -15,7 +15,7 @@ class SeitenModul;
 class PanelFenster : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     explicit PanelFenster(const SeitenModul& modul, QWidget* eltern = nullptr);
     ~PanelFenster() override;
 
@@ -29,11 +29,11 @@ public:
     plattform::QtSeitenContainer* container() const { return container_; }
     const QString& fehler() const { return fehler_; }
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* ereignis) override;
     void closeEvent(QCloseEvent* ereignis) override;
 
-private:
+  private:
     const SeitenModul& modul_;
     plattform::QtSeitenContainer* container_ = nullptr;
     std::unique_ptr<plattform::Seite> seite_;

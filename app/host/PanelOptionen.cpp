@@ -14,11 +14,16 @@ PanelOptionen PanelOptionen::lesen(const QStringList& argumente, const QString& 
             }
             ziel = argumente[++i];
         };
-        if (a == "--panel") wert(o.panelOrdner);
-        else if (a == "--screenshot") wert(o.screenshot);
-        else if (a == "--state") wert(o.zustand);
-        else if (a == "--help" || a == "-h") o.hilfe = true;
-        else o.fehler = "unknown option " + a;
+        if (a == "--panel")
+            wert(o.panelOrdner);
+        else if (a == "--screenshot")
+            wert(o.screenshot);
+        else if (a == "--state")
+            wert(o.zustand);
+        else if (a == "--help" || a == "-h")
+            o.hilfe = true;
+        else
+            o.fehler = "unknown option " + a;
         if (!o.fehler.isEmpty()) break;
     }
     return o;

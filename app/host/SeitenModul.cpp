@@ -11,12 +11,15 @@ namespace zyklora::host {
 SeitenModul::SeitenModul(const QString& datei) {
     handle_ = dlopen(QFile::encodeName(datei).constData(), RTLD_NOW | RTLD_LOCAL);
     if (handle_ == nullptr) {
-        fehler_ = QString("the page module '%1' can not be loaded: %2").arg(datei, QString::fromLocal8Bit(dlerror()));
+        fehler_ = QString("the page module '%1' can not be loaded: %2")
+                      .arg(datei, QString::fromLocal8Bit(dlerror()));
         return;
     }
-    erzeugen_ = reinterpret_cast<plattform::SeiteErzeugen>(dlsym(handle_, plattform::SeiteErzeugenSymbol));
+    erzeugen_ =
+        reinterpret_cast<plattform::SeiteErzeugen>(dlsym(handle_, plattform::SeiteErzeugenSymbol));
     if (erzeugen_ == nullptr)
-        fehler_ = QString("'%1' is no page module: it has no %2").arg(datei, plattform::SeiteErzeugenSymbol);
+        fehler_ = QString("'%1' is no page module: it has no %2")
+                      .arg(datei, plattform::SeiteErzeugenSymbol);
 }
 
 SeitenModul::~SeitenModul() {
@@ -30,7 +33,8 @@ plattform::Seite* SeitenModul::seiteErzeugen(plattform::Seitencontainer& contain
 
 QString SeitenModul::vorgabeDatei() {
     const QDir programm(QCoreApplication::applicationDirPath());
-    for (const QString& kandidat : {programm.filePath("Zyklora.so"), programm.filePath("../lib/zyklora/Zyklora.so")}) {
+    for (const QString& kandidat :
+         {programm.filePath("Zyklora.so"), programm.filePath("../lib/zyklora/Zyklora.so")}) {
         if (QFileInfo::exists(kandidat)) return QDir::cleanPath(kandidat);
     }
     return programm.filePath("Zyklora.so");

@@ -8,7 +8,7 @@ namespace zyklora::host {
 
 /// The page module, loaded at run time as a panel loads its pages.
 class SeitenModul {
-public:
+  public:
     /// Loads the module in `datei`; `fehler()` tells why when it could not.
     explicit SeitenModul(const QString& datei);
     ~SeitenModul();
@@ -23,7 +23,7 @@ public:
     /// The page module beside the running program.
     static QString vorgabeDatei();
 
-private:
+  private:
     void* handle_ = nullptr;
     plattform::SeiteErzeugen erzeugen_ = nullptr;
     QString fehler_;

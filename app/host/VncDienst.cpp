@@ -10,8 +10,12 @@ namespace zyklora::host {
 
 namespace {
 
-quint16 u16(const QByteArray& b, int i) { return qFromBigEndian<quint16>(b.constData() + i); }
-quint32 u32(const QByteArray& b, int i) { return qFromBigEndian<quint32>(b.constData() + i); }
+quint16 u16(const QByteArray& b, int i) {
+    return qFromBigEndian<quint16>(b.constData() + i);
+}
+quint32 u32(const QByteArray& b, int i) {
+    return qFromBigEndian<quint32>(b.constData() + i);
+}
 void dazu16(QByteArray& b, quint16 v) {
     char t[2];
     qToBigEndian(v, t);
@@ -27,17 +31,28 @@ void dazu32(QByteArray& b, quint32 v) {
 int qtTaste(quint32 keysym, QString& text) {
     if (keysym >= 0xFFBE && keysym <= 0xFFC9) return Qt::Key_F1 + static_cast<int>(keysym - 0xFFBE);
     switch (keysym) {
-        case 0xFF0D: return Qt::Key_Return;
-        case 0xFF8D: return Qt::Key_Enter;
-        case 0xFF1B: return Qt::Key_Escape;
-        case 0xFF08: return Qt::Key_Backspace;
-        case 0xFF09: return Qt::Key_Tab;
-        case 0xFFFF: return Qt::Key_Delete;
-        case 0xFF51: return Qt::Key_Left;
-        case 0xFF52: return Qt::Key_Up;
-        case 0xFF53: return Qt::Key_Right;
-        case 0xFF54: return Qt::Key_Down;
-        default: break;
+        case 0xFF0D:
+            return Qt::Key_Return;
+        case 0xFF8D:
+            return Qt::Key_Enter;
+        case 0xFF1B:
+            return Qt::Key_Escape;
+        case 0xFF08:
+            return Qt::Key_Backspace;
+        case 0xFF09:
+            return Qt::Key_Tab;
+        case 0xFFFF:
+            return Qt::Key_Delete;
+        case 0xFF51:
+            return Qt::Key_Left;
+        case 0xFF52:
+            return Qt::Key_Up;
+        case 0xFF53:
+            return Qt::Key_Right;
+        case 0xFF54:
+            return Qt::Key_Down;
+        default:
+            break;
     }
     if (keysym >= 0xFFB0 && keysym <= 0xFFB9) keysym = '0' + (keysym - 0xFFB0);  // keypad digits
     if (keysym == 0xFFAE) keysym = '.';
@@ -54,7 +69,9 @@ int qtTaste(quint32 keysym, QString& text) {
 
 VncDienst::VncDienst(QWidget& fenster, quint16 port) : fenster_(fenster) {
     if (!server_.listen(QHostAddress::LocalHost, port)) {
-        fehler_ = QString("VNC on 127.0.0.1:%1 can not be served: %2").arg(port).arg(server_.errorString());
+        fehler_ = QString("VNC on 127.0.0.1:%1 can not be served: %2")
+                      .arg(port)
+                      .arg(server_.errorString());
         return;
     }
     connect(&server_, &QTcpServer::newConnection, this, &VncDienst::neueVerbindung);
@@ -125,7 +142,8 @@ bool VncDienst::nachricht(Sitzung& s) {
             QByteArray init;
             dazu16(init, static_cast<quint16>(bild_.width()));
             dazu16(init, static_cast<quint16>(bild_.height()));
-            const char format[16] = {32, 24, 0, 1, 0, char(255), 0, char(255), 0, char(255), 16, 8, 0, 0, 0, 0};
+            const char format[16] = {32, 24,        0,  1, 0, char(255), 0, char(255),
+                                     0,  char(255), 16, 8, 0, 0,         0, 0};
             init.append(format, 16);
             const QByteArray name = "Zyklora";
             dazu32(init, static_cast<quint32>(name.size()));
@@ -134,7 +152,8 @@ bool VncDienst::nachricht(Sitzung& s) {
             s.schritt = Sitzung::Schritt::Normal;
             return true;
         }
-        case Sitzung::Schritt::Normal: break;
+        case Sitzung::Schritt::Normal:
+            break;
     }
     if (b.isEmpty()) return false;
     switch (static_cast<quint8>(b[0])) {
@@ -203,9 +222,10 @@ void VncDienst::senden(Sitzung& s) {
     for (int y = 0; y < h; ++y) {
         const QRgb* zeile = reinterpret_cast<const QRgb*>(bild_.constScanLine(y));
         for (int x = 0; x < w; ++x) {
-            quint32 p = (static_cast<quint32>(qRed(zeile[x]) * s.rotMax / 255) << s.rotSchub) |
-                        (static_cast<quint32>(qGreen(zeile[x]) * s.gruenMax / 255) << s.gruenSchub) |
-                        (static_cast<quint32>(qBlue(zeile[x]) * s.blauMax / 255) << s.blauSchub);
+            quint32 p =
+                (static_cast<quint32>(qRed(zeile[x]) * s.rotMax / 255) << s.rotSchub) |
+                (static_cast<quint32>(qGreen(zeile[x]) * s.gruenMax / 255) << s.gruenSchub) |
+                (static_cast<quint32>(qBlue(zeile[x]) * s.blauMax / 255) << s.blauSchub);
             for (int i = 0; i < bytes; ++i) {
                 int schub = s.grossEndian ? 8 * (bytes - 1 - i) : 8 * i;
                 aktualisierung.append(static_cast<char>((p >> schub) & 0xFF));
@@ -242,8 +262,8 @@ void VncDienst::zeiger(int maske, int x, int y) {
         bool vorher = knoepfe_ & bit, jetzt = maske & bit;
         if (vorher == jetzt) continue;
         bewegt = false;
-        QMouseEvent e(jetzt ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease, ort, ort, global, knopf,
-                      gedrueckt, Qt::NoModifier);
+        QMouseEvent e(jetzt ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease, ort, ort,
+                      global, knopf, gedrueckt, Qt::NoModifier);
         QApplication::sendEvent(fenster, &e);
     }
     if (bewegt) {

@@ -18,7 +18,7 @@ namespace zyklora::host {
 class VncDienst : public QObject {
     Q_OBJECT
 
-public:
+  public:
     VncDienst(QWidget& fenster, quint16 port);
     ~VncDienst() override;
 
@@ -26,7 +26,7 @@ public:
     quint16 port() const { return server_.serverPort(); }
     const QString& fehler() const { return fehler_; }
 
-private:
+  private:
     struct Sitzung {
         QPointer<QTcpSocket> socket;
         enum class Schritt { Version, Sicherheit, Init, Normal } schritt = Schritt::Version;

@@ -17,13 +17,18 @@ QJsonValue alsJson(const plattform::Wert& w) {
     using plattform::WertTyp;
     switch (w.typ()) {
         case WertTyp::Empty:
-        case WertTyp::Null: return QJsonValue();
-        case WertTyp::Boolean: return w.alsBoolean();
+        case WertTyp::Null:
+            return QJsonValue();
+        case WertTyp::Boolean:
+            return w.alsBoolean();
         case WertTyp::Integer:
-        case WertTyp::Long: return static_cast<qint64>(w.alsLong());
+        case WertTyp::Long:
+            return static_cast<qint64>(w.alsLong());
         case WertTyp::Single:
-        case WertTyp::Double: return w.alsDouble();
-        case WertTyp::String: return QString::fromStdString(w.alsString());
+        case WertTyp::Double:
+            return w.alsDouble();
+        case WertTyp::String:
+            return QString::fromStdString(w.alsString());
         case WertTyp::Feld: {
             QJsonArray a;
             for (std::size_t i = 0; i < w.anzahl(); ++i) a.append(alsJson(w.element(i)));
@@ -48,7 +53,8 @@ QJsonObject ZustandsBericht::erstellen(const QString& panelOrdner, const plattfo
     bericht["schema"] = 1;
     bericht["panel"] = panelOrdner;
     QJsonObject seiteJson;
-    for (const auto& [name, wert] : seite.zustand()) seiteJson[QString::fromStdString(name)] = alsJson(wert);
+    for (const auto& [name, wert] : seite.zustand())
+        seiteJson[QString::fromStdString(name)] = alsJson(wert);
     bericht["page"] = seiteJson;
 
     QJsonArray kinder = container.zustand();
@@ -76,8 +82,8 @@ QJsonObject ZustandsBericht::erstellen(const QString& panelOrdner, const plattfo
 
 bool ZustandsBericht::schreiben(const QJsonObject& bericht, const QString& datei, QString& fehler) {
     QSaveFile f(datei);
-    if (!f.open(QIODevice::WriteOnly) || f.write(QJsonDocument(bericht).toJson(QJsonDocument::Indented)) < 0 ||
-        !f.commit()) {
+    if (!f.open(QIODevice::WriteOnly) ||
+        f.write(QJsonDocument(bericht).toJson(QJsonDocument::Indented)) < 0 || !f.commit()) {
         fehler = QString("'%1' can not be written: %2").arg(datei, f.errorString());
         return false;
     }

@@ -14,9 +14,10 @@ namespace zyklora::host {
 /// The state of a running page as JSON: its flags, every child control, the footer keys, and
 /// the error reports, messages and notes of the run.
 class ZustandsBericht {
-public:
+  public:
     static QJsonObject erstellen(const QString& panelOrdner, const plattform::Seite& seite,
-                                 const plattform::QtSeitenContainer& container, const plattform::Protokoll& protokoll);
+                                 const plattform::QtSeitenContainer& container,
+                                 const plattform::Protokoll& protokoll);
     /// Writes `bericht` to `datei`; false when it cannot be written.
     static bool schreiben(const QJsonObject& bericht, const QString& datei, QString& fehler);
 };

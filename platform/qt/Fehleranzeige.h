@@ -14,7 +14,7 @@ namespace zyklora::plattform {
 class Fehleranzeige : public QWidget, public Fehlermelder {
     Q_OBJECT
 
-public:
+  public:
     /// A display logging to `protokoll`; `zeigen` false keeps the window closed (no operator).
     Fehleranzeige(std::shared_ptr<Protokoll> protokoll, bool zeigen);
 
@@ -24,7 +24,7 @@ public:
 
     int anzahlZeilen() const { return liste_->topLevelItemCount(); }
 
-private:
+  private:
     std::shared_ptr<Protokoll> protokoll_;
     bool zeigen_;
     QTreeWidget* liste_;

@@ -10,7 +10,7 @@ namespace zyklora::plattform {
 
 /// A picture loaded by Qt.
 class QtBild : public Bild {
-public:
+  public:
     explicit QtBild(QImage bild) : bild_(std::move(bild)) {}
     int breitePixel() const override { return bild_.width(); }
     int hoehePixel() const override { return bild_.height(); }
@@ -19,7 +19,7 @@ public:
     /// The picture in `pfad`, or null when it cannot be loaded (missing, no picture).
     static std::shared_ptr<Bild> laden(const std::string& pfad);
 
-private:
+  private:
     QImage bild_;
 };
 

@@ -11,7 +11,9 @@ QtEingabemaske::QtEingabemaske(const Entwurf& entwurf, float tppX, float tppY, Q
 void QtEingabemaske::zustandSchreiben(QJsonObject& z) const {
     QtElement::zustandSchreiben(z);
     z["active"] = aktiv_;
-    z["field"] = feld_ ? QString("%1_%2").arg(QString::fromStdString(feld_->name())).arg(feld_->index()) : QString();
+    z["field"] =
+        feld_ ? QString("%1_%2").arg(QString::fromStdString(feld_->name())).arg(feld_->index())
+              : QString();
 }
 
 }  // namespace zyklora::plattform

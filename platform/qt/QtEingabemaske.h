@@ -11,17 +11,19 @@ namespace zyklora::plattform {
 class QtEingabemaske : public QtElement<Eingabemaske, QFrame> {
     Q_OBJECT
 
-public:
+  public:
     QtEingabemaske(const Entwurf& entwurf, float tppX, float tppY, QWidget* eltern);
 
     bool MaskeAktiv() const override { return aktiv_; }
     void setMaskeAktiv(bool aktiv) override { aktiv_ = aktiv; }
     void setMaskeFeld(VWSVarIn* feld) override { feld_ = feld; }
-    void beiEingabeAenderung(std::function<void()> handler) override { aenderung_ = std::move(handler); }
+    void beiEingabeAenderung(std::function<void()> handler) override {
+        aenderung_ = std::move(handler);
+    }
     void beiEingabefertig(std::function<void()> handler) override { fertig_ = std::move(handler); }
     void zustandSchreiben(QJsonObject& ziel) const override;
 
-private:
+  private:
     bool aktiv_ = false;
     VWSVarIn* feld_ = nullptr;
     std::function<void()> aenderung_, fertig_;

@@ -19,7 +19,8 @@ QColor alsQFarbe(int32_t bbggrr) {
 }
 
 int32_t alsBBGGRR(const QColor& farbe) {
-    return static_cast<int32_t>(static_cast<uint32_t>(farbe.red()) | (static_cast<uint32_t>(farbe.green()) << 8) |
+    return static_cast<int32_t>(static_cast<uint32_t>(farbe.red()) |
+                                (static_cast<uint32_t>(farbe.green()) << 8) |
                                 (static_cast<uint32_t>(farbe.blue()) << 16));
 }
 

@@ -17,7 +17,7 @@ namespace zyklora::plattform {
 /// Common part of every child control on a Qt page: its name and index, twips geometry mapped
 /// to pixels, visibility, enabled state and, where it has one, its font.
 class QtElementBasis {
-public:
+  public:
     virtual ~QtElementBasis() = default;
     /// Adds this control's state to `ziel` (for the panel's --state output).
     virtual void zustandSchreiben(QJsonObject& ziel) const = 0;
@@ -29,7 +29,7 @@ QFont seitenSchrift(float punkte);
 
 template <class Schnittstelle, class Basis = QWidget>
 class QtElement : public Basis, public Schnittstelle, public QtElementBasis {
-public:
+  public:
     QtElement(const Entwurf& entwurf, const char* klasse, float tppX, float tppY, QWidget* eltern)
         : Basis(eltern),
           name_(entwurf.name),
@@ -120,7 +120,7 @@ public:
         }
     }
 
-protected:
+  protected:
     /// Font size in points, 0 for a control without a font.
     float schrift() const { return schrift_; }
     void setzeSchrift(float punkte) {
@@ -132,7 +132,7 @@ protected:
     float tppX() const { return tppX_; }
     float tppY() const { return tppY_; }
 
-private:
+  private:
     float pruefen(float twips, bool groesse = false) const {
         if (!std::isfinite(twips) || (groesse && twips < 0) || std::fabs(twips) > 1.0e7f)
             throw LaufzeitFehler::klassisch(fehler::UngueltigerEigenschaftswert, klasse_);

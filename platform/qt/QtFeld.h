@@ -9,14 +9,14 @@ namespace zyklora::plattform {
 
 /// Frame line on a Qt page: a raised two-pixel edge on each side it is set to draw.
 class QtFeld : public QtElement<Feld, QWidget> {
-public:
+  public:
     QtFeld(const Entwurf& entwurf, float tppX, float tppY, QWidget* eltern);
     void zustandSchreiben(QJsonObject& ziel) const override;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* ereignis) override;
 
-private:
+  private:
     bool links_, rechts_, oben_, unten_;
 };
 

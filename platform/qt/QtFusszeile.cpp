@@ -22,7 +22,8 @@ QtFusszeile::QtFusszeile(const Entwurf& entwurf, float tppX, float tppY, QWidget
 
 QtFusszeile::Taste& QtFusszeile::taste(int nummer) {
     if (nummer < 1 || nummer > AnzahlTasten)
-        throw LaufzeitFehler::klassisch(fehler::IndexAusserhalb, "Fusszeile", "key " + std::to_string(nummer));
+        throw LaufzeitFehler::klassisch(fehler::IndexAusserhalb, "Fusszeile",
+                                        "key " + std::to_string(nummer));
     return tasten_[nummer];
 }
 
@@ -30,29 +31,43 @@ const QtFusszeile::Taste& QtFusszeile::taste(int nummer) const {
     return const_cast<QtFusszeile*>(this)->taste(nummer);
 }
 
-void QtFusszeile::setTasteFreigabe(uint8_t nummer, bool freigabe) { taste(nummer).knopf->setEnabled(freigabe); }
-bool QtFusszeile::tasteFreigabe(uint8_t nummer) const { return taste(nummer).knopf->isEnabled(); }
+void QtFusszeile::setTasteFreigabe(uint8_t nummer, bool freigabe) {
+    taste(nummer).knopf->setEnabled(freigabe);
+}
+bool QtFusszeile::tasteFreigabe(uint8_t nummer) const {
+    return taste(nummer).knopf->isEnabled();
+}
 
 void QtFusszeile::setTasteTextNr(uint8_t nummer, int16_t textNr) {
     Taste& t = taste(nummer);
     t.textNr = textNr;
     beschriften(t);
 }
-int16_t QtFusszeile::tasteTextNr(uint8_t nummer) const { return taste(nummer).textNr; }
+int16_t QtFusszeile::tasteTextNr(uint8_t nummer) const {
+    return taste(nummer).textNr;
+}
 
 void QtFusszeile::setTasteHintergrund(uint8_t nummer, int32_t farbe) {
     Taste& t = taste(nummer);
     t.farbe = farbe;
-    t.knopf->setStyleSheet(QString("QPushButton { background-color: %1; }").arg(alsQFarbe(farbe).name()));
+    t.knopf->setStyleSheet(
+        QString("QPushButton { background-color: %1; }").arg(alsQFarbe(farbe).name()));
 }
-int32_t QtFusszeile::TasteHintergrundLesen(int16_t nummer) const { return taste(nummer).farbe; }
+int32_t QtFusszeile::TasteHintergrundLesen(int16_t nummer) const {
+    return taste(nummer).farbe;
+}
 
-void QtFusszeile::setTasteBild(uint8_t nummer, const std::string& bild) { taste(nummer).bild = bild; }
-std::string QtFusszeile::tasteBild(uint8_t nummer) const { return taste(nummer).bild; }
+void QtFusszeile::setTasteBild(uint8_t nummer, const std::string& bild) {
+    taste(nummer).bild = bild;
+}
+std::string QtFusszeile::tasteBild(uint8_t nummer) const {
+    return taste(nummer).bild;
+}
 
 void QtFusszeile::beschriften(Taste& t) {
     std::optional<std::string> text;
-    if (Sprachtexte* texte = Plattform::instanz().sprachtexte()) text = texte->text(std::to_string(t.textNr));
+    if (Sprachtexte* texte = Plattform::instanz().sprachtexte())
+        text = texte->text(std::to_string(t.textNr));
     t.knopf->setText(text ? QString::fromStdString(*text) : QString());
 }
 

@@ -15,7 +15,7 @@ namespace zyklora::plattform {
 class QtFusszeile : public QtElement<FusszeileSchnittstelle, QWidget> {
     Q_OBJECT
 
-public:
+  public:
     QtFusszeile(const Entwurf& entwurf, float tppX, float tppY, QWidget* eltern);
 
     void setTasteFreigabe(uint8_t taste, bool freigabe) override;
@@ -26,19 +26,21 @@ public:
     int32_t TasteHintergrundLesen(int16_t taste) const override;
     void setTasteBild(uint8_t taste, const std::string& bild) override;
     std::string tasteBild(uint8_t taste) const override;
-    void beiTasteClick(std::function<void(int16_t)> handler) override { handler_ = std::move(handler); }
+    void beiTasteClick(std::function<void(int16_t)> handler) override {
+        handler_ = std::move(handler);
+    }
     void zustandSchreiben(QJsonObject& ziel) const override;
 
     /// Presses key `taste` as the operator would: only an enabled key reports its click.
     void druecken(int taste);
 
-signals:
+  signals:
     void tasteClick(int taste);
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* ereignis) override;
 
-private:
+  private:
     struct Taste {
         QPushButton* knopf = nullptr;
         int16_t textNr = 0;

@@ -9,7 +9,7 @@ namespace zyklora::plattform {
 
 /// Page header band on a Qt page.
 class QtHeader : public QtElement<Header, QFrame> {
-public:
+  public:
     QtHeader(const Entwurf& entwurf, float tppX, float tppY, QWidget* eltern);
 };
 

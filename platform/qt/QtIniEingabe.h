@@ -11,7 +11,7 @@ namespace zyklora::plattform {
 class QtIniEingabe : public QtElement<IniEingabe, QFrame> {
     Q_OBJECT
 
-public:
+  public:
     QtIniEingabe(const Entwurf& entwurf, float tppX, float tppY, QWidget* eltern);
 
     void setIniParam1(const std::string& wert) override { param1_ = wert; }
@@ -28,10 +28,12 @@ public:
     void setIniAktiv(bool aktiv) override { aktiv_ = aktiv; }
     void setIniFeld(VWSVarIn* feld) override { feld_ = feld; }
     void beiEingabeFertig(std::function<void()> handler) override { fertig_ = std::move(handler); }
-    void beiLostFocus(std::function<void()> handler) override { fokusVerloren_ = std::move(handler); }
+    void beiLostFocus(std::function<void()> handler) override {
+        fokusVerloren_ = std::move(handler);
+    }
     void zustandSchreiben(QJsonObject& ziel) const override;
 
-private:
+  private:
     std::string param1_, param2_;
     int16_t pass_ = 0;
     double max_ = 0, min_ = 0, absMax_ = 0, absMin_ = 0;

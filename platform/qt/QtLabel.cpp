@@ -8,7 +8,9 @@ QtLabel::QtLabel(const Entwurf& entwurf, float tppX, float tppY, QWidget* eltern
     setText(QString::fromStdString(entwurf.text));
 }
 
-void QtLabel::setCaption(const std::string& text) { setText(QString::fromStdString(text)); }
+void QtLabel::setCaption(const std::string& text) {
+    setText(QString::fromStdString(text));
+}
 
 void QtLabel::zustandSchreiben(QJsonObject& z) const {
     QtElement::zustandSchreiben(z);

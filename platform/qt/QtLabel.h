@@ -11,7 +11,7 @@ namespace zyklora::plattform {
 class QtLabel : public QtElement<Label, QLabel> {
     Q_OBJECT
 
-public:
+  public:
     QtLabel(const Entwurf& entwurf, float tppX, float tppY, QWidget* eltern);
     void setCaption(const std::string& text) override;
     std::string caption() const override { return text().toStdString(); }

@@ -11,8 +11,8 @@ QtMeldungen::QtMeldungen(std::shared_ptr<Protokoll> protokoll, bool interaktiv)
 void QtMeldungen::zeige(const std::string& text) {
     if (protokoll_) protokoll_->meldung(text);
     if (!interaktiv_) return;
-    QMessageBox box(QMessageBox::Information, "Zyklora", QString::fromStdString(text), QMessageBox::Ok,
-                    QApplication::activeWindow());
+    QMessageBox box(QMessageBox::Information, "Zyklora", QString::fromStdString(text),
+                    QMessageBox::Ok, QApplication::activeWindow());
     box.setObjectName("Meldung");
     box.exec();
 }

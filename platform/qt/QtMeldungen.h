@@ -10,11 +10,11 @@ namespace zyklora::plattform {
 /// Message boxes as modal Qt boxes with an OK button; without an operator each message is
 /// logged and acknowledged at once.
 class QtMeldungen : public Meldungen {
-public:
+  public:
     QtMeldungen(std::shared_ptr<Protokoll> protokoll, bool interaktiv);
     void zeige(const std::string& text) override;
 
-private:
+  private:
     std::shared_ptr<Protokoll> protokoll_;
     bool interaktiv_;
 };

@@ -19,7 +19,8 @@ namespace zyklora::plattform {
 
 float QtSeitenContainer::twipsProPixel(Qt::Orientation richtung) {
     QScreen* schirm = QGuiApplication::primaryScreen();
-    double dpi = schirm ? (richtung == Qt::Horizontal ? schirm->logicalDotsPerInchX() : schirm->logicalDotsPerInchY())
+    double dpi = schirm ? (richtung == Qt::Horizontal ? schirm->logicalDotsPerInchX()
+                                                      : schirm->logicalDotsPerInchY())
                         : 96.0;
     if (!(dpi > 0)) dpi = 96.0;
     return static_cast<float>(1440.0 / dpi);
@@ -36,24 +37,36 @@ QtSeitenContainer::QtSeitenContainer(QWidget* eltern)
 
 QtSeitenContainer::~QtSeitenContainer() = default;
 
-VWSIndex* QtSeitenContainer::erzeugeVWSIndex(const Entwurf& e) { return merken(new QtVWSIndex(e, tppX_, tppY_, this)); }
-VWSVarIn* QtSeitenContainer::erzeugeVWSVarIn(const Entwurf& e) { return merken(new QtVWSVarIn(e, tppX_, tppY_, this)); }
+VWSIndex* QtSeitenContainer::erzeugeVWSIndex(const Entwurf& e) {
+    return merken(new QtVWSIndex(e, tppX_, tppY_, this));
+}
+VWSVarIn* QtSeitenContainer::erzeugeVWSVarIn(const Entwurf& e) {
+    return merken(new QtVWSVarIn(e, tppX_, tppY_, this));
+}
 VWSVarServer* QtSeitenContainer::erzeugeVWSVarServer(const Entwurf& e) {
     return merken(new QtVWSVarServer(e, tppX_, tppY_, this));
 }
 VWSLangSelect* QtSeitenContainer::erzeugeVWSLangSelect(const Entwurf& e) {
     return merken(new QtVWSLangSelect(e, tppX_, tppY_, this));
 }
-Label* QtSeitenContainer::erzeugeLabel(const Entwurf& e) { return merken(new QtLabel(e, tppX_, tppY_, this)); }
-Fußzeile* QtSeitenContainer::erzeugeFußzeile(const Entwurf& e) { return merken(new QtFusszeile(e, tppX_, tppY_, this)); }
+Label* QtSeitenContainer::erzeugeLabel(const Entwurf& e) {
+    return merken(new QtLabel(e, tppX_, tppY_, this));
+}
+Fußzeile* QtSeitenContainer::erzeugeFußzeile(const Entwurf& e) {
+    return merken(new QtFusszeile(e, tppX_, tppY_, this));
+}
 Eingabemaske* QtSeitenContainer::erzeugeEingabemaske(const Entwurf& e) {
     return merken(new QtEingabemaske(e, tppX_, tppY_, this));
 }
 IniEingabe* QtSeitenContainer::erzeugeIniEingabe(const Entwurf& e) {
     return merken(new QtIniEingabe(e, tppX_, tppY_, this));
 }
-Header* QtSeitenContainer::erzeugeHeader(const Entwurf& e) { return merken(new QtHeader(e, tppX_, tppY_, this)); }
-Feld* QtSeitenContainer::erzeugeFeld(const Entwurf& e) { return merken(new QtFeld(e, tppX_, tppY_, this)); }
+Header* QtSeitenContainer::erzeugeHeader(const Entwurf& e) {
+    return merken(new QtHeader(e, tppX_, tppY_, this));
+}
+Feld* QtSeitenContainer::erzeugeFeld(const Entwurf& e) {
+    return merken(new QtFeld(e, tppX_, tppY_, this));
+}
 
 void QtSeitenContainer::setWidth(float twips) {
     breite_ = twips;
@@ -67,7 +80,8 @@ void QtSeitenContainer::setHeight(float twips) {
 
 void QtSeitenContainer::groesseAnwenden() {
     inAnpassung_ = true;
-    resize(static_cast<int>(std::lround(breite_ / tppX_)), static_cast<int>(std::lround(hoehe_ / tppY_)));
+    resize(static_cast<int>(std::lround(breite_ / tppX_)),
+           static_cast<int>(std::lround(hoehe_ / tppY_)));
     inAnpassung_ = false;
 }
 

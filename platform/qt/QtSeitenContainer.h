@@ -14,7 +14,7 @@ class QtElementBasis;
 class QtSeitenContainer : public QWidget, public Seitencontainer {
     Q_OBJECT
 
-public:
+  public:
     explicit QtSeitenContainer(QWidget* eltern = nullptr);
     ~QtSeitenContainer() override;
 
@@ -45,7 +45,7 @@ public:
     /// Twips per pixel of the screen this widget would show on (1440 / logical DPI).
     static float twipsProPixel(Qt::Orientation richtung);
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* ereignis) override;
     /// Keeps a created child for the state listing; returns it.
     template <class T>
@@ -54,7 +54,7 @@ protected:
         return kind;
     }
 
-private:
+  private:
     void groesseAnwenden();
 
     float tppX_, tppY_;

@@ -48,7 +48,8 @@ Wert QtVWSIndex::eigenschaft(const std::string& name) const {
 void QtVWSIndex::setzeEigenschaft(const std::string& name, const Wert& wert) {
     if (name == "Alignment") {
         int16_t a = wert.alsInteger();
-        if (a < 0 || a > 5) throw LaufzeitFehler::klassisch(fehler::UngueltigerEigenschaftswert, "VWSIndex", name);
+        if (a < 0 || a > 5)
+            throw LaufzeitFehler::klassisch(fehler::UngueltigerEigenschaftswert, "VWSIndex", name);
         ausrichtung_ = a;
         ausrichtungAnwenden();
         return;
@@ -58,7 +59,8 @@ void QtVWSIndex::setzeEigenschaft(const std::string& name, const Wert& wert) {
         static const std::regex lsu("LSU([0-9]{1,3})");
         std::smatch treffer;
         if (!std::regex_match(klasse, treffer, lsu) || std::stoi(treffer[1]) == 0)
-            throw LaufzeitFehler::klassisch(fehler::UngueltigerEigenschaftswert, "VWSIndex", name + " " + klasse);
+            throw LaufzeitFehler::klassisch(fehler::UngueltigerEigenschaftswert, "VWSIndex",
+                                            name + " " + klasse);
         schriftKlasse_ = klasse;
         setzeSchrift(static_cast<float>(std::stoi(treffer[1])));
         return;

@@ -15,7 +15,7 @@ class QtVWSIndex : public QtElement<VWSIndex, QLabel> {
     Q_PROPERTY(QString textKey READ textKeyQt NOTIFY textChanged)
     Q_PROPERTY(QString shownText READ shownTextQt NOTIFY textChanged)
 
-public:
+  public:
     QtVWSIndex(const Entwurf& entwurf, float tppX, float tppY, QWidget* eltern);
 
     void setTextSchluessel(const std::string& schluessel) override;
@@ -32,14 +32,14 @@ public:
     QString textKeyQt() const { return QString::fromStdString(schluessel_); }
     QString shownTextQt() const { return text(); }
 
-signals:
+  signals:
     void textChanged();
     void mouseDown(int index, int knopf, int umschalt, float x, float y);
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* ereignis) override;
 
-private:
+  private:
     void ausrichtungAnwenden();
 
     std::string schluessel_;

@@ -67,7 +67,9 @@ void QtVWSVarIn::anzeigen() {
 void QtVWSVarIn::zustandSchreiben(QJsonObject& z) const {
     QtElement::zustandSchreiben(z);
     z["variable"] = QString::fromStdString(variable_);
-    z["value"] = wert_.istNumerisch() ? QJsonValue(wert_.alsDouble()) : QJsonValue(QString::fromStdString(wert_.istLeer() ? "" : wert_.alsString()));
+    z["value"] = wert_.istNumerisch()
+                     ? QJsonValue(wert_.alsDouble())
+                     : QJsonValue(QString::fromStdString(wert_.istLeer() ? "" : wert_.alsString()));
     z["text"] = text();
     z["displayFactor"] = anzeigeFaktor();
     z["upperLimit"] = QString::fromStdString(obere_);

@@ -13,7 +13,7 @@ class QtVWSVarIn : public QtElement<VWSVarIn, QLabel> {
     Q_OBJECT
     Q_PROPERTY(QString shownText READ text NOTIFY valueChanged)
 
-public:
+  public:
     QtVWSVarIn(const Entwurf& entwurf, float tppX, float tppY, QWidget* eltern);
 
     Wert value() const override { return wert_; }
@@ -33,14 +33,14 @@ public:
     /// The value as the field shows it: divided by the display factor, at most three decimals.
     static QString anzeigeText(const Wert& wert, double faktor);
 
-signals:
+  signals:
     void valueChanged();
     void mouseDown(int index, int knopf, int umschalt, float x, float y);
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* ereignis) override;
 
-private:
+  private:
     void anzeigen();
 
     std::string variable_;

@@ -9,7 +9,9 @@ QtVWSVarServer::QtVWSVarServer(const Entwurf& entwurf, float tppX, float tppY, Q
     QWidget::setVisible(false);  // a watcher has no window
 }
 
-QtVWSVarServer::~QtVWSVarServer() { beenden(); }
+QtVWSVarServer::~QtVWSVarServer() {
+    beenden();
+}
 
 void QtVWSVarServer::beenden() {
     if (laufzeit_ && abo_ != 0) laufzeit_->abbestellen(abo_);
@@ -19,7 +21,9 @@ void QtVWSVarServer::beenden() {
 
 void QtVWSVarServer::setVariable(const std::string& name) {
     std::shared_ptr<ProzessVariablen> laufzeit = Plattform::instanz().variablenZeiger();
-    if (!laufzeit) throw LaufzeitFehler::klassisch(fehler::ObjektNichtGesetzt, "VWSVarServer", "process variables");
+    if (!laufzeit)
+        throw LaufzeitFehler::klassisch(fehler::ObjektNichtGesetzt, "VWSVarServer",
+                                        "process variables");
     beenden();
     variable_ = name;
     laufzeit_ = laufzeit;

@@ -13,19 +13,21 @@ namespace zyklora::plattform {
 class QtVWSVarServer : public QtElement<VWSVarServer, QWidget> {
     Q_OBJECT
 
-public:
+  public:
     QtVWSVarServer(const Entwurf& entwurf, float tppX, float tppY, QWidget* eltern);
     ~QtVWSVarServer() override;
 
     void setVariable(const std::string& name) override;
     std::string variable() const override { return variable_; }
-    void beiChange(std::function<void(const Wert&)> handler) override { handler_ = std::move(handler); }
+    void beiChange(std::function<void(const Wert&)> handler) override {
+        handler_ = std::move(handler);
+    }
     void zustandSchreiben(QJsonObject& ziel) const override;
 
-signals:
+  signals:
     void changed();
 
-private:
+  private:
     void beenden();
 
     std::string variable_;

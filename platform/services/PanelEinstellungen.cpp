@@ -13,7 +13,7 @@ namespace zyklora::plattform {
 namespace {
 
 class Leser {
-public:
+  public:
     Leser(const ProfilDatei& profil, const std::string& quelle, std::vector<std::string>& hinweise)
         : profil_(profil), quelle_(quelle), hinweise_(hinweise) {}
 
@@ -22,9 +22,11 @@ public:
         if (!t) return;
         int wert = 0;
         auto [ende, fehler] = std::from_chars(t->data(), t->data() + t->size(), wert);
-        if (fehler != std::errc() || ende != t->data() + t->size() || wert < minimum || wert > maximum) {
-            hinweis(sektion, eintrag, *t, "a whole number from " + std::to_string(minimum) + " to " +
-                                              std::to_string(maximum));
+        if (fehler != std::errc() || ende != t->data() + t->size() || wert < minimum ||
+            wert > maximum) {
+            hinweis(sektion, eintrag, *t,
+                    "a whole number from " + std::to_string(minimum) + " to " +
+                        std::to_string(maximum));
             return;
         }
         ziel = static_cast<int16_t>(wert);
@@ -45,17 +47,24 @@ public:
         return profil_.text(sektion, eintrag);
     }
 
-private:
+  private:
     void hinweis(const char* sektion, const char* eintrag, const std::string& wert,
                  const std::string& erwartet) {
-        hinweise_.push_back(quelle_ + ": [" + sektion + "] " + eintrag + "='" + wert +
-                            "' is not " + erwartet + "; the default is used");
+        hinweise_.push_back(quelle_ + ": [" + sektion + "] " + eintrag + "='" + wert + "' is not " +
+                            erwartet + "; the default is used");
     }
 
     const ProfilDatei& profil_;
     const std::string& quelle_;
     std::vector<std::string>& hinweise_;
 };
+
+// "M" + n, the designation of a machine the settings do not name.
+std::string vorgabeBezeichnung(int nummer) {
+    std::string bez = "M";
+    bez += std::to_string(nummer);
+    return bez;
+}
 
 }  // namespace
 
@@ -73,20 +82,21 @@ PanelEinstellungen PanelEinstellungen::lesen(std::istream& eingabe, const std::s
     leser.zahl("Panel", "CurrentMachine", e.aktuelleMaschine, 1, 99);
     leser.zahl("Panel", "Resolution", e.aufloesung, 0, 32767);
     leser.schalter("Panel", "BackgroundPicture", e.hintergrundGrafik);
-    if (auto sprache = leser.text("Panel", "Language"); sprache && !sprache->empty()) e.sprache = *sprache;
+    if (auto sprache = leser.text("Panel", "Language"); sprache && !sprache->empty())
+        e.sprache = *sprache;
     e.rechtsNachLinks = istRechtsNachLinksSprache(e.sprache);
     leser.schalter("Panel", "RightToLeft", e.rechtsNachLinks);
     leser.schalter("Panel", "InputPermitted", e.bedienungErlaubt);
     leser.zahl("Panel", "StartLevel", e.startStufe, 0, 5);
     if (e.aktuelleMaschine > e.maschinenAnzahl) {
-        e.hinweise.push_back(quelle + ": [Panel] CurrentMachine=" + std::to_string(e.aktuelleMaschine) +
-                             " is above Machines=" + std::to_string(e.maschinenAnzahl) +
-                             "; machine 1 is used");
+        e.hinweise.push_back(
+            quelle + ": [Panel] CurrentMachine=" + std::to_string(e.aktuelleMaschine) +
+            " is above Machines=" + std::to_string(e.maschinenAnzahl) + "; machine 1 is used");
         e.aktuelleMaschine = 1;
     }
     for (int n = 1; n <= e.maschinenAnzahl; ++n) {
         std::optional<std::string> bez = leser.text("Machines", "Designation" + std::to_string(n));
-        e.bezeichnungen.push_back(bez ? *bez : "M" + std::to_string(n));
+        e.bezeichnungen.push_back(bez ? *bez : vorgabeBezeichnung(n));
     }
     return e;
 }
@@ -97,15 +107,17 @@ PanelEinstellungen PanelEinstellungen::ausOrdner(const std::string& panelOrdner)
     if (!datei) {
         std::istringstream leer;
         PanelEinstellungen e = lesen(leer, pfad);
-        e.hinweise.push_back("Panel settings '" + pfad + "' can not be read; the defaults are used");
+        e.hinweise.push_back("Panel settings '" + pfad +
+                             "' can not be read; the defaults are used");
         return e;
     }
     return lesen(datei, pfad);
 }
 
 std::string PanelEinstellungen::bezeichnung(int nummer) const {
-    if (nummer >= 1 && nummer <= static_cast<int>(bezeichnungen.size())) return bezeichnungen[nummer - 1];
-    return "M" + std::to_string(nummer);
+    if (nummer >= 1 && nummer <= static_cast<int>(bezeichnungen.size()))
+        return bezeichnungen[nummer - 1];
+    return vorgabeBezeichnung(nummer);
 }
 
 }  // namespace zyklora::plattform

@@ -35,7 +35,8 @@ ProfilDatei::ProfilDatei(std::istream& eingabe) {
         if (z.empty() || z[0] == ';') continue;
         if (z[0] == '[') {
             std::size_t zu = z.find(']');
-            std::string name = ohneBlanks(z.substr(1, zu == std::string::npos ? std::string::npos : zu - 1));
+            std::string name =
+                ohneBlanks(z.substr(1, zu == std::string::npos ? std::string::npos : zu - 1));
             sektionen_.push_back({name, {}});
             aktuelle = &sektionen_.back();
             continue;

@@ -12,7 +12,7 @@ namespace zyklora::plattform {
 /// and values dropped, a value in matching quotes unquoted, lines starting with ";" ignored.
 /// The first section and the first key of a name win.
 class ProfilDatei {
-public:
+  public:
     ProfilDatei() = default;
     /// Reads the profile from `eingabe`.
     explicit ProfilDatei(std::istream& eingabe);
@@ -32,7 +32,7 @@ public:
     /// Whether the profile came from a file that could be read.
     bool gelesen() const { return gelesen_; }
 
-private:
+  private:
     struct Eintrag {
         std::string name;
         std::string wert;

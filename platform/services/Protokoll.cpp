@@ -8,7 +8,8 @@
 
 namespace zyklora::plattform {
 
-Protokoll::Protokoll(std::string datei, bool aufStderr) : datei_(std::move(datei)), aufStderr_(aufStderr) {}
+Protokoll::Protokoll(std::string datei, bool aufStderr)
+    : datei_(std::move(datei)), aufStderr_(aufStderr) {}
 
 std::string Protokoll::jetzt() {
     std::time_t t = std::time(nullptr);

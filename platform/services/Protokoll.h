@@ -9,7 +9,7 @@ namespace zyklora::plattform {
 /// The panel's log: error reports, operator messages and notes, kept for the run and appended
 /// to a log file in the panel folder. Without an operator each entry also goes to stderr.
 class Protokoll {
-public:
+  public:
     struct Fehlerbericht {
         std::string zeit;
         double nummer;
@@ -34,7 +34,7 @@ public:
     /// Local time as "YYYY-MM-DD hh:mm:ss".
     static std::string jetzt();
 
-private:
+  private:
     void schreiben(const std::string& zeile);
 
     std::string datei_;

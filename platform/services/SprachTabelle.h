@@ -12,7 +12,7 @@ namespace zyklora::plattform {
 /// The language texts of one language: a UTF-8 table "Texte\<code>.txt" in the panel folder,
 /// one "key=text" a line, "#" starting a comment line. Keys match without regard to case.
 class SprachTabelle : public Sprachtexte {
-public:
+  public:
     SprachTabelle(std::string sprache, bool rechtsNachLinks);
     /// Reads the table of `sprache` from `eingabe`.
     SprachTabelle(std::string sprache, bool rechtsNachLinks, std::istream& eingabe);
@@ -28,7 +28,7 @@ public:
     /// Whether the table came from a file that could be read.
     bool gelesen() const { return gelesen_; }
 
-private:
+  private:
     void lesen(std::istream& eingabe);
 
     std::string sprache_;

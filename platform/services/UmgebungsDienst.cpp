@@ -13,9 +13,13 @@ namespace fs = std::filesystem;
 UmgebungsDienst::UmgebungsDienst(std::string panelOrdner, bool bedienungErlaubt)
     : panelOrdner_(std::move(panelOrdner)), bedienungErlaubt_(bedienungErlaubt) {}
 
-std::string UmgebungsDienst::Pfad(const std::string& name) { return aufloesen(panelOrdner_, name); }
+std::string UmgebungsDienst::Pfad(const std::string& name) {
+    return aufloesen(panelOrdner_, name);
+}
 
-int16_t UmgebungsDienst::Bedienung() { return bedienungErlaubt_ ? -1 : 0; }
+int16_t UmgebungsDienst::Bedienung() {
+    return bedienungErlaubt_ ? -1 : 0;
+}
 
 std::string UmgebungsDienst::aufloesen(const std::string& ordner, const std::string& name) {
     if (name.empty() || ordner.empty()) return {};

@@ -9,7 +9,7 @@ namespace zyklora::plattform {
 /// The environment service on a panel folder: names relative to the folder, with "\" or "/",
 /// matched without regard to case; a name that would leave the folder resolves to nothing.
 class UmgebungsDienst : public Umgebung {
-public:
+  public:
     UmgebungsDienst(std::string panelOrdner, bool bedienungErlaubt);
 
     std::string Pfad(const std::string& name) override;
@@ -18,7 +18,7 @@ public:
     /// Resolves `name` against `ordner`; empty for an absolute name or one with "..".
     static std::string aufloesen(const std::string& ordner, const std::string& name);
 
-private:
+  private:
     std::string panelOrdner_;
     bool bedienungErlaubt_;
 };

@@ -6,7 +6,9 @@ namespace zyklora::plattform {
 
 InternerSpeicher InternerSpeicher::ausEinstellungen(const PanelEinstellungen& e) {
     InternerSpeicher speicher;
-    auto setze = [&speicher](const std::string& name, Wert wert) { speicher.werte_[name] = std::move(wert); };
+    auto setze = [&speicher](const std::string& name, Wert wert) {
+        speicher.werte_[name] = std::move(wert);
+    };
     setze("Ch-1.intern<.aktuelle_maschine>", e.aktuelleMaschine);
     setze("Ch-1.intern<.passwort>", e.startStufe);
     setze("Ch-1.param_client<.arabisch>", e.rechtsNachLinks);

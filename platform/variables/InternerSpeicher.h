@@ -11,7 +11,7 @@ namespace zyklora::plattform {
 /// The panel's own variables ("Ch-1.…", "parameter<…>", edit variables); they never leave the
 /// panel. A variable exists once it was written; reading one that never was is an error.
 class InternerSpeicher : public Kanal {
-public:
+  public:
     InternerSpeicher() = default;
     /// The store seeded with the panel settings' variables.
     static InternerSpeicher ausEinstellungen(const PanelEinstellungen& einstellungen);
@@ -19,7 +19,7 @@ public:
     Wert lesen(const std::string& name) override;
     void schreiben(const std::string& name, const Wert& wert) override;
 
-private:
+  private:
     std::unordered_map<std::string, Wert> werte_;
 };
 

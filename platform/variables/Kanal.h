@@ -10,7 +10,7 @@ namespace zyklora::plattform {
 /// One channel of the process-variable runtime: the variables it holds, read and written by
 /// name. A channel reports every change of a value through its change handler.
 class Kanal {
-public:
+  public:
     using Aenderung = std::function<void(const std::string& name, const Wert& neu)>;
 
     virtual ~Kanal() = default;
@@ -20,12 +20,12 @@ public:
     virtual void schreiben(const std::string& name, const Wert& wert) = 0;
     void beiAenderung(Aenderung handler) { aenderung_ = std::move(handler); }
 
-protected:
+  protected:
     void melden(const std::string& name, const Wert& neu) {
         if (aenderung_) aenderung_(name, neu);
     }
 
-private:
+  private:
     Aenderung aenderung_;
 };
 

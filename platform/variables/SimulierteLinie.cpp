@@ -27,7 +27,8 @@ bool listeLesen(const std::string& text, std::array<T, N>& ziel, int64_t minimum
         try {
             std::size_t ende = 0;
             long long v = std::stoll(teil, &ende);
-            if (teil.find_first_not_of(" \t", ende) != std::string::npos || v < minimum || v > maximum)
+            if (teil.find_first_not_of(" \t", ende) != std::string::npos || v < minimum ||
+                v > maximum)
                 return false;
             werte[i++] = static_cast<T>(v);
         } catch (const std::exception&) {
@@ -42,7 +43,10 @@ bool listeLesen(const std::string& text, std::array<T, N>& ziel, int64_t minimum
 template <class Feld>
 std::string listeSchreiben(const Feld& werte) {
     std::string s;
-    for (auto v : werte) s += (s.empty() ? "" : ",") + std::to_string(v);
+    for (auto v : werte) {
+        if (!s.empty()) s += ',';
+        s += std::to_string(v);
+    }
     return s;
 }
 
@@ -87,8 +91,10 @@ Wert SimulierteLinie::wertVon(const Maschine& m, const Ort& o) const {
             for (std::size_t i = 0; i < m.zaehler.size(); ++i) feld.setzeElement(i, m.zaehler[i]);
             return feld;
         }
-        case Art::DD: return Wert(m.dd[o.nummer]);
-        case Art::Aender: return Wert(m.aender);
+        case Art::DD:
+            return Wert(m.dd[o.nummer]);
+        case Art::Aender:
+            return Wert(m.aender);
     }
     return {};
 }
@@ -108,7 +114,8 @@ void SimulierteLinie::schreiben(const std::string& name, const Wert& wert) {
             if (!wert.istFeld() || wert.anzahl() != neu.zeiten.size())
                 throw LaufzeitFehler::klassisch(fehler::TypenUnvertraeglich, Quelle,
                                                 "'" + name + "' takes an array of 16 times");
-            for (std::size_t i = 0; i < neu.zeiten.size(); ++i) neu.zeiten[i] = wert.element(i).alsLong();
+            for (std::size_t i = 0; i < neu.zeiten.size(); ++i)
+                neu.zeiten[i] = wert.element(i).alsLong();
             break;
         case Art::Zaehler:
             if (!wert.istFeld() || wert.anzahl() != neu.zaehler.size())
@@ -117,12 +124,17 @@ void SimulierteLinie::schreiben(const std::string& name, const Wert& wert) {
             for (std::size_t i = 0; i < neu.zaehler.size(); ++i)
                 neu.zaehler[i] = wert.element(i).alsInteger();
             break;
-        case Art::DD: neu.dd[o.nummer] = wert.alsLong(); break;
-        case Art::Aender: neu.aender = wert.alsInteger(); break;
+        case Art::DD:
+            neu.dd[o.nummer] = wert.alsLong();
+            break;
+        case Art::Aender:
+            neu.aender = wert.alsInteger();
+            break;
     }
     Maschine alt = m;
     m = neu;
-    bool preset = o.art == Art::Zeiten || o.art == Art::Zaehler || (o.art == Art::DD && o.nummer % 2 == 1);
+    bool preset =
+        o.art == Art::Zeiten || o.art == Art::Zaehler || (o.art == Art::DD && o.nummer % 2 == 1);
     if (preset && !datei_.empty()) {
         try {
             speichern();
@@ -150,18 +162,23 @@ void SimulierteLinie::laden() {
     for (const std::string& bez : reihenfolge_) {
         Maschine& m = maschinen_[bez];
         auto hinweis = [&](const std::string& eintrag) {
-            hinweise_.push_back(datei_ + ": [" + bez + "] " + eintrag + " can not be read; 0 is used");
+            hinweise_.push_back(datei_ + ": [" + bez + "] " + eintrag +
+                                " can not be read; 0 is used");
         };
-        if (auto t = profil.text(bez, "Times"); t && !listeLesen(*t, m.zeiten, INT32_MIN, INT32_MAX))
+        if (auto t = profil.text(bez, "Times");
+            t && !listeLesen(*t, m.zeiten, INT32_MIN, INT32_MAX))
             hinweis("Times");
-        if (auto t = profil.text(bez, "Counters"); t && !listeLesen(*t, m.zaehler, INT16_MIN, INT16_MAX))
+        if (auto t = profil.text(bez, "Counters");
+            t && !listeLesen(*t, m.zaehler, INT16_MIN, INT16_MAX))
             hinweis("Counters");
         for (int n = 1; n <= 5; n += 2) {
             std::string eintrag = "DD" + std::to_string(n);
             std::array<int32_t, 1> v{};
             if (auto t = profil.text(bez, eintrag)) {
-                if (listeLesen(*t, v, INT32_MIN, INT32_MAX)) m.dd[n] = v[0];
-                else hinweis(eintrag);
+                if (listeLesen(*t, v, INT32_MIN, INT32_MAX))
+                    m.dd[n] = v[0];
+                else
+                    hinweis(eintrag);
             }
         }
     }
@@ -171,15 +188,16 @@ void SimulierteLinie::speichern() const {
     std::string text = "; Presets of the simulated machine line, rewritten on every write.\n";
     for (const std::string& bez : reihenfolge_) {
         const Maschine& m = maschinen_.at(bez);
-        text += "[" + bez + "]\nTimes=" + listeSchreiben(m.zeiten) + "\nCounters=" + listeSchreiben(m.zaehler) +
-                "\nDD1=" + std::to_string(m.dd[1]) + "\nDD3=" + std::to_string(m.dd[3]) +
-                "\nDD5=" + std::to_string(m.dd[5]) + "\n";
+        text += "[" + bez + "]\nTimes=" + listeSchreiben(m.zeiten) +
+                "\nCounters=" + listeSchreiben(m.zaehler) + "\nDD1=" + std::to_string(m.dd[1]) +
+                "\nDD3=" + std::to_string(m.dd[3]) + "\nDD5=" + std::to_string(m.dd[5]) + "\n";
     }
     // Write beside the file and rename over it: a crash leaves the old file or the new one.
     std::string temp = datei_ + ".tmp";
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
-        throw LaufzeitFehler::klassisch(fehler::PfadZugriff, Quelle, temp + ": " + std::strerror(errno));
+        throw LaufzeitFehler::klassisch(fehler::PfadZugriff, Quelle,
+                                        temp + ": " + std::strerror(errno));
     const char* p = text.data();
     std::size_t rest = text.size();
     bool gut = true;
@@ -204,7 +222,8 @@ void SimulierteLinie::speichern() const {
     }
     if (!gut) {
         ::unlink(temp.c_str());
-        throw LaufzeitFehler::klassisch(fehler::PfadZugriff, Quelle, datei_ + ": " + std::strerror(fehlerNr));
+        throw LaufzeitFehler::klassisch(fehler::PfadZugriff, Quelle,
+                                        datei_ + ": " + std::strerror(fehlerNr));
     }
 }
 

@@ -15,7 +15,7 @@ namespace zyklora::plattform {
 /// "Ch1." + designation + "_T_zeiten<.m" + designation + suffix. Presets are kept in a file in
 /// the panel folder, replaced atomically on every write, so written values survive a restart.
 class SimulierteLinie : public Kanal {
-public:
+  public:
     /// A line of the machines `bezeichnungen`; `datei` empty keeps the presets in memory only.
     SimulierteLinie(const std::vector<std::string>& bezeichnungen, std::string datei);
 
@@ -28,7 +28,7 @@ public:
     /// What could not be read from the presets file, for the panel's log.
     const std::vector<std::string>& hinweise() const { return hinweise_; }
 
-private:
+  private:
     struct Maschine {
         std::array<int32_t, 16> zeiten{};
         std::array<int16_t, 8> zaehler{};

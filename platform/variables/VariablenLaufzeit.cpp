@@ -12,7 +12,9 @@ VariablenLaufzeit::VariablenLaufzeit(std::shared_ptr<Kanal> intern, std::shared_
     if (maschine_) maschine_->beiAenderung(melder);
 }
 
-bool VariablenLaufzeit::istMaschinenVariable(const std::string& name) { return name.rfind("Ch1.", 0) == 0; }
+bool VariablenLaufzeit::istMaschinenVariable(const std::string& name) {
+    return name.rfind("Ch1.", 0) == 0;
+}
 
 Kanal& VariablenLaufzeit::kanal(const std::string& name) {
     const std::shared_ptr<Kanal>& k = istMaschinenVariable(name) ? maschine_ : intern_;
@@ -22,14 +24,17 @@ Kanal& VariablenLaufzeit::kanal(const std::string& name) {
     return *k;
 }
 
-Wert VariablenLaufzeit::lesen(const std::string& name) { return kanal(name).lesen(name); }
+Wert VariablenLaufzeit::lesen(const std::string& name) {
+    return kanal(name).lesen(name);
+}
 
 void VariablenLaufzeit::schreiben(const std::string& name, const Wert& wert, int16_t& status) {
     kanal(name).schreiben(name, wert);
     status = 0;
 }
 
-ProzessVariablen::Abo VariablenLaufzeit::beobachten(const std::string& name, Beobachter beobachter) {
+ProzessVariablen::Abo VariablenLaufzeit::beobachten(const std::string& name,
+                                                    Beobachter beobachter) {
     Abo abo = naechstesAbo_++;
     beobachter_[name][abo] = std::move(beobachter);
     abos_[abo] = name;

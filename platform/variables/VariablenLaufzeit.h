@@ -16,7 +16,7 @@ namespace zyklora::plattform {
 /// `Zusteller` (on the user-interface thread), one at a time; a variable that changes again
 /// before its turn is delivered once, with its newest value.
 class VariablenLaufzeit : public ProzessVariablen {
-public:
+  public:
     /// Runs a task later on the user-interface thread.
     using Zusteller = std::function<void(std::function<void()>)>;
 
@@ -36,7 +36,7 @@ public:
     /// True for the names of the machine channel.
     static bool istMaschinenVariable(const std::string& name);
 
-private:
+  private:
     Kanal& kanal(const std::string& name);
     void geaendert(const std::string& name, const Wert& neu);
 

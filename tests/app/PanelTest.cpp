@@ -24,12 +24,14 @@ struct Lauf {
     QString fehler;
 };
 
-Lauf panelStarten(const QStringList& argumente, const QProcessEnvironment& umgebung = QProcessEnvironment::systemEnvironment()) {
+Lauf panelStarten(const QStringList& argumente,
+                  const QProcessEnvironment& umgebung = QProcessEnvironment::systemEnvironment()) {
     QProcess p;
     p.setProcessEnvironment(umgebung);
     p.start(ZYKLORA_PANEL_BINARY, argumente);
     p.waitForFinished(60000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput()),
             QString::fromUtf8(p.readAllStandardError())};
 }
 
@@ -131,7 +133,8 @@ TEST(Panel, FalscheAufrufeEndenMitEinerMeldung) {
 
 TEST(PanelOptionen, LiestDieOptionen) {
     using host::PanelOptionen;
-    PanelOptionen o = PanelOptionen::lesen({"--panel", "/p", "--state", "s.json", "--screenshot", "b.png"}, "/demo");
+    PanelOptionen o = PanelOptionen::lesen(
+        {"--panel", "/p", "--state", "s.json", "--screenshot", "b.png"}, "/demo");
     EXPECT_EQ(o.panelOrdner, "/p");
     EXPECT_EQ(o.zustand, "s.json");
     EXPECT_EQ(o.screenshot, "b.png");
@@ -174,7 +177,8 @@ TEST(Panel, OhneBildschirmDientEsPerVncNurAufLoopback) {
         p.waitForReadyRead(200);
         ausgabe += QString::fromUtf8(p.readAllStandardOutput());
     }
-    EXPECT_TRUE(ausgabe.contains(QString("serving the panel over VNC on 127.0.0.1:%1").arg(port))) << ausgabe.toStdString();
+    EXPECT_TRUE(ausgabe.contains(QString("serving the panel over VNC on 127.0.0.1:%1").arg(port)))
+        << ausgabe.toStdString();
 
     QTcpSocket s;
     s.connectToHost(QHostAddress::LocalHost, port);
@@ -201,7 +205,8 @@ TEST(Panel, OhneBildschirmDientEsPerVncNurAufLoopback) {
         if (a.isLoopback() || a.protocol() != QAbstractSocket::IPv4Protocol) continue;
         QTcpSocket aussen;
         aussen.connectToHost(a, port);
-        EXPECT_FALSE(aussen.waitForConnected(1000)) << "reachable on " << a.toString().toStdString();
+        EXPECT_FALSE(aussen.waitForConnected(1000))
+            << "reachable on " << a.toString().toStdString();
     }
     p.terminate();
     p.waitForFinished(5000);

@@ -12,7 +12,7 @@ namespace zyklora::test {
 namespace {
 
 class Dateien : public Seitentest {
-protected:
+  protected:
     Dateien() { plattform = std::make_unique<TestPlattform>(panel); }
     std::vector<std::string> meldungen() { return plattform->protokoll().meldungen(); }
 };
@@ -53,7 +53,8 @@ TEST_F(Dateien, HoleBildLaedtBilderUndMeldetAnderes) {
 
     EXPECT_EQ(HoleBild("Standard\\kaputt.bmp"), nullptr);
     ASSERT_EQ(meldungen().size(), 1u);
-    EXPECT_EQ(meldungen()[0], "Picture '" + panel.pfad("Standard/kaputt.bmp") + "' can not be loaded !");
+    EXPECT_EQ(meldungen()[0],
+              "Picture '" + panel.pfad("Standard/kaputt.bmp") + "' can not be loaded !");
 
     EXPECT_EQ(HoleBild("..\\..\\etc\\passwd"), nullptr);
     EXPECT_EQ(meldungen().size(), 1u) << "a name that resolves to nothing gives no message";
@@ -73,7 +74,9 @@ TEST_F(Dateien, OhneUmgebungMeldetHoleDateiNamenDenFehler) {
     EXPECT_EQ(berichte(), (std::vector<std::string>{"HoleDateiNamen:429"}));
 }
 
-TEST_F(Dateien, HoleOCXNamenIstDerDateinameDesModuls) { EXPECT_EQ(HoleOCXNamen(), "Zyklora"); }
+TEST_F(Dateien, HoleOCXNamenIstDerDateinameDesModuls) {
+    EXPECT_EQ(HoleOCXNamen(), "Zyklora");
+}
 
 }  // namespace
 }  // namespace zyklora::test

@@ -15,9 +15,11 @@ using plattform::LaufzeitFehler;
 using plattform::Wert;
 
 class Fehlerberichte : public Seitentest {
-protected:
+  protected:
     Fehlerberichte() { plattform = std::make_unique<TestPlattform>(panel); }
-    std::vector<plattform::Protokoll::Fehlerbericht> liste() { return plattform->protokoll().fehlerberichte(); }
+    std::vector<plattform::Protokoll::Fehlerbericht> liste() {
+        return plattform->protokoll().fehlerberichte();
+    }
 };
 
 TEST_F(Fehlerberichte, EineFehlerhafteAnweisungWirdGemeldetUndDieNaechsteLaeuft) {
@@ -51,17 +53,15 @@ TEST_F(Fehlerberichte, EinFehlschlagenderTestFuehrtInDenZweigDerGilt) {
 
 TEST_F(Fehlerberichte, JederFehlerBekommtSeineKlassischeNummer) {
     const std::pair<std::function<void()>, double> faelle[] = {
-        {[] { (void)Wert(40000.0).alsInteger(); }, 6},
-        {[] { (void)Wert::null().alsString(); }, 94},
-        {[] { (void)Wert(1.0).element(0); }, 13},
-        {[] { throw std::bad_alloc(); }, 7},
-        {[] { throw std::runtime_error("odd"); }, 5},
-        {[] { throw 42; }, 5},
+        {[] { (void)Wert(40000.0).alsInteger(); }, 6}, {[] { (void)Wert::null().alsString(); }, 94},
+        {[] { (void)Wert(1.0).element(0); }, 13},      {[] { throw std::bad_alloc(); }, 7},
+        {[] { throw std::runtime_error("odd"); }, 5},  {[] { throw 42; }, 5},
     };
     Trap trap("Test");
     for (const auto& [anweisung, nummer] : faelle) trap(anweisung);
     ASSERT_EQ(liste().size(), std::size(faelle));
-    for (std::size_t i = 0; i < std::size(faelle); ++i) EXPECT_EQ(liste()[i].nummer, faelle[i].second) << i;
+    for (std::size_t i = 0; i < std::size(faelle); ++i)
+        EXPECT_EQ(liste()[i].nummer, faelle[i].second) << i;
     EXPECT_EQ(MGlobal::FehlerAnzahl, static_cast<int16_t>(std::size(faelle)));
 }
 

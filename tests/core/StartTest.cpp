@@ -14,12 +14,16 @@ namespace {
 
 using plattform::Wert;
 
-float schrift(const plattform::Steuerelement* s) { return s->eigenschaft("Font.Size").alsSingle(); }
+float schrift(const plattform::Steuerelement* s) {
+    return s->eigenschaft("Font.Size").alsSingle();
+}
 
 struct Geometrie {
     float left, top, width, height;
 };
-Geometrie geometrie(const plattform::Steuerelement* s) { return {s->Left(), s->Top(), s->Width(), s->Height()}; }
+Geometrie geometrie(const plattform::Steuerelement* s) {
+    return {s->Left(), s->Top(), s->Width(), s->Height()};
+}
 void erwarteGeometrie(const plattform::Steuerelement* s, Geometrie g) {
     EXPECT_FLOAT_EQ(s->Left(), g.left) << s->name() << s->index();
     EXPECT_FLOAT_EQ(s->Top(), g.top) << s->name() << s->index();
@@ -74,7 +78,8 @@ TEST_F(Start, SkaliertFaktorenSeiteUndSchriftenJeAufloesung) {
         EXPECT_FLOAT_EQ(schrift(seite->Überschrift1), f.ueberschrift);
         EXPECT_FLOAT_EQ(schrift(seite->Sollwert[1]), f.sollwert);
         EXPECT_FLOAT_EQ(schrift(seite->Istwert[32]), f.sollwert);
-        EXPECT_EQ(seite->Beschriftung[1]->eigenschaft("FontClass").alsString(), f.klasseBeschriftung);
+        EXPECT_EQ(seite->Beschriftung[1]->eigenschaft("FontClass").alsString(),
+                  f.klasseBeschriftung);
         EXPECT_EQ(seite->Überschrift2->eigenschaft("FontClass").alsString(), f.klasseUeberschrift);
         EXPECT_TRUE(berichte().empty());
     }
@@ -98,19 +103,32 @@ TEST_F(Start, Bei1280BewegtSichNurDerWaagrechteTeiler) {
         if (e.art == Kind::VWSVarServer || e.art == Kind::VWSLangSelect) continue;
         const plattform::Entwurf& d = e.entwurf;
         const plattform::Steuerelement* s = nullptr;
-        if (d.name == "Beschriftung") s = seite->Beschriftung[d.index];
-        else if (d.name == "Sollwert") s = seite->Sollwert[d.index];
-        else if (d.name == "Einheit") s = seite->Einheit[d.index];
-        else if (d.name == "Istwert") s = seite->Istwert[d.index];
-        else if (d.name == "DDBeschriftung") s = seite->DDBeschriftung[d.index];
-        else if (d.name == "DDEinheit") s = seite->DDEinheit[d.index];
-        else if (d.name == "Feld") s = seite->Feld[d.index];
-        else if (d.name == "Header") s = seite->Header;
-        else if (d.name == "Fußzeile") s = seite->Fußzeile;
-        else if (d.name == "Überschrift1") s = seite->Überschrift1;
-        else if (d.name == "Überschrift2") s = seite->Überschrift2;
-        else if (d.name == "Eingabemaske") s = seite->Eingabemaske;
-        else if (d.name == "IniEingabe") s = seite->IniEingabe;
+        if (d.name == "Beschriftung")
+            s = seite->Beschriftung[d.index];
+        else if (d.name == "Sollwert")
+            s = seite->Sollwert[d.index];
+        else if (d.name == "Einheit")
+            s = seite->Einheit[d.index];
+        else if (d.name == "Istwert")
+            s = seite->Istwert[d.index];
+        else if (d.name == "DDBeschriftung")
+            s = seite->DDBeschriftung[d.index];
+        else if (d.name == "DDEinheit")
+            s = seite->DDEinheit[d.index];
+        else if (d.name == "Feld")
+            s = seite->Feld[d.index];
+        else if (d.name == "Header")
+            s = seite->Header;
+        else if (d.name == "Fußzeile")
+            s = seite->Fußzeile;
+        else if (d.name == "Überschrift1")
+            s = seite->Überschrift1;
+        else if (d.name == "Überschrift2")
+            s = seite->Überschrift2;
+        else if (d.name == "Eingabemaske")
+            s = seite->Eingabemaske;
+        else if (d.name == "IniEingabe")
+            s = seite->IniEingabe;
         ASSERT_NE(s, nullptr) << d.name;
         // The horizontal divider starts two pixels inside the vertical one: 9570 + 150 - 30.
         float left = d.name == "Feld" && d.index == 2 ? 9690 : d.left;
@@ -120,9 +138,10 @@ TEST_F(Start, Bei1280BewegtSichNurDerWaagrechteTeiler) {
 
 TEST_F(Start, LangzeitformateVerengenDasFeldUndVerschiebenDieEinheit) {
     panel.panelIni(1024);
-    panel.schreiben("Parameter/Program.ini",
-                    "[Machine1]\nZykloraFormat3=2\nZykloraFormat5=3\nZykloraFormat7=7\nZykloraFormat8=0\n"
-                    "[Machine2]\nZykloraFormat1=3\n");
+    panel.schreiben(
+        "Parameter/Program.ini",
+        "[Machine1]\nZykloraFormat3=2\nZykloraFormat5=3\nZykloraFormat7=7\nZykloraFormat8=0\n"
+        "[Machine2]\nZykloraFormat1=3\n");
     starten();
     const std::array<int16_t, 17> erwartet = {0, 1, 1, 2, 1, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     EXPECT_EQ(seite->ZeilenFormat, erwartet);
@@ -131,7 +150,8 @@ TEST_F(Start, LangzeitformateVerengenDasFeldUndVerschiebenDieEinheit) {
         EXPECT_FLOAT_EQ(seite->Sollwert[zeile]->Width(), 945 * 0.8f) << zeile;
         EXPECT_FLOAT_EQ(seite->Einheit[zeile]->Left(), einheit1.left - 825 * 0.8f) << zeile;
         EXPECT_FLOAT_EQ(seite->Einheit[zeile]->Width(), einheit1.width + 825 * 0.8f) << zeile;
-        EXPECT_DOUBLE_EQ(seite->Sollwert[zeile]->anzeigeFaktor(), 1.0) << "the page converts long times itself";
+        EXPECT_DOUBLE_EQ(seite->Sollwert[zeile]->anzeigeFaktor(), 1.0)
+            << "the page converts long times itself";
     }
     for (int zeile : {7, 8}) {
         EXPECT_FLOAT_EQ(seite->Sollwert[zeile]->Width(), feld1.width) << zeile;
@@ -154,18 +174,21 @@ TEST_F(Start, DasDritteDDPaarFolgtNurDemSchalterVonMaschineEins) {
         container.reset();
         plattform.reset();
         modulZuruecksetzen();
-        panel.panelIni(1280, "CurrentMachine=2");  // the switch of machine 1 holds for every machine
+        panel.panelIni(1280,
+                       "CurrentMachine=2");  // the switch of machine 1 holds for every machine
         std::filesystem::remove(panel.pfad("Parameter/Program.ini"));
         if (inhalt) panel.schreiben("Parameter/Program.ini", inhalt);
         starten();
         EXPECT_EQ(seite->Mit3DD, sichtbar);
-        for (const plattform::Steuerelement* s : std::initializer_list<const plattform::Steuerelement*>{
-                 seite->Beschriftung[35], seite->DDBeschriftung[36], seite->Sollwert[35], seite->Istwert[36],
-                 seite->Einheit[35], seite->DDEinheit[36]})
+        for (const plattform::Steuerelement* s :
+             std::initializer_list<const plattform::Steuerelement*>{
+                 seite->Beschriftung[35], seite->DDBeschriftung[36], seite->Sollwert[35],
+                 seite->Istwert[36], seite->Einheit[35], seite->DDEinheit[36]})
             EXPECT_EQ(s->Visible(), sichtbar) << s->name();
         for (int zeile : {31, 33}) EXPECT_TRUE(seite->Sollwert[zeile]->Visible());
         EXPECT_TRUE(seite->Istwert[34]->Visible());
-        EXPECT_TRUE(plattform->protokoll().meldungen().empty()) << "a missing entry is not reported";
+        EXPECT_TRUE(plattform->protokoll().meldungen().empty())
+            << "a missing entry is not reported";
     }
 }
 
@@ -209,14 +232,16 @@ TEST_F(Start, EineLeereBezeichnungWirdNichtAbgewiesen) {
 TEST_F(Start, EinFehlgeschlagenerLesezugriffWirdGemeldetUndDerStartGehtWeiter) {
     panel.panelIni(1024);
     plattform = std::make_unique<TestPlattform>(panel);
-    plattform->variablen().unbekannt = {"Ch-1.intern<.aktuelle_maschine>", "Ch-1.intern<.passwort>"};
+    plattform->variablen().unbekannt = {"Ch-1.intern<.aktuelle_maschine>",
+                                        "Ch-1.intern<.passwort>"};
     starten();
     EXPECT_EQ(seite->Maschine, 0) << "the field keeps its start value";
     EXPECT_EQ(seite->PasswortStufe, 0);
     // Machine 0 has no designation: its read fails too, and the designation stays empty.
     EXPECT_EQ(seite->MaschinenBez, "");
-    EXPECT_EQ(berichte(), (std::vector<std::string>{"UserControl_Initialize:5", "UserControl_Initialize:5",
-                                                    "UserControl_Initialize:5"}));
+    EXPECT_EQ(berichte(),
+              (std::vector<std::string>{"UserControl_Initialize:5", "UserControl_Initialize:5",
+                                        "UserControl_Initialize:5"}));
     EXPECT_FLOAT_EQ(seite->Beschriftung[1]->Left(), 120) << "scaling ran all the same";
     EXPECT_FLOAT_EQ(container->Width(), 15360);
 }
@@ -261,7 +286,8 @@ TEST_F(Start, PosObjektSpiegeltNichtWennEsVerbotenIstUndAendertDieSchriftNurMitM
     PosObjekt(*label, 0, 0, 0, 0, 1, 8, 1280, 15, 15, 0);
     EXPECT_FLOAT_EQ(schrift(label), 18) << "1 is not True";
     EXPECT_EQ(label->eigenschaft("Alignment").alsInteger(), 1);
-    EXPECT_FLOAT_EQ(label->Height(), 15 * std::floor(hoehe * 0.75f / 15)) << "geometry is scaled again";
+    EXPECT_FLOAT_EQ(label->Height(), 15 * std::floor(hoehe * 0.75f / 15))
+        << "geometry is scaled again";
     PosObjekt(*label, 0, 0, 0, 0, -1, 8, 1280, 15, 15, 1);
     EXPECT_FLOAT_EQ(schrift(label), 13);
     EXPECT_EQ(label->eigenschaft("Alignment").alsInteger(), 1) << "mirroring forbidden";

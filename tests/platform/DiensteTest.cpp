@@ -61,7 +61,8 @@ TEST(UmgebungsDienst, LoestNamenOhneGrossKleinImPanelOrdnerAuf) {
         {"C:\\Panel\\x.ini", ""},
         {"", ""},
     };
-    for (const auto& [name, erwartet] : faelle) EXPECT_EQ(UmgebungsDienst::aufloesen(o, name), erwartet) << name;
+    for (const auto& [name, erwartet] : faelle)
+        EXPECT_EQ(UmgebungsDienst::aufloesen(o, name), erwartet) << name;
     EXPECT_EQ(UmgebungsDienst(o, true).Bedienung(), -1);
     EXPECT_EQ(UmgebungsDienst(o, false).Bedienung(), 0);
 }
@@ -82,7 +83,8 @@ TEST(PanelEinstellungen, FehlendeDateiGibtDieVorgabenUndEinenHinweis) {
 
 TEST(PanelEinstellungen, UnlesbareWerteBehaltenIhreVorgabe) {
     std::istringstream ein(
-        "[Panel]\nMachines=3\nCurrentMachine=2\nResolution=ten\nLanguage=ar\nInputPermitted=maybe\nStartLevel=9\n"
+        "[Panel]\nMachines=3\nCurrentMachine=2\nResolution=ten\nLanguage=ar\nInputPermitted="
+        "maybe\nStartLevel=9\n"
         "[Machines]\nDesignation1=X7\nDesignation3=ZZ\n");
     PanelEinstellungen e = PanelEinstellungen::lesen(ein, "Panel.ini");
     EXPECT_EQ(e.maschinenAnzahl, 3);
@@ -98,7 +100,9 @@ TEST(PanelEinstellungen, UnlesbareWerteBehaltenIhreVorgabe) {
 }
 
 TEST(SprachTabelle, SchluesselOhneGrossKleinErsterGewinnt) {
-    std::istringstream ein("\xEF\xBB\xBF# comment\r\n@Zyklora.X7.0=Zeiten\r\n@zyklora.x7.0=later\n=empty key\nno key\n@Zyklora.X7.1=Zähler\n");
+    std::istringstream ein(
+        "\xEF\xBB\xBF# comment\r\n@Zyklora.X7.0=Zeiten\r\n@zyklora.x7.0=later\n=empty key\nno "
+        "key\n@Zyklora.X7.1=Zähler\n");
     SprachTabelle t("de", false, ein);
     EXPECT_EQ(t.text("@ZYKLORA.X7.0"), "Zeiten");
     EXPECT_EQ(t.text("@Zyklora.X7.1"), "Zähler");

@@ -78,7 +78,8 @@ TEST(SimulierteLinie, GeschriebeneVorgabenUeberlebenEinenNeustart) {
     EXPECT_EQ(neu.lesen(name("AB", "_zeiten>")).element(2), Wert(int32_t{90000}));
     EXPECT_EQ(neu.lesen(name("AB", "_zaehler>")).element(0), Wert(int16_t{-25536}));
     EXPECT_EQ(neu.lesen(name("AB", "_ddzaehler_3>")), Wert(int32_t{250}));
-    EXPECT_EQ(neu.lesen(name("AB", "_ddzaehler_4>")), Wert(int32_t{0})) << "actual values are not presets";
+    EXPECT_EQ(neu.lesen(name("AB", "_ddzaehler_4>")), Wert(int32_t{0}))
+        << "actual values are not presets";
     EXPECT_EQ(neu.lesen(name("X7", "_zeiten>")).element(2), Wert(int32_t{0}));
     EXPECT_TRUE(neu.hinweise().empty());
 }
@@ -92,9 +93,11 @@ TEST(SimulierteLinie, EinWertDerNichtPasstAendertNichts) {
     zuGross.setzeElement(7, Wert(int32_t{40000}));
     EXPECT_EQ(fehlerNummer([&] { linie.schreiben(zaehlerName, zuGross); }), 6);
     EXPECT_EQ(linie.lesen(zaehlerName), zaehler) << "element 0 must not have been taken";
-    EXPECT_EQ(fehlerNummer([&] { linie.schreiben(zaehlerName, Wert::feld(WertTyp::Integer, 7)); }), 13);
+    EXPECT_EQ(fehlerNummer([&] { linie.schreiben(zaehlerName, Wert::feld(WertTyp::Integer, 7)); }),
+              13);
     EXPECT_EQ(fehlerNummer([&] { linie.schreiben(name("X7", "_zeiten>"), Wert(5)); }), 13);
-    EXPECT_EQ(fehlerNummer([&] { linie.schreiben(name("X7", "_ddzaehler_1>"), Wert("many")); }), 13);
+    EXPECT_EQ(fehlerNummer([&] { linie.schreiben(name("X7", "_ddzaehler_1>"), Wert("many")); }),
+              13);
 }
 
 TEST(SimulierteLinie, EineVorgabeDieNichtGespeichertWerdenKannGiltAlsNichtGeschrieben) {
@@ -115,11 +118,13 @@ TEST(SimulierteLinie, UnlesbareEintraegeWerdenGemeldetUndNull) {
 }
 
 class Laufzeit : public ::testing::Test {
-protected:
+  protected:
     std::vector<std::function<void()>> aufgaben;
     std::shared_ptr<InternerSpeicher> intern = std::make_shared<InternerSpeicher>();
-    std::shared_ptr<SimulierteLinie> linie = std::make_shared<SimulierteLinie>(std::vector<std::string>{"X7"}, "");
-    VariablenLaufzeit laufzeit{intern, linie, [this](std::function<void()> a) { aufgaben.push_back(std::move(a)); }};
+    std::shared_ptr<SimulierteLinie> linie =
+        std::make_shared<SimulierteLinie>(std::vector<std::string>{"X7"}, "");
+    VariablenLaufzeit laufzeit{
+        intern, linie, [this](std::function<void()> a) { aufgaben.push_back(std::move(a)); }};
 
     void eventSchleife() {
         auto jetzt = std::move(aufgaben);
@@ -136,7 +141,8 @@ TEST_F(Laufzeit, LeitetNamenNachKanal) {
     laufzeit.schreiben(name("X7", "_ddzaehler_1>"), Wert(7), status);
     EXPECT_EQ(linie->lesen(name("X7", "_ddzaehler_1>")), Wert(int32_t{7}));
     EXPECT_EQ(fehlerNummer([&] { laufzeit.schreiben("Ch1.unknown", Wert(1), status); }), 5);
-    EXPECT_EQ(fehlerNummer([&] { (void)intern->lesen("Ch1.unknown"); }), 5) << "machine names never reach the panel";
+    EXPECT_EQ(fehlerNummer([&] { (void)intern->lesen("Ch1.unknown"); }), 5)
+        << "machine names never reach the panel";
 }
 
 TEST_F(Laufzeit, AenderungenKommenSpaeterEinzelnUndMitDemNeuestenWert) {

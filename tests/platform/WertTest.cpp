@@ -26,15 +26,16 @@ struct IntegerFall {
 
 TEST(WertUmwandlung, IntegerRundetHalbZurGeradenUndMeldetUeberlauf) {
     const IntegerFall faelle[] = {
-        {Wert(2.5), 2, 0},          {Wert(3.5), 4, 0},           {Wert(-2.5), -2, 0},
-        {Wert(32767.4), 32767, 0},  {Wert(32767.5), {}, 6},      {Wert(-32768.0), -32768, 0},
-        {Wert(-32768.6), {}, 6},    {Wert("12"), 12, 0},         {Wert(" 12 "), 12, 0},
-        {Wert("12abc"), {}, 13},    {Wert(""), {}, 13},          {Wert::null(), {}, 94},
-        {Wert(true), -1, 0},        {Wert(), 0, 0},              {Wert(int32_t{40000}), {}, 6},
+        {Wert(2.5), 2, 0},         {Wert(3.5), 4, 0},      {Wert(-2.5), -2, 0},
+        {Wert(32767.4), 32767, 0}, {Wert(32767.5), {}, 6}, {Wert(-32768.0), -32768, 0},
+        {Wert(-32768.6), {}, 6},   {Wert("12"), 12, 0},    {Wert(" 12 "), 12, 0},
+        {Wert("12abc"), {}, 13},   {Wert(""), {}, 13},     {Wert::null(), {}, 94},
+        {Wert(true), -1, 0},       {Wert(), 0, 0},         {Wert(int32_t{40000}), {}, 6},
         {Wert("1.5e1"), 15, 0},
     };
     for (const IntegerFall& f : faelle) {
-        SCOPED_TRACE(Wert::typName(f.ein.typ()) + " " + (f.ein.typ() == WertTyp::Null ? "Null" : f.ein.alsString()));
+        SCOPED_TRACE(Wert::typName(f.ein.typ()) + " " +
+                     (f.ein.typ() == WertTyp::Null ? "Null" : f.ein.alsString()));
         if (f.aus) {
             EXPECT_EQ(f.ein.alsInteger(), *f.aus);
         } else {
@@ -58,9 +59,15 @@ TEST(WertUmwandlung, BooleanAusZahlenUndWoertern) {
 
 TEST(WertUmwandlung, TextWieDasSystemZahlenSchreibt) {
     const std::pair<Wert, const char*> faelle[] = {
-        {Wert(1.5), "1.5"},          {Wert(int32_t{90000}), "90000"}, {Wert(0.1), "0.1"},
-        {Wert(15.75f), "15.75"},     {Wert(true), "True"},            {Wert(false), "False"},
-        {Wert(int16_t{-25536}), "-25536"}, {Wert(-0.0), "0"},         {Wert(), ""},
+        {Wert(1.5), "1.5"},
+        {Wert(int32_t{90000}), "90000"},
+        {Wert(0.1), "0.1"},
+        {Wert(15.75f), "15.75"},
+        {Wert(true), "True"},
+        {Wert(false), "False"},
+        {Wert(int16_t{-25536}), "-25536"},
+        {Wert(-0.0), "0"},
+        {Wert(), ""},
     };
     for (const auto& [wert, text] : faelle) EXPECT_EQ(wert.alsString(), text);
     EXPECT_EQ(fehlerNummer([] { (void)Wert::null().alsString(); }), 94);

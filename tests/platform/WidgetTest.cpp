@@ -44,7 +44,7 @@ Entwurf entwurf(const char* name, int index, float schrift = 18) {
 }
 
 class Widgets : public ::testing::Test {
-protected:
+  protected:
     static bool vorbereiten(const Testpanel& p) {
         p.panelIni();
         p.schreiben("Texte/de.txt", "@Zyklora.X7.0=Zeiten\n");
@@ -63,14 +63,16 @@ TEST_F(Widgets, GeometrieBleibtInTwipsUndWirdZuPixeln) {
     auto* w = dynamic_cast<QWidget*>(label);
     ASSERT_NE(w, nullptr);
     const float tpp = container.twipsProPixelX();
-    EXPECT_EQ(w->geometry(), QRect(qRound(165 / tpp), qRound(1676.25f / tpp), qRound(6780 / tpp), qRound(540 / tpp)));
+    EXPECT_EQ(w->geometry(), QRect(qRound(165 / tpp), qRound(1676.25f / tpp), qRound(6780 / tpp),
+                                   qRound(540 / tpp)));
     EXPECT_EQ(w->objectName(), "Beschriftung_1");
     EXPECT_EQ(fehlerNummer([&] { label->setWidth(-1); }), 380);
 }
 
 TEST_F(Widgets, SpracheLabelZeigtDenTextSeinesSchluesselsOderNichts) {
     VWSIndex* label = container.erzeugeVWSIndex(entwurf("Beschriftung", 1));
-    EXPECT_EQ(label->angezeigterText(), "Beschriftung") << "the designer's placeholder until a key is set";
+    EXPECT_EQ(label->angezeigterText(), "Beschriftung")
+        << "the designer's placeholder until a key is set";
     label->setTextSchluessel("@Zyklora.X7.0");
     EXPECT_EQ(label->angezeigterText(), "Zeiten");
     label->setTextSchluessel("@Zyklora.X7.99");
@@ -92,7 +94,8 @@ TEST_F(Widgets, SchriftklasseUndAusrichtungSindSpaetGebundeneMitglieder) {
     EXPECT_EQ(fehlerNummer([&] { (void)label->eigenschaft("Caption"); }), 438);
 
     Header* kopf = container.erzeugeHeader(entwurf("Header", -1, 0));
-    EXPECT_EQ(fehlerNummer([&] { (void)kopf->eigenschaft("Font.Size"); }), 438) << "a header has no font";
+    EXPECT_EQ(fehlerNummer([&] { (void)kopf->eigenschaft("Font.Size"); }), 438)
+        << "a header has no font";
 }
 
 TEST_F(Widgets, SollwertfeldZeigtSkaliertUndSchreibtSeineVariable) {
@@ -157,7 +160,8 @@ TEST_F(Widgets, ContainerMeldetNurFremdeGroessenaenderungen) {
     container.setHeight(11520);
     container.setWidth(15360);
     EXPECT_EQ(gemeldet, 0);
-    EXPECT_EQ(container.size(), QSize(qRound(15360 / container.twipsProPixelX()), qRound(11520 / container.twipsProPixelY())));
+    EXPECT_EQ(container.size(), QSize(qRound(15360 / container.twipsProPixelX()),
+                                      qRound(11520 / container.twipsProPixelY())));
     container.resize(300, 200);
     EXPECT_EQ(gemeldet, 1);
     EXPECT_FLOAT_EQ(container.Width(), 300 * container.twipsProPixelX());
@@ -172,7 +176,9 @@ TEST_F(Widgets, FehleranzeigeListetUndProtokolliert) {
     ASSERT_EQ(protokoll.fehlerberichte().size(), 2u);
     EXPECT_TRUE(protokoll.fehlerberichte()[0].ersteMeldung);
     const std::string log = panel.lesen("zyklora-panel.log");
-    EXPECT_NE(log.find("error 13 in UserControl_Initialize: Type mismatch (Wert)"), std::string::npos) << log;
+    EXPECT_NE(log.find("error 13 in UserControl_Initialize: Type mismatch (Wert)"),
+              std::string::npos)
+        << log;
     EXPECT_NE(log.find("error 6 in PosObjekt: Overflow"), std::string::npos);
     EXPECT_FALSE(anzeige.isVisible()) << "no operator: the window stays closed";
 }
