@@ -47,7 +47,6 @@ case "$command" in
     if [ "${1:-}" = "--sanitize" ]; then
       dir=${ZYKLORA_BUILD_DIR:-build-sanitize}
       build "$dir" -DCMAKE_BUILD_TYPE=Debug -DZYKLORA_SANITIZE=ON -DZYKLORA_BENCH=OFF
-      export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
       export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
     else
       dir=${ZYKLORA_BUILD_DIR:-build}

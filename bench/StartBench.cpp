@@ -19,7 +19,8 @@ struct Umgebung {
     std::unique_ptr<test::TestPlattform> plattform;
     explicit Umgebung(int aufloesung) {
         panel.panelIni(aufloesung);
-        panel.schreiben("Parameter/Program.ini", "[Machine1]\nZykloraWith3DD=True\nZykloraFormat3=2\nZykloraFormat5=3\n");
+        panel.schreiben("Parameter/Program.ini",
+                        "[Machine1]\nZykloraWith3DD=True\nZykloraFormat3=2\nZykloraFormat5=3\n");
         plattform = std::make_unique<test::TestPlattform>(panel);
     }
 };
