@@ -19,22 +19,27 @@ std::string nichtGefunden(const std::string& datei, const std::string& sektion,
     return "File '" + datei + "' or Section [" + sektion + "] or Entry '" + eintrag + "' not found";
 }
 
+// The file to read: `datei` itself, or resolved against the panel folder. False when the
+// resolution failed (reported through the caller's trap).
+bool pfadFuer(Trap& trap, const std::string& datei, int16_t aufloesen, std::string& pfad) {
+    pfad = datei;
+    if (aufloesen == 0) return true;
+    bool aufgeloest = false;
+    trap([&] {
+        pfad = MGlobal::Umgebung().Pfad(datei);
+        aufgeloest = true;
+    });
+    return aufgeloest;
+}
+
 }  // namespace
 
 int16_t LoadIniInteger(std::string Sektion, std::string Eintrag, std::string Datei,
                        int16_t PfadAufloesen, int16_t Melden) {
     Trap trap("LoadIniInteger");
-    std::string pfad = Datei;
-    bool gelesen = true;
-    if (PfadAufloesen != 0) {
-        gelesen = false;
-        trap([&] {
-            pfad = MGlobal::Umgebung().Pfad(Datei);
-            gelesen = true;
-        });
-    }
+    std::string pfad;
     int16_t wert = 0;
-    if (!gelesen) return wert;  // the read is skipped after a failed resolution
+    if (!pfadFuer(trap, Datei, PfadAufloesen, pfad)) return wert;  // no read after a failure
     trap([&] {
         int64_t antwort = plattform::ProfilDatei::ausDatei(pfad).ganzzahl(Sektion, Eintrag, -1);
         wert =
@@ -48,18 +53,10 @@ int16_t LoadIniInteger(std::string Sektion, std::string Eintrag, std::string Dat
 bool LoadIniBoolean(std::string Sektion, std::string Eintrag, std::string Datei,
                     int16_t PfadAufloesen, int16_t Melden) {
     Trap trap("LoadIniBoolean");
-    std::string pfad = Datei;
-    bool aufgeloest = true;
-    if (PfadAufloesen != 0) {
-        aufgeloest = false;
-        trap([&] {
-            pfad = MGlobal::Umgebung().Pfad(Datei);
-            aufgeloest = true;
-        });
-    }
+    std::string pfad;
     std::string wort;
     int16_t n = 0;
-    if (aufgeloest) {
+    if (pfadFuer(trap, Datei, PfadAufloesen, pfad)) {
         trap([&] {
             std::optional<std::string> text =
                 plattform::ProfilDatei::ausDatei(pfad).text(Sektion, Eintrag);

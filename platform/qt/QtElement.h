@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QFontInfo>
 #include <QJsonObject>
+#include <QPalette>
 #include <QString>
 #include <QWidget>
 #include <cmath>
@@ -22,6 +23,10 @@ class QtElementBasis {
     /// Adds this control's state to `ziel` (for the panel's --state output).
     virtual void zustandSchreiben(QJsonObject& ziel) const = 0;
 };
+
+/// Colour 0x00BBGGRR as Qt's colour, and back.
+QColor alsQFarbe(int32_t bbggrr);
+int32_t alsBBGGRR(const QColor& farbe);
 
 /// The designer's font of the page: "Lucida Sans Unicode" bold, DejaVu Sans Bold where it is
 /// not installed.
@@ -129,6 +134,13 @@ class QtElement : public Basis, public Schnittstelle, public QtElementBasis {
         f.setPointSizeF(punkte);
         this->setFont(f);
     }
+    /// Draws the control's text in `farbe`, enabled or not (the page greys locked rows itself).
+    void textFarbeAnwenden(int32_t farbe) {
+        QPalette p = this->palette();
+        p.setColor(QPalette::WindowText, alsQFarbe(farbe));
+        p.setColor(QPalette::Disabled, QPalette::WindowText, alsQFarbe(farbe));
+        this->setPalette(p);
+    }
     float tppX() const { return tppX_; }
     float tppY() const { return tppY_; }
 
@@ -154,9 +166,5 @@ class QtElement : public Basis, public Schnittstelle, public QtElementBasis {
     bool sichtbar_ = true;
     bool freigegeben_ = true;
 };
-
-/// Colour 0x00BBGGRR as Qt's colour, and back.
-QColor alsQFarbe(int32_t bbggrr);
-int32_t alsBBGGRR(const QColor& farbe);
 
 }  // namespace zyklora::plattform

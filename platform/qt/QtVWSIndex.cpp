@@ -33,10 +33,7 @@ void QtVWSIndex::setTextSchluessel(const std::string& schluessel) {
 
 void QtVWSIndex::setTextFarbe(int32_t farbe) {
     farbe_ = farbe;
-    QPalette p = palette();
-    p.setColor(QPalette::WindowText, alsQFarbe(farbe));
-    p.setColor(QPalette::Disabled, QPalette::WindowText, alsQFarbe(farbe));
-    setPalette(p);
+    textFarbeAnwenden(farbe);
 }
 
 Wert QtVWSIndex::eigenschaft(const std::string& name) const {

@@ -53,10 +53,7 @@ void QtVWSVarIn::setAnzeigeSkalierung(int16_t an) {
 
 void QtVWSVarIn::setForeColor(int32_t farbe) {
     farbe_ = farbe;
-    QPalette p = palette();
-    p.setColor(QPalette::WindowText, alsQFarbe(farbe));
-    p.setColor(QPalette::Disabled, QPalette::WindowText, alsQFarbe(farbe));
-    setPalette(p);
+    textFarbeAnwenden(farbe);
 }
 
 void QtVWSVarIn::anzeigen() {

@@ -6,6 +6,7 @@
 #include "platform/variables/InternerSpeicher.h"
 #include "platform/variables/SimulierteLinie.h"
 #include "platform/variables/VariablenLaufzeit.h"
+#include "tests/fixtures/Fehlernummer.h"
 #include "tests/fixtures/Testpanel.h"
 
 namespace zyklora::plattform {
@@ -13,14 +14,7 @@ namespace {
 
 using test::Testpanel;
 
-int32_t fehlerNummer(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const LaufzeitFehler& e) {
-        return e.nummer();
-    }
-    return 0;
-}
+using test::fehlerNummer;
 
 std::string name(const std::string& bez, const std::string& suffix) {
     return "Ch1." + bez + "_T_zeiten<.m" + bez + suffix;

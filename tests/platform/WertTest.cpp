@@ -5,18 +5,12 @@
 
 #include "platform/LaufzeitFehler.h"
 #include "platform/Wert.h"
+#include "tests/fixtures/Fehlernummer.h"
 
 namespace zyklora::plattform {
 namespace {
 
-int32_t fehlerNummer(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const LaufzeitFehler& e) {
-        return e.nummer();
-    }
-    return 0;
-}
+using test::fehlerNummer;
 
 struct IntegerFall {
     Wert ein;

@@ -13,6 +13,7 @@
 #include "platform/qt/QtVWSIndex.h"
 #include "platform/qt/QtVWSVarIn.h"
 #include "platform/qt/QtVWSVarServer.h"
+#include "tests/fixtures/Fehlernummer.h"
 #include "tests/fixtures/TestPlattform.h"
 
 namespace zyklora::plattform {
@@ -21,14 +22,7 @@ namespace {
 using test::Testpanel;
 using test::TestPlattform;
 
-int32_t fehlerNummer(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const LaufzeitFehler& e) {
-        return e.nummer();
-    }
-    return 0;
-}
+using test::fehlerNummer;
 
 Entwurf entwurf(const char* name, int index, float schrift = 18) {
     Entwurf e;
