@@ -18,6 +18,9 @@ struct PresetDef {
     double Min = 0;
     double Max = 0;
     int16_t Pass = 0;
+    /// `Pass` is a level the page set to lock the row, not the stored one: a write-back keeps
+    /// the stored level.
+    bool nurSeitenstufe = false;
 };
 
 /// A footer key as the page's INI file configures it.

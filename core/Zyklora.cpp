@@ -1,5 +1,9 @@
 #include "core/Zyklora.h"
 
+#include <charconv>
+#include <cmath>
+
+#include "config/PresetDatenbank.h"
 #include "config/Profilwerte.h"
 #include "core/Dateien.h"
 #include "core/Dienste.h"
@@ -102,6 +106,68 @@ std::string Zyklora::MaschinenVariable(const std::string& suffix) const {
 
 std::string Zyklora::TextSchluessel(int n) const {
     return "@" + OCXName + "." + MaschinenBez + "." + std::to_string(n);
+}
+
+std::string Zyklora::PresetDatenbank() const {
+    return OCXName + "\\" + OCXName + ".mdb";
+}
+
+std::optional<std::pair<std::string, int16_t>> Zyklora::Zeilenschluessel(int zeile) const {
+    if (zeile >= 1 && zeile <= 16)
+        return std::pair(MaschinenVariable("_zeiten>"), static_cast<int16_t>(zeile - 1));
+    if (zeile >= 21 && zeile <= 28)
+        return std::pair(MaschinenVariable("_zaehler>"), static_cast<int16_t>(zeile - 21));
+    if (zeile == 31 || zeile == 33 || zeile == 35)
+        return std::pair(MaschinenVariable("_ddzaehler_" + std::to_string(zeile - 30) + ">"),
+                         int16_t{0});
+    return std::nullopt;
+}
+
+std::string Zyklora::LimitStr(const double& Zahl) {
+    Trap trap("LimitStr");
+    std::string ergebnis;
+    trap([&] {
+        if (!std::isfinite(Zahl))
+            throw LaufzeitFehler::klassisch(plattform::fehler::Ueberlauf, "Zyklora");
+        // Halves away from zero, as the number pattern "0.000" rounds.
+        const double gerundet = std::round(Zahl * 1000.0) / 1000.0;
+        if (!std::isfinite(gerundet))
+            throw LaufzeitFehler::klassisch(plattform::fehler::Ueberlauf, "Zyklora");
+        char puffer[400];
+        auto [ende, fehler] =
+            std::to_chars(puffer, puffer + sizeof puffer, gerundet, std::chars_format::fixed, 3);
+        if (fehler != std::errc())
+            throw LaufzeitFehler::klassisch(plattform::fehler::Ueberlauf, "Zyklora");
+        std::string s(puffer, ende);
+        if (s == "-0.000") s = "0.000";
+        for (char& c : s)
+            if (c == ',') c = '.';
+        ergebnis = s;
+    });
+    return ergebnis;
+}
+
+void Zyklora::IniSchreiben() {
+    Trap trap("IniSchreiben");
+    for (int zeile = 1; zeile <= MaxZeile; ++zeile) {
+        const std::optional<std::pair<std::string, int16_t>> schluessel = Zeilenschluessel(zeile);
+        if (!schluessel) continue;
+        int16_t position = -1;
+        trap([&] { position = INI_Daten_Lesen(schluessel->first, schluessel->second); });
+        if (position > 0) {
+            trap([&] {
+                PresetDef& gespeichert = MService::PresetDefs[static_cast<std::size_t>(position)];
+                PresetDef neu = ZeilenDef[zeile];
+                // A level the page set only to lock an unused row never reaches the database.
+                if (neu.nurSeitenstufe) neu.Pass = gespeichert.Pass;
+                neu.nurSeitenstufe = false;
+                gespeichert = neu;
+            });
+        }
+        trap([&] { kind(Sollwert, zeile).setUntereGrenze(LimitStr(ZeilenDef[zeile].Min)); });
+        trap([&] { kind(Sollwert, zeile).setObereGrenze(LimitStr(ZeilenDef[zeile].Max)); });
+    }
+    trap([&] { INI_Datenbank_Schreiben(PresetDatenbank(), "alle"); });
 }
 
 void Zyklora::UserControl_Initialize() {

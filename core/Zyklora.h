@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "core/PresetDef.h"
 #include "platform/Seite.h"
@@ -25,6 +27,17 @@ class Zyklora : public plattform::Seite {
     void UserControl_Show() override;
     void UserControl_Terminate() override;
     std::vector<std::pair<std::string, plattform::Wert>> zustand() const override;
+
+    /// Makes the limits and levels of `ZeilenDef` permanent: copies each row's definition back
+    /// into its record, gives the setpoint fields their limits, writes all records back.
+    void IniSchreiben();
+    /// `Zahl` with three decimals and a point, whatever the locale ("1.500", "-12.346").
+    std::string LimitStr(const double& Zahl);
+
+    /// The page's preset database: module name + "\\" + module name + ".mdb".
+    std::string PresetDatenbank() const;
+    /// The record key (variable, offset) of a row with a record, or nothing for other rows.
+    std::optional<std::pair<std::string, int16_t>> Zeilenschluessel(int zeile) const;
 
     /// Name of a process variable of the current machine:
     /// "Ch1." + designation + "_T_zeiten<.m" + designation + suffix.
