@@ -315,7 +315,7 @@ TEST_F(PresetDatenbank, EinAbbruchMittenImSchreibenLaesstAltOderNeu) {
 
 TEST_F(PresetDatenbank, MehrAls350ZeilenWerdenEinmalGemeldet) {
     std::vector<Zeile> zeilen;
-    for (int i = 0; i < 360; ++i) zeilen.push_back({X7Zeiten, "X7", i % 16, 0, 100, 0, i, 0});
+    for (int i = 0; i < 360; ++i) zeilen.push_back({X7Zeiten, "X7", i % 16, 0, 100, 0, static_cast<double>(i), 0});
     anlegen(zeilen);
     EXPECT_EQ(INI_Datenbank_Einlesen(Datenbank, "X7", "alle"), 350);
     EXPECT_DOUBLE_EQ(MService::PresetDefs[350].Max, 349);
