@@ -46,9 +46,9 @@ void formatPruefen(const std::string& pfad) {
 SqliteDatenbank::SqliteDatenbank(const std::string& pfad, Modus modus, int warteMs) : pfad_(pfad) {
     if (pfad.empty()) melden(KannNichtOeffnen, pfad, "no database file");
     if (modus != Modus::Anlegen) formatPruefen(pfad);
-    int flags = modus == Modus::Lesen     ? SQLITE_OPEN_READONLY
-                : modus == Modus::Anlegen ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
-                                          : SQLITE_OPEN_READWRITE;
+    // Readers open writable too: after a writer died mid-transaction, the first connection must
+    // roll its journal back, which a read-only one cannot. A write-protected file still opens.
+    int flags = modus == Modus::Anlegen ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READWRITE;
     int rc = sqlite3_open_v2(pfad.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         std::string grund = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);

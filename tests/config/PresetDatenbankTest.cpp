@@ -11,6 +11,7 @@
 #include "config/PresetDatenbank.h"
 #include "platform/services/SqliteAnweisung.h"
 #include "platform/services/SqliteDatenbank.h"
+#include "tests/fixtures/Presettabelle.h"
 #include "tests/fixtures/Seitenumgebung.h"
 
 namespace zyklora::test {
@@ -22,13 +23,6 @@ using plattform::SqliteDatenbank;
 const char* const Datenbank = "Zyklora\\Zyklora.mdb";
 const std::string X7Zeiten = "Ch1.X7_T_zeiten<.mX7_zeiten>";
 const std::string ABZeiten = "Ch1.AB_T_zeiten<.mAB_zeiten>";
-
-struct Zeile {
-    std::string var_name, machine_type;
-    int offset;
-    double abs_min, abs_max, min, max;
-    int pass;
-};
 
 class PresetDatenbank : public Seitentest {
   protected:
@@ -42,54 +36,14 @@ class PresetDatenbank : public Seitentest {
 
     std::string datei() const { return panel.pfad("Zyklora/Zyklora.mdb"); }
 
-    void anlegen(const std::vector<Zeile>& zeilen,
-                 const std::string& spalten =
-                     "id INTEGER PRIMARY KEY, var_name TEXT, machine_type TEXT, "
-                     "offset_or_bitno INTEGER, abs_min REAL, abs_max REAL, Min REAL, "
-                     "Max REAL, Pass INTEGER, note TEXT") {
-        panel.schreiben("Zyklora/placeholder", "");
-        SqliteDatenbank db(datei(), SqliteDatenbank::Modus::Anlegen, 1000);
-        db.ausfuehren("DROP TABLE IF EXISTS PRESET_DEFS");
-        db.ausfuehren("CREATE TABLE PRESET_DEFS (" + spalten + ")");
-        for (const Zeile& z : zeilen) {
-            SqliteAnweisung a(db,
-                              "INSERT INTO PRESET_DEFS (var_name, machine_type, offset_or_bitno, "
-                              "abs_min, abs_max, "
-                              "Min, Max, Pass) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-            a.binde(1, z.var_name);
-            a.binde(2, z.machine_type);
-            a.binde(3, int64_t{z.offset});
-            a.binde(4, z.abs_min);
-            a.binde(5, z.abs_max);
-            a.binde(6, z.min);
-            a.binde(7, z.max);
-            a.binde(8, int64_t{z.pass});
-            a.schritt();
-        }
+    Presettabelle tabelle{panel.pfad("Zyklora/Zyklora.mdb")};
+    void anlegen(const std::vector<Presetzeile>& zeilen, const std::string& spalten = Presettabelle::StandardSpalten) {
+        tabelle.anlegen(zeilen, spalten);
     }
-    void sql(const std::string& anweisung) {
-        SqliteDatenbank db(datei(), SqliteDatenbank::Modus::Schreiben, 1000);
-        db.ausfuehren(anweisung);
-    }
-    // Every row as text, each value quoted as SQLite stores it: equal text, equal bytes.
-    std::vector<std::string> inhalt(const std::string& wo = "1") {
-        SqliteDatenbank db(datei(), SqliteDatenbank::Modus::Lesen, 1000);
-        SqliteAnweisung a(
-            db,
-            "SELECT quote(id) || '|' || quote(var_name) || '|' || quote(machine_type) || '|' || "
-            "quote(offset_or_bitno) || '|' || quote(abs_min) || '|' || quote(abs_max) || '|' || "
-            "quote(Min) || '|' || quote(Max) || '|' || quote(Pass) FROM PRESET_DEFS WHERE " +
-                wo + " ORDER BY id");
-        std::vector<std::string> zeilen;
-        while (a.schritt()) zeilen.push_back(a.text(0));
-        return zeilen;
-    }
-    std::string pruefen() {
-        SqliteDatenbank db(datei(), SqliteDatenbank::Modus::Lesen, 1000);
-        SqliteAnweisung a(db, "PRAGMA integrity_check");
-        return a.schritt() ? a.text(0) : "";
-    }
-    static std::vector<Zeile> zweiMaschinen() {
+    void sql(const std::string& anweisung) { tabelle.sql(anweisung); }
+    std::vector<std::string> inhalt(const std::string& wo = "1") { return tabelle.inhalt(wo); }
+    std::string pruefen() { return tabelle.pruefen(); }
+    static std::vector<Presetzeile> zweiMaschinen() {
         return {
             {X7Zeiten, "X7", 0, 0, 100, 1, 50, 0},
             {ABZeiten, "AB", 0, 0, 200, 2, 60, 1},
@@ -284,7 +238,7 @@ TEST_F(PresetDatenbank, EinKurzGehaltenesSchlossWirdAbgewartetEinLangesGemeldet)
 }
 
 TEST_F(PresetDatenbank, EinAbbruchMittenImSchreibenLaesstAltOderNeu) {
-    std::vector<Zeile> zeilen;
+    std::vector<Presetzeile> zeilen;
     for (int i = 0; i < 300; ++i) zeilen.push_back({X7Zeiten, "X7", i, 0, 1e6, 0, 100, 0});
     anlegen(zeilen);
     for (int lauf = 0; lauf < 4; ++lauf) {
@@ -304,6 +258,9 @@ TEST_F(PresetDatenbank, EinAbbruchMittenImSchreibenLaesstAltOderNeu) {
         int status = 0;
         waitpid(kind, &status, 0);
         EXPECT_TRUE(WIFSIGNALED(status));
+        // The page's own read comes first: it must get past the dead writer's journal.
+        EXPECT_EQ(INI_Datenbank_Einlesen(Datenbank, "X7", "alle"), 300);
+        EXPECT_TRUE(berichte().empty());
         EXPECT_EQ(pruefen(), "ok");
         SqliteDatenbank db(datei(), SqliteDatenbank::Modus::Lesen, 1000);
         SqliteAnweisung a(db, "SELECT count(DISTINCT Min), max(Min) FROM PRESET_DEFS");
@@ -314,7 +271,7 @@ TEST_F(PresetDatenbank, EinAbbruchMittenImSchreibenLaesstAltOderNeu) {
 }
 
 TEST_F(PresetDatenbank, MehrAls350ZeilenWerdenEinmalGemeldet) {
-    std::vector<Zeile> zeilen;
+    std::vector<Presetzeile> zeilen;
     for (int i = 0; i < 360; ++i) zeilen.push_back({X7Zeiten, "X7", i % 16, 0, 100, 0, static_cast<double>(i), 0});
     anlegen(zeilen);
     EXPECT_EQ(INI_Datenbank_Einlesen(Datenbank, "X7", "alle"), 350);
