@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include "config/PresetDatenbank.h"
+#include "tests/fixtures/Presettabelle.h"
+#include "tests/fixtures/Seitenumgebung.h"
+
+namespace zyklora::test {
+namespace {
+
+class Rueckschreiben : public Seitentest {
+protected:
+    Presettabelle tabelle{panel.pfad("Zyklora/Zyklora.mdb")};
+
+    void vorbereiten(const std::string& weitere = "") {
+        panel.panelIni(1280, weitere);
+        auto zeilen = Presettabelle::maschine("X7");
+        for (const Presetzeile& z : Presettabelle::maschine("AB")) zeilen.push_back(z);
+        tabelle.anlegen(zeilen);
+        starten();
+        // As the page build does: the machine's records into the rows.
+        INI_Datenbank_Einlesen(seite->PresetDatenbank(), seite->MaschinenBez, "alle");
+        for (int zeile = 1; zeile <= Zyklora::MaxZeile; ++zeile) {
+            auto schluessel = seite->Zeilenschluessel(zeile);
+            if (!schluessel) continue;
+            int16_t position = INI_Daten_Lesen(schluessel->first, schluessel->second);
+            if (position > 0) seite->ZeilenDef[zeile] = MService::PresetDefs[static_cast<std::size_t>(position)];
+        }
+    }
+    std::string zeile(const std::string& suffix, int offset) {
+        auto z = tabelle.inhalt("var_name = 'Ch1.X7_T_zeiten<.mX7" + suffix + "' AND offset_or_bitno = " +
+                                std::to_string(offset) + " AND machine_type = 'X7'");
+        return z.size() == 1 ? z[0] : "";
+    }
+};
+
+TEST_F(Rueckschreiben, NeueGrenzenLandenInIhrerZeileUndImFeld) {
+    vorbereiten();
+    const auto ab = tabelle.inhalt("machine_type = 'AB'");
+    const std::string dd1 = zeile("_ddzaehler_1>", 0);
+    seite->ZeilenDef[5].Max = 42.5;
+    seite->ZeilenDef[33].Min = 7;
+    seite->ZeilenDef[33].Pass = 4;
+    seite->IniSchreiben();
+    EXPECT_TRUE(berichte().empty());
+    EXPECT_EQ(zeile("_zeiten>", 4), "5|'Ch1.X7_T_zeiten<.mX7_zeiten>'|'X7'|4|0.0|600.0|5.0|42.5|4");
+    EXPECT_EQ(zeile("_ddzaehler_3>", 0), "26|'Ch1.X7_T_zeiten<.mX7_ddzaehler_3>'|'X7'|0|0.0|99999.0|7.0|5003.0|4");
+    EXPECT_EQ(zeile("_ddzaehler_1>", 0), dd1);
+    EXPECT_EQ(seite->Sollwert[5]->obereGrenze(), "42.500");
+    EXPECT_EQ(seite->Sollwert[5]->untereGrenze(), "5.000");
+    EXPECT_EQ(seite->Sollwert[33]->untereGrenze(), "7.000");
+    EXPECT_EQ(tabelle.inhalt("machine_type = 'AB'"), ab) << "the other machine's rows stay as they were";
+}
+
+TEST_F(Rueckschreiben, DieSeitenstufeEinerGesperrtenZeileErreichtDieDatenbankNicht) {
+    vorbereiten();
+    const std::string vorher = zeile("_zaehler>", 4);
+    // The page build locks an unused right row with level 10.
+    seite->ZeilenDef[25].Pass = 10;
+    seite->ZeilenDef[25].nurSeitenstufe = true;
+    seite->ZeilenDef[25].Max = 999;
+    seite->IniSchreiben();
+    EXPECT_EQ(zeile("_zaehler>", 4), "21|'Ch1.X7_T_zeiten<.mX7_zaehler>'|'X7'|4|0.0|32767.0|0.0|999.0|0");
+    EXPECT_NE(vorher, zeile("_zaehler>", 4));
+    EXPECT_EQ(seite->ZeilenDef[25].Pass, 10) << "the page keeps its lock";
+}
+
+TEST_F(Rueckschreiben, OhneDatensaetzeBekommenNurDieFelderIhreGrenzen) {
+    vorbereiten("CurrentMachine=3\nMachines=3");  // machine 3, "M3", has no records
+    ASSERT_EQ(seite->MaschinenBez, "M3");
+    ASSERT_EQ(MService::PresetDefAnzahl, 0);
+    const auto vorher = tabelle.inhalt();
+    seite->ZeilenDef[7].Min = 1.25;
+    seite->ZeilenDef[7].Max = 2.5;
+    seite->IniSchreiben();
+    EXPECT_EQ(tabelle.inhalt(), vorher);
+    EXPECT_EQ(seite->Sollwert[7]->untereGrenze(), "1.250");
+    EXPECT_EQ(seite->Sollwert[7]->obereGrenze(), "2.500");
+    EXPECT_TRUE(berichte().empty());
+}
+
+TEST_F(Rueckschreiben, LimitStrSchreibtDreiStellenMitPunkt) {
+    vorbereiten();
+    const std::pair<double, const char*> faelle[] = {
+        {1.5, "1.500"},  {0, "0.000"},          {-12.3456, "-12.346"}, {1234.5, "1234.500"},
+        {0.0004, "0.000"}, {99999, "99999.000"}, {-0.0004, "0.000"},    {2.0005, "2.001"},
+    };
+    for (const auto& [zahl, text] : faelle) EXPECT_EQ(seite->LimitStr(zahl), text) << zahl;
+    EXPECT_EQ(seite->LimitStr(std::numeric_limits<double>::infinity()), "");
+    EXPECT_EQ(berichte(), (std::vector<std::string>{"LimitStr:6"}));
+}
+
+}  // namespace
+}  // namespace zyklora::test
