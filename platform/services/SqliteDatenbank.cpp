@@ -1,6 +1,7 @@
 #include "platform/services/SqliteDatenbank.h"
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/LaufzeitFehler.h"
@@ -45,10 +46,15 @@ void formatPruefen(const std::string& pfad) {
 
 SqliteDatenbank::SqliteDatenbank(const std::string& pfad, Modus modus, int warteMs) : pfad_(pfad) {
     if (pfad.empty()) melden(KannNichtOeffnen, pfad, "no database file");
-    if (modus != Modus::Anlegen) formatPruefen(pfad);
+    std::error_code fehlt;
+    if (modus != Modus::Anlegen || std::filesystem::exists(pfad, fehlt)) formatPruefen(pfad);
+    const std::filesystem::path ordner = std::filesystem::path(pfad).parent_path();
+    if (!ordner.empty() && !std::filesystem::is_directory(ordner, fehlt))
+        melden(KannNichtOeffnen, pfad, "the folder '" + ordner.string() + "' does not exist");
     // Readers open writable too: after a writer died mid-transaction, the first connection must
     // roll its journal back, which a read-only one cannot. A write-protected file still opens.
-    int flags = modus == Modus::Anlegen ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READWRITE;
+    int flags = modus == Modus::Anlegen ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
+                                        : SQLITE_OPEN_READWRITE;
     int rc = sqlite3_open_v2(pfad.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         std::string grund = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);

@@ -37,7 +37,8 @@ class PresetDatenbank : public Seitentest {
     std::string datei() const { return panel.pfad("Zyklora/Zyklora.mdb"); }
 
     Presettabelle tabelle{panel.pfad("Zyklora/Zyklora.mdb")};
-    void anlegen(const std::vector<Presetzeile>& zeilen, const std::string& spalten = Presettabelle::StandardSpalten) {
+    void anlegen(const std::vector<Presetzeile>& zeilen,
+                 const std::string& spalten = Presettabelle::StandardSpalten) {
         tabelle.anlegen(zeilen, spalten);
     }
     void sql(const std::string& anweisung) { tabelle.sql(anweisung); }
@@ -272,7 +273,8 @@ TEST_F(PresetDatenbank, EinAbbruchMittenImSchreibenLaesstAltOderNeu) {
 
 TEST_F(PresetDatenbank, MehrAls350ZeilenWerdenEinmalGemeldet) {
     std::vector<Presetzeile> zeilen;
-    for (int i = 0; i < 360; ++i) zeilen.push_back({X7Zeiten, "X7", i % 16, 0, 100, 0, static_cast<double>(i), 0});
+    for (int i = 0; i < 360; ++i)
+        zeilen.push_back({X7Zeiten, "X7", i % 16, 0, 100, 0, static_cast<double>(i), 0});
     anlegen(zeilen);
     EXPECT_EQ(INI_Datenbank_Einlesen(Datenbank, "X7", "alle"), 350);
     EXPECT_DOUBLE_EQ(MService::PresetDefs[350].Max, 349);

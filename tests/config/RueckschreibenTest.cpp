@@ -8,7 +8,7 @@ namespace zyklora::test {
 namespace {
 
 class Rueckschreiben : public Seitentest {
-protected:
+  protected:
     Presettabelle tabelle{panel.pfad("Zyklora/Zyklora.mdb")};
 
     void vorbereiten(const std::string& weitere = "") {
@@ -23,12 +23,14 @@ protected:
             auto schluessel = seite->Zeilenschluessel(zeile);
             if (!schluessel) continue;
             int16_t position = INI_Daten_Lesen(schluessel->first, schluessel->second);
-            if (position > 0) seite->ZeilenDef[zeile] = MService::PresetDefs[static_cast<std::size_t>(position)];
+            if (position > 0)
+                seite->ZeilenDef[zeile] = MService::PresetDefs[static_cast<std::size_t>(position)];
         }
     }
     std::string zeile(const std::string& suffix, int offset) {
-        auto z = tabelle.inhalt("var_name = 'Ch1.X7_T_zeiten<.mX7" + suffix + "' AND offset_or_bitno = " +
-                                std::to_string(offset) + " AND machine_type = 'X7'");
+        auto z = tabelle.inhalt("var_name = 'Ch1.X7_T_zeiten<.mX7" + suffix +
+                                "' AND offset_or_bitno = " + std::to_string(offset) +
+                                " AND machine_type = 'X7'");
         return z.size() == 1 ? z[0] : "";
     }
 };
@@ -43,12 +45,14 @@ TEST_F(Rueckschreiben, NeueGrenzenLandenInIhrerZeileUndImFeld) {
     seite->IniSchreiben();
     EXPECT_TRUE(berichte().empty());
     EXPECT_EQ(zeile("_zeiten>", 4), "5|'Ch1.X7_T_zeiten<.mX7_zeiten>'|'X7'|4|0.0|600.0|5.0|42.5|4");
-    EXPECT_EQ(zeile("_ddzaehler_3>", 0), "26|'Ch1.X7_T_zeiten<.mX7_ddzaehler_3>'|'X7'|0|0.0|99999.0|7.0|5003.0|4");
+    EXPECT_EQ(zeile("_ddzaehler_3>", 0),
+              "26|'Ch1.X7_T_zeiten<.mX7_ddzaehler_3>'|'X7'|0|0.0|99999.0|7.0|5003.0|4");
     EXPECT_EQ(zeile("_ddzaehler_1>", 0), dd1);
     EXPECT_EQ(seite->Sollwert[5]->obereGrenze(), "42.500");
     EXPECT_EQ(seite->Sollwert[5]->untereGrenze(), "5.000");
     EXPECT_EQ(seite->Sollwert[33]->untereGrenze(), "7.000");
-    EXPECT_EQ(tabelle.inhalt("machine_type = 'AB'"), ab) << "the other machine's rows stay as they were";
+    EXPECT_EQ(tabelle.inhalt("machine_type = 'AB'"), ab)
+        << "the other machine's rows stay as they were";
 }
 
 TEST_F(Rueckschreiben, DieSeitenstufeEinerGesperrtenZeileErreichtDieDatenbankNicht) {
@@ -59,7 +63,8 @@ TEST_F(Rueckschreiben, DieSeitenstufeEinerGesperrtenZeileErreichtDieDatenbankNic
     seite->ZeilenDef[25].nurSeitenstufe = true;
     seite->ZeilenDef[25].Max = 999;
     seite->IniSchreiben();
-    EXPECT_EQ(zeile("_zaehler>", 4), "21|'Ch1.X7_T_zeiten<.mX7_zaehler>'|'X7'|4|0.0|32767.0|0.0|999.0|0");
+    EXPECT_EQ(zeile("_zaehler>", 4),
+              "21|'Ch1.X7_T_zeiten<.mX7_zaehler>'|'X7'|4|0.0|32767.0|0.0|999.0|0");
     EXPECT_NE(vorher, zeile("_zaehler>", 4));
     EXPECT_EQ(seite->ZeilenDef[25].Pass, 10) << "the page keeps its lock";
 }
@@ -81,7 +86,7 @@ TEST_F(Rueckschreiben, OhneDatensaetzeBekommenNurDieFelderIhreGrenzen) {
 TEST_F(Rueckschreiben, LimitStrSchreibtDreiStellenMitPunkt) {
     vorbereiten();
     const std::pair<double, const char*> faelle[] = {
-        {1.5, "1.500"},  {0, "0.000"},          {-12.3456, "-12.346"}, {1234.5, "1234.500"},
+        {1.5, "1.500"},    {0, "0.000"},         {-12.3456, "-12.346"}, {1234.5, "1234.500"},
         {0.0004, "0.000"}, {99999, "99999.000"}, {-0.0004, "0.000"},    {2.0005, "2.001"},
     };
     for (const auto& [zahl, text] : faelle) EXPECT_EQ(seite->LimitStr(zahl), text) << zahl;

@@ -1,0 +1,78 @@
+#include "tools/CsvDatei.h"
+
+#include <iterator>
+
+namespace zyklora::werkzeug {
+
+std::vector<CsvDatei::Zeile> CsvDatei::lesen(std::istream& eingabe, std::string& fehler) {
+    const std::string text((std::istreambuf_iterator<char>(eingabe)),
+                           std::istreambuf_iterator<char>());
+    std::vector<Zeile> zeilen;
+    Zeile aktuell{1, {}};
+    std::string feld;
+    bool inAnfuehrung = false, hatInhalt = false;
+    int zeile = 1;
+    std::size_t start = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+    for (std::size_t i = start; i < text.size(); ++i) {
+        char c = text[i];
+        if (inAnfuehrung) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                feld += '"';
+                ++i;
+            } else if (c == '"') {
+                inAnfuehrung = false;
+            } else {
+                if (c == '\n') ++zeile;
+                feld += c;
+            }
+            continue;
+        }
+        if (c == '"') {
+            inAnfuehrung = true;
+            hatInhalt = true;
+        } else if (c == ',') {
+            aktuell.felder.push_back(feld);
+            feld.clear();
+            hatInhalt = true;
+        } else if (c == '\n' || c == '\r') {
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            if (hatInhalt || !feld.empty()) {
+                aktuell.felder.push_back(feld);
+                zeilen.push_back(aktuell);
+            }
+            feld.clear();
+            hatInhalt = false;
+            aktuell = Zeile{++zeile, {}};
+        } else {
+            feld += c;
+        }
+    }
+    if (inAnfuehrung) {
+        fehler = "line " + std::to_string(aktuell.nummer) + ": a quoted field is not closed";
+        return {};
+    }
+    if (hatInhalt || !feld.empty()) {
+        aktuell.felder.push_back(feld);
+        zeilen.push_back(aktuell);
+    }
+    return zeilen;
+}
+
+void CsvDatei::schreiben(std::ostream& ausgabe, const std::vector<std::string>& felder) {
+    for (std::size_t i = 0; i < felder.size(); ++i) {
+        const std::string& f = felder[i];
+        if (i > 0) ausgabe << ',';
+        bool quoten = f.find_first_of(",\"\r\n") != std::string::npos ||
+                      (!f.empty() && (f.front() == ' ' || f.back() == ' '));
+        if (!quoten) {
+            ausgabe << f;
+            continue;
+        }
+        ausgabe << '"';
+        for (char c : f) ausgabe << (c == '"' ? "\"\"" : std::string(1, c));
+        ausgabe << '"';
+    }
+    ausgabe << '\n';
+}
+
+}  // namespace zyklora::werkzeug

@@ -1,0 +1,272 @@
+#include "tools/PresetWerkzeug.h"
+
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <set>
+#include <tuple>
+
+#include "platform/LaufzeitFehler.h"
+#include "platform/services/SqliteAnweisung.h"
+#include "platform/services/SqliteDatenbank.h"
+#include "platform/services/SqliteTransaktion.h"
+#include "tools/CsvDatei.h"
+
+namespace zyklora::werkzeug {
+
+namespace {
+
+using plattform::SqliteAnweisung;
+using plattform::SqliteDatenbank;
+
+const char* const Schema =
+    "CREATE TABLE IF NOT EXISTS PRESET_DEFS ("
+    "id INTEGER PRIMARY KEY, "
+    "var_name TEXT NOT NULL, "
+    "machine_type TEXT NOT NULL, "
+    "offset_or_bitno INTEGER NOT NULL, "
+    "abs_min REAL NOT NULL, "
+    "abs_max REAL NOT NULL, "
+    "Min REAL NOT NULL, "
+    "Max REAL NOT NULL, "
+    "Pass INTEGER NOT NULL)";
+
+struct Preset {
+    int zeile;
+    std::optional<int64_t> id;
+    std::string var_name, machine_type;
+    int64_t offset, pass;
+    double abs_min, abs_max, min, max;
+};
+
+std::optional<int64_t> ganzzahl(const std::string& t) {
+    int64_t v = 0;
+    auto [ende, fehler] = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (t.empty() || fehler != std::errc() || ende != t.data() + t.size()) return std::nullopt;
+    return v;
+}
+
+std::optional<double> zahl(const std::string& t) {
+    double v = 0;
+    auto [ende, fehler] = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (t.empty() || fehler != std::errc() || ende != t.data() + t.size() || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+// Numbers written so that reading them back gives the same double.
+std::string text(double v) {
+    char puffer[64];
+    auto [ende, fehler] = std::to_chars(puffer, puffer + sizeof puffer, v);
+    (void)fehler;
+    return std::string(puffer, ende);
+}
+
+// Checks one CSV row; the problems of the row, each a message naming its line.
+std::vector<std::string> pruefen(const CsvDatei::Zeile& z, Preset& p) {
+    std::vector<std::string> fehler;
+    const std::string zeile = "line " + std::to_string(z.nummer) + ": ";
+    if (z.felder.size() != PresetWerkzeug::Spalten().size()) {
+        fehler.push_back(zeile + std::to_string(z.felder.size()) + " fields, " +
+                         std::to_string(PresetWerkzeug::Spalten().size()) + " expected");
+        return fehler;
+    }
+    p.zeile = z.nummer;
+    const auto& f = z.felder;
+    if (!f[0].empty()) {
+        p.id = ganzzahl(f[0]);
+        if (!p.id || *p.id <= 0)
+            fehler.push_back(zeile + "id '" + f[0] + "' is not a positive whole number");
+    }
+    p.var_name = f[1];
+    p.machine_type = f[2];
+    if (p.var_name.empty()) fehler.push_back(zeile + "var_name is empty");
+    if (p.machine_type.empty()) fehler.push_back(zeile + "machine_type is empty");
+    auto wort16 = [&](const std::string& t, const char* name, int64_t& ziel) {
+        std::optional<int64_t> v = ganzzahl(t);
+        if (!v)
+            fehler.push_back(zeile + name + " '" + t + "' is not a whole number");
+        else if (*v < -32768 || *v > 32767)
+            fehler.push_back(zeile + name + " " + t + " is outside -32768 ... 32767");
+        else
+            ziel = *v;
+    };
+    auto nummer = [&](const std::string& t, const char* name, double& ziel) {
+        std::optional<double> v = zahl(t);
+        if (!v)
+            fehler.push_back(zeile + name + " '" + t + "' is not a number");
+        else
+            ziel = *v;
+    };
+    wort16(f[3], "offset_or_bitno", p.offset);
+    nummer(f[4], "abs_min", p.abs_min);
+    nummer(f[5], "abs_max", p.abs_max);
+    nummer(f[6], "Min", p.min);
+    nummer(f[7], "Max", p.max);
+    wort16(f[8], "Pass", p.pass);
+    if (!fehler.empty()) return fehler;
+    if (p.abs_min > p.abs_max)
+        fehler.push_back(zeile + "abs_min " + f[4] + " is above abs_max " + f[5]);
+    if (p.min > p.max) fehler.push_back(zeile + "Min " + f[6] + " is above Max " + f[7]);
+    if (p.min < p.abs_min) fehler.push_back(zeile + "Min " + f[6] + " is below abs_min " + f[4]);
+    if (p.max > p.abs_max) fehler.push_back(zeile + "Max " + f[7] + " is above abs_max " + f[5]);
+    return fehler;
+}
+
+PresetWerkzeug::Ergebnis fehlschlag(std::string meldung) {
+    return {false, {std::move(meldung)}};
+}
+
+}  // namespace
+
+const std::vector<std::string>& PresetWerkzeug::Spalten() {
+    static const std::vector<std::string> spalten = {
+        "id",  "var_name", "machine_type", "offset_or_bitno", "abs_min", "abs_max",
+        "Min", "Max",      "Pass"};
+    return spalten;
+}
+
+PresetWerkzeug::Ergebnis PresetWerkzeug::anlegen(const std::string& datei) {
+    try {
+        SqliteDatenbank db(datei, SqliteDatenbank::Modus::Anlegen, 2000);
+        db.ausfuehren(Schema);
+        return {true, {"'" + datei + "': table PRESET_DEFS is ready"}};
+    } catch (const plattform::LaufzeitFehler& f) {
+        return fehlschlag(f.beschreibung());
+    }
+}
+
+PresetWerkzeug::Ergebnis PresetWerkzeug::importieren(const std::string& datei, std::istream& csv) {
+    std::string lesefehler;
+    std::vector<CsvDatei::Zeile> zeilen = CsvDatei::lesen(csv, lesefehler);
+    if (!lesefehler.empty()) return fehlschlag(lesefehler);
+    if (zeilen.empty() || zeilen[0].felder != Spalten()) {
+        std::string kopf;
+        for (const std::string& s : Spalten()) kopf += (kopf.empty() ? "" : ",") + s;
+        return fehlschlag("line 1: the header must be " + kopf);
+    }
+
+    Ergebnis e;
+    std::vector<Preset> presets;
+    std::map<int64_t, int> ids;
+    std::map<std::tuple<std::string, std::string, int64_t>, int> schluessel;
+    for (std::size_t i = 1; i < zeilen.size(); ++i) {
+        Preset p{};
+        std::vector<std::string> fehler = pruefen(zeilen[i], p);
+        if (fehler.empty() && p.id) {
+            auto [it, neu] = ids.emplace(*p.id, p.zeile);
+            if (!neu)
+                fehler.push_back("line " + std::to_string(p.zeile) + ": id " +
+                                 std::to_string(*p.id) + " is used on line " +
+                                 std::to_string(it->second) + " already");
+        }
+        if (fehler.empty()) {
+            auto [it, neu] =
+                schluessel.emplace(std::tuple(p.var_name, p.machine_type, p.offset), p.zeile);
+            if (!neu)
+                fehler.push_back("line " + std::to_string(p.zeile) + ": the preset " + p.var_name +
+                                 " offset " + std::to_string(p.offset) + " of " + p.machine_type +
+                                 " is on line " + std::to_string(it->second) + " already");
+        }
+        for (std::string& f : fehler) e.meldungen.push_back(std::move(f));
+        presets.push_back(p);
+    }
+    if (!e.meldungen.empty()) {
+        e.ok = false;
+        e.meldungen.push_back("nothing imported: " + std::to_string(e.meldungen.size()) +
+                              " problem(s)");
+        return e;
+    }
+
+    try {
+        SqliteDatenbank db(datei, SqliteDatenbank::Modus::Anlegen, 2000);
+        db.ausfuehren(Schema);
+        plattform::SqliteTransaktion transaktion(db);
+        // Rows the CSV no longer holds go; the others are updated in place, so further
+        // columns of the table keep their values.
+        db.ausfuehren("CREATE TEMP TABLE zyklora_import_ids (id INTEGER PRIMARY KEY)");
+        {
+            SqliteAnweisung merken(db, "INSERT INTO zyklora_import_ids (id) VALUES (?)");
+            for (const auto& [id, zeile] : ids) {
+                merken.zuruecksetzen();
+                merken.binde(1, id);
+                merken.schritt();
+            }
+        }
+        db.ausfuehren(
+            "DELETE FROM PRESET_DEFS WHERE id NOT IN (SELECT id FROM zyklora_import_ids)");
+        SqliteAnweisung schreiben(
+            db,
+            "INSERT INTO PRESET_DEFS (id, var_name, machine_type, offset_or_bitno, abs_min, "
+            "abs_max, Min, Max, Pass) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT(id) DO UPDATE SET var_name = "
+            "excluded.var_name, "
+            "machine_type = excluded.machine_type, offset_or_bitno = excluded.offset_or_bitno, "
+            "abs_min = excluded.abs_min, abs_max = excluded.abs_max, Min = excluded.Min, Max = "
+            "excluded.Max, "
+            "Pass = excluded.Pass");
+        for (const Preset& p : presets) {
+            schreiben.zuruecksetzen();
+            if (p.id)
+                schreiben.binde(1, *p.id);
+            else
+                schreiben.bindeNull(1);
+            schreiben.binde(2, p.var_name);
+            schreiben.binde(3, p.machine_type);
+            schreiben.binde(4, p.offset);
+            schreiben.binde(5, p.abs_min);
+            schreiben.binde(6, p.abs_max);
+            schreiben.binde(7, p.min);
+            schreiben.binde(8, p.max);
+            schreiben.binde(9, p.pass);
+            schreiben.schritt();
+        }
+        db.ausfuehren("DROP TABLE zyklora_import_ids");
+        transaktion.bestaetigen();
+        e.meldungen.push_back("'" + datei + "': " + std::to_string(presets.size()) +
+                              " presets imported");
+        return e;
+    } catch (const plattform::LaufzeitFehler& f) {
+        return fehlschlag(f.beschreibung() + "; nothing imported");
+    }
+}
+
+PresetWerkzeug::Ergebnis PresetWerkzeug::exportieren(const std::string& datei, std::ostream& csv) {
+    try {
+        SqliteDatenbank db(datei, SqliteDatenbank::Modus::Lesen, 2000);
+        SqliteAnweisung a(
+            db,
+            "SELECT id, var_name, machine_type, offset_or_bitno, abs_min, abs_max, Min, Max, Pass "
+            "FROM PRESET_DEFS ORDER BY id");
+        CsvDatei::schreiben(csv, Spalten());
+        int anzahl = 0;
+        while (a.schritt()) {
+            std::vector<std::string> felder;
+            for (int s = 0; s < a.spalten(); ++s) {
+                switch (a.typ(s)) {
+                    case SQLITE_NULL:
+                        felder.emplace_back();
+                        break;
+                    case SQLITE_INTEGER:
+                        felder.push_back(std::to_string(a.ganzzahl(s)));
+                        break;
+                    case SQLITE_FLOAT:
+                        felder.push_back(text(a.zahl(s)));
+                        break;
+                    default:
+                        felder.push_back(a.text(s));
+                        break;
+                }
+            }
+            CsvDatei::schreiben(csv, felder);
+            ++anzahl;
+        }
+        if (!csv) return fehlschlag("the CSV can not be written");
+        return {true, {"'" + datei + "': " + std::to_string(anzahl) + " presets exported"}};
+    } catch (const plattform::LaufzeitFehler& f) {
+        return fehlschlag(f.beschreibung());
+    }
+}
+
+}  // namespace zyklora::werkzeug

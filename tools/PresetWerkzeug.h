@@ -1,0 +1,32 @@
+#pragma once
+
+#include <istream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace zyklora::werkzeug {
+
+/// What the people who fill the preset database do with it: create one, import its rows from
+/// CSV (all or nothing), export them to CSV. Each call ends with a result and its messages.
+class PresetWerkzeug {
+  public:
+    struct Ergebnis {
+        bool ok = true;
+        std::vector<std::string> meldungen;
+    };
+
+    /// The CSV columns, one row per preset; `id` may be empty to let the database number a row.
+    static const std::vector<std::string>& Spalten();
+
+    /// Creates the database file `datei` with the table PRESET_DEFS; an existing table stays.
+    static Ergebnis anlegen(const std::string& datei);
+    /// Makes the table's rows those of the CSV: rows with an id in the CSV are updated (further
+    /// columns keep their values), rows without one are added, the others removed. Every row is
+    /// checked first; one bad row changes nothing.
+    static Ergebnis importieren(const std::string& datei, std::istream& csv);
+    /// Writes every row of the table as CSV, ordered by id.
+    static Ergebnis exportieren(const std::string& datei, std::ostream& csv);
+};
+
+}  // namespace zyklora::werkzeug
