@@ -1,12 +1,12 @@
 // Start-up of the page: the 102 designed children created and Initialize scaling them.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <memory>
 
 #include "core/Fehlerbericht.h"
 #include "core/Zyklora.h"
 #include "platform/qt/QtSeitenContainer.h"
+#include "tests/fixtures/Seitenumgebung.h"
 #include "tests/fixtures/TestPlattform.h"
 #include "tests/fixtures/Testpanel.h"
 
@@ -21,6 +21,8 @@ struct Umgebung {
         panel.panelIni(aufloesung);
         panel.schreiben("Parameter/Program.ini",
                         "[Machine1]\nZykloraWith3DD=True\nZykloraFormat3=2\nZykloraFormat5=3\n");
+        // A fresh module state: the environment service of an earlier folder must not stay.
+        test::modulZuruecksetzen();
         plattform = std::make_unique<test::TestPlattform>(panel);
     }
 };
@@ -50,12 +52,3 @@ void BM_Start(benchmark::State& state) {
 BENCHMARK(BM_Start)->Arg(1280)->Arg(1024)->Arg(800)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
