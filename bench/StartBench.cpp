@@ -27,17 +27,6 @@ struct Umgebung {
     }
 };
 
-// Creating the page's children alone, for comparison.
-void BM_KinderErzeugen(benchmark::State& state) {
-    Umgebung u(1024);
-    for (auto _ : state) {
-        plattform::QtSeitenContainer container;
-        Zyklora seite(container);
-        benchmark::DoNotOptimize(seite.Sollwert[1]);
-    }
-}
-BENCHMARK(BM_KinderErzeugen)->Unit(benchmark::kMillisecond);
-
 // Start-up as the host sees it: the page created and Initialize run, at each resolution.
 void BM_Start(benchmark::State& state) {
     Umgebung u(static_cast<int>(state.range(0)));
