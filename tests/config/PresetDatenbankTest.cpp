@@ -207,6 +207,20 @@ TEST_F(PresetDatenbank, EineDatenbankDieNichtAufgehtNenntDateiUndGrund) {
               "File '" + datei() + "' can not be loaded !");
 }
 
+TEST_F(PresetDatenbank, EineSchreibgeschuetzteDatenbankWirdGemeldetUndBleibt) {
+    if (geteuid() == 0) GTEST_SKIP() << "root writes to write-protected files";
+    anlegen(zweiMaschinen());
+    ASSERT_EQ(INI_Datenbank_Einlesen(Datenbank, "X7", "alle"), 3) << "reading a write-protected file works";
+    std::filesystem::permissions(datei(), std::filesystem::perms::owner_read);
+    const auto vorher = inhalt();
+    MService::PresetDefs[1].Max = 12;
+    INI_Datenbank_Schreiben(Datenbank, "alle");
+    std::filesystem::permissions(datei(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    ASSERT_EQ(berichte(), (std::vector<std::string>{"INI_Datenbank_Schreiben:3027"}));
+    EXPECT_NE(plattform->protokoll().fehlerberichte()[0].beschreibung.find("read-only"), std::string::npos);
+    EXPECT_EQ(inhalt(), vorher);
+}
+
 TEST_F(PresetDatenbank, EinKurzGehaltenesSchlossWirdAbgewartetEinLangesGemeldet) {
     anlegen(zweiMaschinen());
     ASSERT_EQ(INI_Datenbank_Einlesen(Datenbank, "X7", "alle"), 3);
