@@ -71,7 +71,8 @@ bool speicherFrei() {
 bool OpenIni(const std::string& Datei, bool PfadAufloesen, bool Melden) {
     using namespace MService;
     Trap trap("OpenIni");
-    IniAnzahl = 0;
+    // A name that cannot be resolved opens nothing, never the file opened before.
+    IniDatei.clear();
     trap([&] { IniDatei = PfadAufloesen ? MGlobal::Umgebung().Pfad(Datei) : Datei; });
     if (!speicherFrei()) return false;
     std::error_code fehler;
