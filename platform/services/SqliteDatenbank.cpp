@@ -71,7 +71,16 @@ SqliteDatenbank::SqliteDatenbank(const std::string& pfad, Modus modus, int warte
     }
     // A damaged file may still carry a valid header: make SQLite read its schema now.
     rc = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) fehler("the database can not be read");
+    if (rc != SQLITE_OK) {
+        try {
+            fehler("the database can not be read");
+        } catch (...) {
+            // No destructor runs for an object whose constructor throws: close here.
+            sqlite3_close_v2(db_);
+            db_ = nullptr;
+            throw;
+        }
+    }
 }
 
 SqliteDatenbank::~SqliteDatenbank() {
