@@ -13,6 +13,7 @@
 #include "platform/VWSLangSelect.h"
 #include "platform/VWSVarIn.h"
 #include "platform/VWSVarServer.h"
+#include "platform/Zeichenflaeche.h"
 
 namespace zyklora::plattform {
 
@@ -44,6 +45,8 @@ class Seitencontainer {
     virtual void setHeight(float twips) = 0;
     /// Called whenever the host changes the page's size.
     virtual void beiResize(std::function<void()> handler) = 0;
+    /// The page's own drawing surface.
+    virtual Zeichenflaeche& flaeche() = 0;
 };
 
 }  // namespace zyklora::plattform

@@ -1,6 +1,7 @@
 #include "platform/qt/QtSeitenContainer.h"
 
 #include <QGuiApplication>
+#include <QPainter>
 #include <QScreen>
 #include <cmath>
 
@@ -27,7 +28,10 @@ float QtSeitenContainer::twipsProPixel(Qt::Orientation richtung) {
 }
 
 QtSeitenContainer::QtSeitenContainer(QWidget* eltern)
-    : QWidget(eltern), tppX_(twipsProPixel(Qt::Horizontal)), tppY_(twipsProPixel(Qt::Vertical)) {
+    : QWidget(eltern),
+      tppX_(twipsProPixel(Qt::Horizontal)),
+      tppY_(twipsProPixel(Qt::Vertical)),
+      flaeche_(*this, tppX_, tppY_) {
     setObjectName("Zyklora");
     setAutoFillBackground(true);
     QPalette p = palette();
@@ -92,6 +96,12 @@ void QtSeitenContainer::resizeEvent(QResizeEvent* ereignis) {
     breite_ = static_cast<float>(width()) * tppX_;
     hoehe_ = static_cast<float>(height()) * tppY_;
     if (resize_) resize_();
+}
+
+void QtSeitenContainer::paintEvent(QPaintEvent* ereignis) {
+    QWidget::paintEvent(ereignis);
+    QPainter maler(this);
+    flaeche_.malen(maler);
 }
 
 QJsonArray QtSeitenContainer::zustand() const {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/Seitencontainer.h"
+#include "platform/qt/QtZeichenflaeche.h"
 
 namespace zyklora::plattform {
 
@@ -36,6 +37,9 @@ class QtSeitenContainer : public QWidget, public Seitencontainer {
     float Height() const override { return hoehe_; }
     void setHeight(float twips) override;
     void beiResize(std::function<void()> handler) override { resize_ = std::move(handler); }
+    Zeichenflaeche& flaeche() override { return flaeche_; }
+    /// The drawing surface with its persistent image, for looking at what the page drew.
+    const QtZeichenflaeche& zeichnung() const { return flaeche_; }
 
     /// Every child in the order it was created, with its state.
     QJsonArray zustand() const;
@@ -47,6 +51,7 @@ class QtSeitenContainer : public QWidget, public Seitencontainer {
 
   protected:
     void resizeEvent(QResizeEvent* ereignis) override;
+    void paintEvent(QPaintEvent* ereignis) override;
     /// Keeps a created child for the state listing; returns it.
     template <class T>
     T* merken(T* kind) {
@@ -62,6 +67,7 @@ class QtSeitenContainer : public QWidget, public Seitencontainer {
     bool inAnpassung_ = false;
     std::function<void()> resize_;
     std::vector<QtElementBasis*> kinder_;
+    QtZeichenflaeche flaeche_;
 };
 
 }  // namespace zyklora::plattform

@@ -1,0 +1,107 @@
+#include "platform/qt/QtZeichenflaeche.h"
+
+#include <QPainter>
+#include <cmath>
+
+#include "platform/LaufzeitFehler.h"
+#include "platform/qt/QtBild.h"
+#include "platform/qt/QtElement.h"
+
+namespace zyklora::plattform {
+
+QtZeichenflaeche::QtZeichenflaeche(QWidget& seite, float tppX, float tppY) : seite_(seite), tppX_(tppX), tppY_(tppY) {}
+
+void QtZeichenflaeche::setPicture(std::shared_ptr<Bild> bild) {
+    auto* qt = dynamic_cast<QtBild*>(bild.get());
+    bild_ = qt ? qt->bild() : QImage();
+    seite_.update();
+}
+
+void QtZeichenflaeche::setDrawWidth(int16_t pixel) {
+    if (pixel < 1) throw LaufzeitFehler::klassisch(fehler::UngueltigerEigenschaftswert, "Zeichenflaeche");
+    breite_ = pixel;
+}
+
+void QtZeichenflaeche::setDrawMode(int16_t modus) {
+    // Only copy mode is drawn; other modes are accepted and drawn as copy.
+    if (modus < 1 || modus > 16) throw LaufzeitFehler::klassisch(fehler::UngueltigerEigenschaftswert, "Zeichenflaeche");
+    modus_ = modus;
+}
+
+void QtZeichenflaeche::setDrawStyle(int16_t stil) {
+    if (stil < 0 || stil > 6) throw LaufzeitFehler::klassisch(fehler::UngueltigerEigenschaftswert, "Zeichenflaeche");
+    stil_ = stil;
+}
+
+QPoint QtZeichenflaeche::punkt(float x, float y) const {
+    if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > 1e7f || std::fabs(y) > 1e7f)
+        throw LaufzeitFehler::klassisch(fehler::Ueberlauf, "Zeichenflaeche");
+    return QPoint(static_cast<int>(std::floor(x / tppX_)), static_cast<int>(std::floor(y / tppY_)));
+}
+
+QPen QtZeichenflaeche::stift(int32_t farbe) const {
+    QPen s(alsQFarbe(farbe));
+    s.setWidth(breite_);
+    s.setCapStyle(Qt::FlatCap);
+    // Wider pens draw solid, as on the system the page comes from.
+    s.setStyle(breite_ > 1 ? Qt::SolidLine : stil_ == 1 ? Qt::DashLine : stil_ == 2 ? Qt::DotLine
+                                                     : stil_ == 5 ? Qt::NoPen : Qt::SolidLine);
+    return s;
+}
+
+void QtZeichenflaeche::ausfuehren(QPainter& maler, const Strich& s) {
+    maler.setPen(s.stift);
+    maler.setBrush(Qt::NoBrush);
+    if (s.form == Form::Linie) {
+        maler.drawLine(s.linie);
+    } else {
+        // A one-pixel pen strokes x1 … x2 and y1 … y2, both corners included.
+        const QPoint a = s.linie.p1(), b = s.linie.p2();
+        maler.drawRect(QRect(a, QSize(b.x() - a.x(), b.y() - a.y())).normalized());
+    }
+}
+
+void QtZeichenflaeche::zeichnen(const Strich& s) {
+    if (!autoRedraw_) {
+        einmal_.push_back(s);
+        seite_.update();
+        return;
+    }
+    const QSize groesse = seite_.size().expandedTo(QSize(1, 1));
+    if (ebene_.size() != groesse) {
+        QImage neu(groesse, QImage::Format_ARGB32_Premultiplied);
+        neu.fill(Qt::transparent);
+        QPainter p(&neu);
+        p.drawImage(0, 0, ebene_);
+        ebene_ = neu;
+    }
+    QPainter maler(&ebene_);
+    ausfuehren(maler, s);
+    seite_.update();
+}
+
+void QtZeichenflaeche::Line(float x1, float y1, float x2, float y2, int32_t farbe) {
+    zeichnen(Strich{Form::Linie, QLine(punkt(x1, y1), punkt(x2, y2)), stift(farbe)});
+}
+
+void QtZeichenflaeche::Box(float x1, float y1, float x2, float y2, int32_t farbe) {
+    zeichnen(Strich{Form::Kasten, QLine(punkt(x1, y1), punkt(x2, y2)), stift(farbe)});
+}
+
+void QtZeichenflaeche::malen(QPainter& maler) {
+    if (!bild_.isNull()) maler.drawImage(0, 0, bild_);
+    if (!ebene_.isNull()) maler.drawImage(0, 0, ebene_);
+    for (const Strich& s : einmal_) ausfuehren(maler, s);
+    einmal_.clear();
+}
+
+QImage QtZeichenflaeche::alsBild(const QColor& hintergrund) const {
+    QImage ergebnis(seite_.size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    ergebnis.fill(hintergrund);
+    QPainter maler(&ergebnis);
+    if (!bild_.isNull()) maler.drawImage(0, 0, bild_);
+    if (!ebene_.isNull()) maler.drawImage(0, 0, ebene_);
+    return ergebnis;
+}
+
+}  // namespace zyklora::plattform

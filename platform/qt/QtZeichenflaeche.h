@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QImage>
+#include <QLine>
+#include <QPen>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+#include "platform/Zeichenflaeche.h"
+
+namespace zyklora::plattform {
+
+/// The drawing surface of a Qt page: a persistent transparent image over the page's
+/// background picture, painted by the page widget behind its children.
+class QtZeichenflaeche : public Zeichenflaeche {
+public:
+    QtZeichenflaeche(QWidget& seite, float tppX, float tppY);
+
+    bool AutoRedraw() const override { return autoRedraw_; }
+    void setAutoRedraw(bool an) override { autoRedraw_ = an; }
+    void setPicture(std::shared_ptr<Bild> bild) override;
+    bool hatPicture() const override { return !bild_.isNull(); }
+    int16_t DrawWidth() const override { return breite_; }
+    void setDrawWidth(int16_t pixel) override;
+    int16_t DrawMode() const override { return modus_; }
+    void setDrawMode(int16_t modus) override;
+    int16_t DrawStyle() const override { return stil_; }
+    void setDrawStyle(int16_t stil) override;
+    void Line(float x1, float y1, float x2, float y2, int32_t farbe) override;
+    void Box(float x1, float y1, float x2, float y2, int32_t farbe) override;
+
+    /// Paints picture, persistent image and what was drawn without AutoRedraw (once).
+    void malen(QPainter& maler);
+    /// The persistent image as it stands (transparent where nothing was drawn).
+    const QImage& bild() const { return ebene_; }
+    /// The page as the surface paints it behind the children: background, picture, drawing.
+    QImage alsBild(const QColor& hintergrund) const;
+
+private:
+    enum class Form { Linie, Kasten };
+    struct Strich {
+        Form form;
+        QLine linie;
+        QPen stift;
+    };
+    QPen stift(int32_t farbe) const;
+    void zeichnen(const Strich& s);
+    static void ausfuehren(QPainter& maler, const Strich& s);
+    QPoint punkt(float x, float y) const;
+
+    QWidget& seite_;
+    float tppX_, tppY_;
+    bool autoRedraw_ = false;
+    int16_t breite_ = 1, modus_ = 13, stil_ = 0;
+    QImage bild_;
+    QImage ebene_;
+    std::vector<Strich> einmal_;
+};
+
+}  // namespace zyklora::plattform
