@@ -11,6 +11,11 @@
 #include "core/Seitenentwurf.h"
 #include "core/Skalierung.h"
 #include "core/Trap.h"
+#include "editing/Werteuebertragung.h"
+#include "page/Fusszeilensteuerung.h"
+#include "page/Hintergrund.h"
+#include "page/Seitenaufbau.h"
+#include "page/Zeilendarstellung.h"
 #include "platform/LaufzeitFehler.h"
 
 namespace zyklora {
@@ -29,12 +34,13 @@ constexpr int16_t Nein = 0;
 
 }  // namespace
 
-template <class T>
-T& Zyklora::kind(const std::array<T*, MaxZeile + 1>& feld, int zeile) {
-    if (zeile < 0 || zeile > MaxZeile || feld[zeile] == nullptr)
-        throw LaufzeitFehler::klassisch(plattform::fehler::IndexAusserhalb, "Zyklora",
-                                        "control index " + std::to_string(zeile));
-    return *feld[zeile];
+void Zyklora::keinKind(int zeile) {
+    throw LaufzeitFehler::klassisch(plattform::fehler::IndexAusserhalb, "Zyklora",
+                                    "control index " + std::to_string(zeile));
+}
+
+void Zyklora::keinObjekt() {
+    throw LaufzeitFehler::klassisch(plattform::fehler::ObjektNichtGesetzt, "Zyklora");
 }
 
 Zyklora::Zyklora(plattform::Seitencontainer& container) : container_(container) {
@@ -269,7 +275,27 @@ void Zyklora::UserControl_Resize() {
 }
 
 void Zyklora::UserControl_Show() {
-    Trap trap("UserControl_Show");
+    Seitenaufbau::UserControl_Show(*this);
+}
+
+void Zyklora::EingabeDarstellen(const bool& MitGruen) {
+    Zeilendarstellung::EingabeDarstellen(*this, MitGruen);
+}
+
+void Zyklora::FußzeileFreigabe(const bool& Freigabe) {
+    Fusszeilensteuerung::FußzeileFreigabe(*this, Freigabe);
+}
+
+void Zyklora::Rahmen(const Wert& x1, const Wert& y1, const Wert& X2, const int16_t& Y2) {
+    Hintergrund::Rahmen(*this, x1, y1, X2, Y2);
+}
+
+void Zyklora::WerteLesen() {
+    Werteuebertragung::WerteLesen(*this);
+}
+
+void Zyklora::WerteSchreiben() {
+    Werteuebertragung::WerteSchreiben(*this);
 }
 
 void Zyklora::UserControl_Terminate() {

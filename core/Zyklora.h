@@ -33,6 +33,18 @@ class Zyklora : public plattform::Seite {
     void IniSchreiben();
     /// `Zahl` with three decimals and a point, whatever the locale ("1.500", "-12.346").
     std::string LimitStr(const double& Zahl);
+    /// Brings every setpoint row's look in line with the operator's level; `MitGruen` keeps the
+    /// dark green of entered values on open rows.
+    void EingabeDarstellen(const bool& MitGruen);
+    /// Switches the footer keys off (remembering their colours) or on (as configured).
+    void FußzeileFreigabe(const bool& Freigabe);
+    /// Draws a raised frame two pixels wide onto the page's surface.
+    void Rahmen(const plattform::Wert& x1, const plattform::Wert& y1, const plattform::Wert& X2,
+                const int16_t& Y2);
+    /// Reads the machine's values into the setpoint fields.
+    void WerteLesen();
+    /// Writes the setpoint fields' values to the machine.
+    void WerteSchreiben();
 
     /// The page's preset database: module name + "\\" + module name + ".mdb".
     std::string PresetDatenbank() const;
@@ -81,10 +93,25 @@ class Zyklora : public plattform::Seite {
     plattform::VWSVarServer* DDZahlEmpfang_6 = nullptr;
     plattform::VWSLangSelect* VWLanguage = nullptr;
 
-  private:
     /// A child by its row index; error 9 for an index the array has no control for.
     template <class T>
-    static T& kind(const std::array<T*, MaxZeile + 1>& feld, int zeile);
+    static T& kind(const std::array<T*, MaxZeile + 1>& feld, int zeile) {
+        if (zeile < 0 || zeile > MaxZeile || feld[static_cast<std::size_t>(zeile)] == nullptr)
+            keinKind(zeile);
+        return *feld[static_cast<std::size_t>(zeile)];
+    }
+    /// A single child; error 91 when it does not exist.
+    template <class T>
+    static T& objekt(T* kind) {
+        if (kind == nullptr) keinObjekt();
+        return *kind;
+    }
+    /// The container the page lives in, with its drawing surface.
+    plattform::Seitencontainer& container() { return container_; }
+
+  private:
+    [[noreturn]] static void keinKind(int zeile);
+    [[noreturn]] static void keinObjekt();
 
     plattform::Seitencontainer& container_;
 };

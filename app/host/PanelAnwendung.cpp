@@ -77,6 +77,17 @@ int PanelAnwendung::ausfuehren(int argc, char** argv) {
     if (!modul.geladen()) return fehlerEnde(modul.fehler(), 1);
 
     PanelFenster fenster(modul);
+    // Without a display the operator sees the panel over VNC from the start: the page's
+    // start-up may already ask something.
+    std::unique_ptr<VncDienst> vnc;
+    if (ueberVnc && !optionen.ohneBediener()) {
+        bool ok = false;
+        int port = qEnvironmentVariableIntValue("ZYKLORA_VNC_PORT", &ok);
+        vnc = std::make_unique<VncDienst>(fenster, ok ? static_cast<quint16>(port) : quint16(5900));
+        if (!vnc->laeuft()) return fehlerEnde(vnc->fehler(), 1);
+        std::cout << "zyklora-panel: no display; serving the panel over VNC on 127.0.0.1:"
+                  << vnc->port() << std::endl;
+    }
     if (!fenster.seiteStarten()) return fehlerEnde(fenster.fehler(), 1);
 
     if (optionen.ohneBediener()) {
@@ -95,16 +106,6 @@ int PanelAnwendung::ausfuehren(int argc, char** argv) {
         }
         fenster.seiteBeenden();
         return code;
-    }
-
-    std::unique_ptr<VncDienst> vnc;
-    if (ueberVnc) {
-        bool ok = false;
-        int port = qEnvironmentVariableIntValue("ZYKLORA_VNC_PORT", &ok);
-        vnc = std::make_unique<VncDienst>(fenster, ok ? static_cast<quint16>(port) : quint16(5900));
-        if (!vnc->laeuft()) return fehlerEnde(vnc->fehler(), 1);
-        std::cout << "zyklora-panel: no display; serving the panel over VNC on 127.0.0.1:"
-                  << vnc->port() << std::endl;
     }
 
     // The simulated machines run while the panel does: the DD actual values count up.

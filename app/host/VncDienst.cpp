@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QWindow>
 #include <QtEndian>
+#include <algorithm>
 
 namespace zyklora::host {
 
@@ -138,7 +140,7 @@ bool VncDienst::nachricht(Sitzung& s) {
         case Sitzung::Schritt::Init: {
             if (b.size() < 1) return false;
             b.remove(0, 1);
-            bild_ = fenster_.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            bild_ = bildschirm();
             QByteArray init;
             dazu16(init, static_cast<quint16>(bild_.width()));
             dazu16(init, static_cast<quint16>(bild_.height()));
@@ -239,7 +241,7 @@ void VncDienst::senden(Sitzung& s) {
 
 void VncDienst::bildPruefen() {
     if (sitzungen_.empty()) return;
-    QImage neu = fenster_.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QImage neu = bildschirm();
     bool anders = neu != bild_;
     if (anders) bild_ = neu;
     for (auto& s : sitzungen_) {
@@ -247,11 +249,46 @@ void VncDienst::bildPruefen() {
     }
 }
 
+std::vector<std::pair<QWidget*, QRect>> VncDienst::ueberlagerungen() const {
+    std::vector<std::pair<QWidget*, QRect>> liste;
+    const QRect flaeche = fenster_.rect();
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == &fenster_ || !w->isVisible()) continue;
+        QRect r(QPoint(0, 0), w->size());
+        r.moveCenter(flaeche.center());
+        liste.emplace_back(w, r);
+    }
+    // A modal box lies over everything else.
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        std::stable_partition(liste.begin(), liste.end(),
+                              [modal](const auto& e) { return e.first != modal; });
+    }
+    return liste;
+}
+
+QImage VncDienst::bildschirm() {
+    QImage bild = fenster_.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QPainter maler(&bild);
+    for (const auto& [w, r] : ueberlagerungen()) maler.drawPixmap(r.topLeft(), w->grab());
+    return bild;
+}
+
 void VncDienst::zeiger(int maske, int x, int y) {
-    QWindow* fenster = fenster_.windowHandle();
+    // The window under the pointer takes the event; with a modal box open, only that box.
+    QWidget* ziel = &fenster_;
+    QPoint ort(x, y);
+    QWidget* modal = QApplication::activeModalWidget();
+    for (const auto& [w, r] : ueberlagerungen()) {
+        if (r.contains(ort) && (modal == nullptr || w == modal)) {
+            ziel = w;
+            ort -= r.topLeft();
+        }
+    }
+    if (modal != nullptr && ziel != modal) return;
+    QWindow* fenster = ziel->windowHandle();
     if (fenster == nullptr) return;
-    const QPointF ort(x, y);
-    const QPointF global = fenster_.mapToGlobal(QPoint(x, y));
+    const QPointF lokal(ort);
+    const QPointF global = ziel->mapToGlobal(ort);
     static const std::pair<int, Qt::MouseButton> zuordnung[] = {
         {1, Qt::LeftButton}, {2, Qt::MiddleButton}, {4, Qt::RightButton}};
     Qt::MouseButtons gedrueckt;
@@ -262,19 +299,21 @@ void VncDienst::zeiger(int maske, int x, int y) {
         bool vorher = knoepfe_ & bit, jetzt = maske & bit;
         if (vorher == jetzt) continue;
         bewegt = false;
-        QMouseEvent e(jetzt ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease, ort, ort,
+        QMouseEvent e(jetzt ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease, lokal, lokal,
                       global, knopf, gedrueckt, Qt::NoModifier);
         QApplication::sendEvent(fenster, &e);
     }
     if (bewegt) {
-        QMouseEvent e(QEvent::MouseMove, ort, ort, global, Qt::NoButton, gedrueckt, Qt::NoModifier);
+        QMouseEvent e(QEvent::MouseMove, lokal, lokal, global, Qt::NoButton, gedrueckt,
+                      Qt::NoModifier);
         QApplication::sendEvent(fenster, &e);
     }
     knoepfe_ = maske;
 }
 
 void VncDienst::taste(bool unten, quint32 keysym) {
-    QWindow* fenster = fenster_.windowHandle();
+    QWidget* modal = QApplication::activeModalWidget();
+    QWindow* fenster = (modal != nullptr ? modal : &fenster_)->windowHandle();
     QString text;
     int taste = qtTaste(keysym, text);
     if (fenster == nullptr || taste == 0) return;

@@ -12,9 +12,10 @@
 
 namespace zyklora::host {
 
-/// Serves one window over VNC (RFB 3.3 to 3.8, raw encoding, no authentication) to viewers on
-/// this machine only: it listens on 127.0.0.1 and nowhere else. Pointer and key events of the
-/// viewer reach the window as the operator's input.
+/// Serves the panel over VNC (RFB 3.3 to 3.8, raw encoding, no authentication) to viewers on
+/// this machine only: it listens on 127.0.0.1 and nowhere else. The picture is the panel's
+/// window with every other open window (message boxes, the error display) centred over it;
+/// pointer and key events of the viewer reach the window under the pointer, a modal box first.
 class VncDienst : public QObject {
     Q_OBJECT
 
@@ -47,6 +48,10 @@ class VncDienst : public QObject {
     void bildPruefen();
     void zeiger(int maske, int x, int y);
     void taste(bool unten, quint32 keysym);
+    /// The panel with the other open windows over it.
+    QImage bildschirm();
+    /// The open windows besides the panel, with where they lie on the picture, topmost last.
+    std::vector<std::pair<QWidget*, QRect>> ueberlagerungen() const;
 
     QWidget& fenster_;
     QTcpServer server_;

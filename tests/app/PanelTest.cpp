@@ -13,6 +13,7 @@
 #include <QtEndian>
 
 #include "app/host/PanelOptionen.h"
+#include "tests/fixtures/Presettabelle.h"
 #include "tests/fixtures/Testpanel.h"
 
 namespace zyklora::test {
@@ -54,6 +55,9 @@ TEST(Panel, ZustandUndBildEinesPanelsMit1024Punkten) {
     panel.panelIni(1024);
     panel.schreiben("Parameter/Program.ini", "[Machine1]\nZykloraFormat3=2\n");
     panel.schreiben("Texte/de.txt", "@Zyklora.X7.0=Zeiten\n");
+    panel.schreiben("Zyklora/Zyklora.ini",
+                    "[Machine1]\nF1=TRUE\n[Footer]\nF1=Standard\\key1.gif\nF3=Standard\\pw\n");
+    Presettabelle(panel.pfad("Zyklora/Zyklora.mdb")).anlegen(Presettabelle::maschine("X7"));
     Lauf lauf = panelStarten({"--panel", QString::fromStdString(panel.ordner()), "--state",
                               QString::fromStdString(panel.pfad("state.json")), "--screenshot",
                               QString::fromStdString(panel.pfad("page.png"))});
@@ -67,7 +71,8 @@ TEST(Panel, ZustandUndBildEinesPanelsMit1024Punkten) {
     EXPECT_EQ(z["page"].toObject()["OCXName"].toString(), "Zyklora");
     EXPECT_EQ(z["children"].toArray().size(), 102);
     EXPECT_EQ(z["footerKeys"].toArray().size(), 11);
-    EXPECT_TRUE(z["errors"].toArray().isEmpty());
+    EXPECT_TRUE(z["errors"].toArray().isEmpty())
+        << QJsonDocument(z["errors"].toArray()).toJson().toStdString();
 
     QJsonObject b1 = kind(z, "Beschriftung", 1);
     EXPECT_EQ(b1["left"].toDouble(), 120);

@@ -1,0 +1,20 @@
+#pragma once
+
+namespace zyklora {
+
+class Zyklora;
+
+/// Moves the preset values between the machine and the page's setpoint fields, whole
+/// variables at a time, with the long-time rows in minutes or hours on the page.
+class Werteuebertragung {
+  public:
+    /// Five reads: time array, counter array, three DD setpoints, into the fields.
+    static void WerteLesen(Zyklora& seite);
+    /// Two reads and five writes: the fields into the machine's arrays and DD setpoints.
+    static void WerteSchreiben(Zyklora& seite);
+
+    static constexpr double MsProMinute = 60.0 * 1000.0;
+    static constexpr double MsProStunde = 3600.0 * 1000.0;
+};
+
+}  // namespace zyklora

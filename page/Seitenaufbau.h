@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+
+namespace zyklora {
+
+class Zyklora;
+
+/// The page build that runs every time the page is shown.
+class Seitenaufbau {
+  public:
+    /// Definitions and limits from the database, footer configuration, row labels, machine
+    /// values and row display, background and separators, footer keys.
+    static void UserControl_Show(Zyklora& seite);
+
+    /// Upper bound of the limits of a left row in hours (format 3).
+    static constexpr double MaxStunden = 595;
+    /// The level that locks a right row not in use: no operator reaches it.
+    static constexpr int16_t Sperrstufe = 10;
+};
+
+}  // namespace zyklora
