@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include "tests/fixtures/Seitenumgebung.h"
+
+namespace zyklora::test {
+namespace {
+
+using plattform::Wert;
+using plattform::WertTyp;
+
+const std::string Zeiten = "Ch1.X7_T_zeiten<.mX7_zeiten>";
+const std::string Zaehler = "Ch1.X7_T_zeiten<.mX7_zaehler>";
+
+class Werte : public Seitentest {
+  protected:
+    void vorbereiten(int aufloesung = 1280) {
+        panel.panelIni(aufloesung);
+        panel.schreiben("Parameter/Program.ini",
+                        "[Machine1]\nZykloraFormat3=2\nZykloraFormat5=3\n");
+        panel.schreiben(
+            "Parameter/Line.ini",
+            "[X7]\nTimes=1500,2500,90000,4000,5400000,800,12000,3000,45000,600,7500,1000,20000,250,"
+            "60000,9000\nCounters=12,250,40,8,1000,3,75,500\nDD1=1200\nDD3=600\nDD5=300\n");
+        starten();
+    }
+    Wert maschine(const std::string& name) { return plattform->laufzeit().lesen(name); }
+    void setzen(int zeile, Wert w) { seite->Sollwert[zeile]->setValue(std::move(w)); }
+};
+
+TEST_F(Werte, LangzeitzeilenZeigenMinutenUndStundenUndKommenUnveraendertZurueck) {
+    vorbereiten();
+    const Wert vorher = maschine(Zeiten);
+    seite->WerteLesen();
+    EXPECT_EQ(seite->Sollwert[3]->value(), Wert(1.5)) << "90 000 ms in minutes";
+    EXPECT_EQ(seite->Sollwert[5]->value(), Wert(1.5)) << "5 400 000 ms in hours";
+    EXPECT_EQ(seite->Sollwert[1]->value(), Wert(int32_t{1500})) << "format 1: the element itself";
+    EXPECT_EQ(seite->Sollwert[21]->value(), Wert(int16_t{12}));
+    EXPECT_EQ(seite->Sollwert[35]->value(), Wert(int32_t{300}));
+    seite->WerteSchreiben();
+    EXPECT_EQ(maschine(Zeiten), vorher) << "untouched rows go through the division and back";
+    EXPECT_TRUE(berichte().empty());
+}
+
+struct Zaehlerfall {
+    double feld;
+    std::optional<int16_t> maschine;
+};
+
+TEST_F(Werte, ZaehlerWerdenAls16BitWortGeschrieben) {
+    vorbereiten();
+    seite->WerteLesen();
+    const Zaehlerfall faelle[] = {{40000, -25536}, {65535, -1}, {32767, 32767},
+                                  {100000, {}},    {-5, -5},    {7.5, 8}};
+    for (const Zaehlerfall& f : faelle) {
+        SCOPED_TRACE(f.feld);
+        const Wert vorher = maschine(Zaehler).element(2);
+        setzen(23, Wert(f.feld));
+        std::size_t berichteVorher = berichte().size();
+        seite->WerteSchreiben();
+        if (f.maschine) {
+            EXPECT_EQ(maschine(Zaehler).element(2), Wert(*f.maschine));
+            EXPECT_EQ(berichte().size(), berichteVorher);
+        } else {
+            EXPECT_EQ(maschine(Zaehler).element(2), vorher) << "refused, the element stays";
+            EXPECT_EQ(berichte().back(), "WerteSchreiben:6");
+        }
+    }
+}
+
+TEST_F(Werte, FuenfLesezugriffeZweiLeseUndFuenfSchreibzugriffe) {
+    vorbereiten();
+    plattform->variablen().maschinenLesen = 0;
+    seite->WerteLesen();
+    EXPECT_EQ(plattform->variablen().maschinenLesen, 5);
+    plattform->variablen().maschinenLesen = 0;
+    plattform->variablen().maschinenSchreiben = 0;
+    seite->WerteSchreiben();
+    EXPECT_EQ(plattform->variablen().maschinenLesen, 2);
+    EXPECT_EQ(plattform->variablen().maschinenSchreiben, 5);
+}
+
+TEST_F(Werte, DanachIstNichtsOffenUndDieTastenZehnUndElfSindNormal) {
+    vorbereiten(1024);
+    seite->Tasten[10].Bild = "key10.gif";
+    for (auto methode : {&Zyklora::WerteLesen, &Zyklora::WerteSchreiben}) {
+        seite->Geaendert = true;
+        seite->Fußzeile->setTasteBild(10, "Standard\\OK.wmf");
+        seite->Fußzeile->setTasteTextNr(11, 10000);
+        (seite.get()->*methode)();
+        EXPECT_FALSE(seite->Geaendert);
+        EXPECT_EQ(seite->Fußzeile->tasteBild(10), "key10.gif");
+        EXPECT_EQ(seite->Fußzeile->tasteTextNr(10), 1110);
+        EXPECT_EQ(seite->Fußzeile->tasteBild(11), "Standard\\F_Exit_1024.gif");
+        EXPECT_EQ(seite->Fußzeile->tasteTextNr(11), 1111);
+        EXPECT_TRUE(seite->Fußzeile->tasteFreigabe(11));
+    }
+}
+
+TEST_F(Werte, DieDritteDDZeileNimmtAuchVerborgenTeil) {
+    vorbereiten();
+    ASSERT_FALSE(seite->Mit3DD);
+    seite->WerteLesen();
+    EXPECT_EQ(seite->Sollwert[35]->value(), Wert(int32_t{300}));
+    setzen(35, Wert(int32_t{301}));
+    seite->WerteSchreiben();
+    EXPECT_EQ(maschine("Ch1.X7_T_zeiten<.mX7_ddzaehler_5>"), Wert(int32_t{301}));
+}
+
+TEST_F(Werte, NachEinemFehlgeschlagenenLesenWirdDieseVariableUebersprungen) {
+    vorbereiten();
+    seite->WerteLesen();
+    setzen(1, Wert(int32_t{7777}));
+    setzen(21, Wert(int16_t{99}));
+    plattform->variablen().unbekannt = {Zeiten};
+    seite->WerteLesen();
+    EXPECT_EQ(seite->Sollwert[1]->value(), Wert(int32_t{7777})) << "the row keeps its value";
+    EXPECT_EQ(seite->Sollwert[21]->value(), Wert(int16_t{12})) << "the other variables are read";
+    EXPECT_EQ(berichte(), (std::vector<std::string>{"WerteLesen:5"}));
+
+    setzen(1, Wert(int32_t{7777}));
+    setzen(21, Wert(int16_t{99}));
+    const int geschrieben = plattform->variablen().maschinenSchreiben;
+    seite->WerteSchreiben();
+    EXPECT_EQ(plattform->variablen().maschinenSchreiben, geschrieben + 4)
+        << "nothing written to the time array";
+    plattform->variablen().unbekannt.clear();
+    EXPECT_EQ(maschine(Zeiten).element(0), Wert(int32_t{1500}));
+    EXPECT_EQ(maschine(Zaehler).element(0), Wert(int16_t{99}))
+        << "the counters are written, not the times into them";
+}
+
+}  // namespace
+}  // namespace zyklora::test

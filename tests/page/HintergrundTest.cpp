@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <cmath>
+#include <filesystem>
+
+#include "tests/fixtures/Presettabelle.h"
+#include "tests/fixtures/Seitenumgebung.h"
+
+namespace zyklora::test {
+namespace {
+
+using plattform::Wert;
+
+class Hintergrund : public Seitentest {
+  protected:
+    void zeigen(int aufloesung, const std::string& weitere = "") {
+        panel.panelIni(aufloesung, weitere);
+        Presettabelle(panel.pfad("Zyklora/Zyklora.mdb")).anlegen(Presettabelle::maschine("X7"));
+        starten();
+        container->show();
+        seite->UserControl_Show();
+    }
+    const QImage& ebene() { return container->zeichnung().bild(); }
+    QRgb pixel(int x, int y) { return ebene().pixel(x, y); }
+    bool leer(int x, int y) { return qAlpha(pixel(x, y)) == 0; }
+    // Black pixels of row y between x1 and x2.
+    int schwarz(int y, int x1, int x2) {
+        int n = 0;
+        for (int x = x1; x <= x2; ++x) n += pixel(x, y) == qRgb(0, 0, 0);
+        return n;
+    }
+    // The pixel row of the middle below setpoint row i, as the page computes it.
+    int mitte(int i) {
+        const float unten = seite->Sollwert[i]->Top() + seite->Sollwert[i]->Height();
+        return static_cast<int>(
+            std::floor((unten + (seite->Sollwert[i + 1]->Top() - unten) / 2) / 15));
+    }
+};
+
+TEST_F(Hintergrund, DerRahmenBei1024LiegtAufSeinenPixeln) {
+    zeigen(1024);
+    ASSERT_EQ(ebene().size(), QSize(1024, 768));
+    const QRgb weiss = qRgb(255, 255, 255), grau = qRgb(128, 128, 128);
+    // Rahmen(0, 1676.25, 15360, 10271): rows 111/112 white, 683/684 grey, columns 0/1 white,
+    // 1022/1023 grey.
+    for (int x : {5, 500, 1000}) {
+        EXPECT_EQ(pixel(x, 111), weiss) << x;
+        EXPECT_EQ(pixel(x, 112), weiss) << x;
+        EXPECT_TRUE(leer(x, 110));
+        EXPECT_EQ(pixel(x, 683), grau) << x;
+        EXPECT_EQ(pixel(x, 684), grau) << x;
+        EXPECT_TRUE(leer(x, 685));
+    }
+    for (int y : {200, 400, 600}) {
+        EXPECT_EQ(pixel(0, y), weiss);
+        EXPECT_EQ(pixel(1, y), weiss);
+        EXPECT_EQ(pixel(1022, y), grau);
+        EXPECT_EQ(pixel(1023, y), grau);
+    }
+    EXPECT_EQ(seite->container().flaeche().DrawStyle(), 0) << "the pen is left solid";
+    EXPECT_FALSE(seite->container().flaeche().AutoRedraw());
+}
+
+TEST_F(Hintergrund, DieTrennlinienLiegenInDerMitteZwischenDenZeilen) {
+    zeigen(1280);
+    // Design scale: left lines at 3135 (row 209) and 3817.5 (row 254), from 165 to 9600.
+    EXPECT_EQ(mitte(1), 209);
+    EXPECT_EQ(mitte(2), 254);
+    for (int zeile : {209, 254}) {
+        const int n = schwarz(zeile, 11, 639);
+        EXPECT_GT(n, 200) << "a dotted line, " << zeile;
+        EXPECT_LT(n, 629) << "dotted, not solid";
+        EXPECT_EQ(schwarz(zeile, 0, 10), 0) << "starts at the caption";
+    }
+    EXPECT_GT(schwarz(209, 641, 1272), 200) << "the right column's first line";
+    EXPECT_EQ(schwarz(209, 1274, 1279), 0) << "ends at the unit's right edge (19095)";
+    EXPECT_GT(schwarz(669, 641, 1272), 200) << "between the DD pairs 31/32 and 33/34 (10035)";
+    EXPECT_EQ(schwarz(230, 0, 1279), 0);
+    // Below row 28 and through the divider no line, down to the one between the DD pairs.
+    for (int zeile = mitte(27) + 10; zeile < 669; zeile += 10)
+        EXPECT_EQ(schwarz(zeile, 641, 1272), 0) << zeile;
+    EXPECT_TRUE(berichte().empty());
+}
+
+TEST_F(Hintergrund, MitHintergrundbildKeinRahmenAberTrennlinien) {
+    std::filesystem::create_directories(panel.pfad("Standard"));
+    QImage bild(800, 600, QImage::Format_RGB32);
+    bild.fill(QColor(200, 220, 240));
+    ASSERT_TRUE(bild.save(QString::fromStdString(panel.pfad("Standard/service_800.bmp")), "BMP"));
+    zeigen(800, "BackgroundPicture=true");
+    EXPECT_TRUE(container->zeichnung().hatPicture());
+    EXPECT_TRUE(leer(300, 87)) << "no frame along the top";
+    EXPECT_TRUE(leer(0, 300)) << "no frame along the left";
+    EXPECT_GT(schwarz(mitte(1), 10, 390), 100);
+    EXPECT_TRUE(plattform->protokoll().meldungen().empty() ||
+                plattform->protokoll().meldungen().back().find("service_800") == std::string::npos);
+}
+
+TEST_F(Hintergrund, RahmenMitTextUndUeberlauf) {
+    zeigen(1280);
+    // Outside the build the host asks for a kept drawing itself.
+    seite->container().flaeche().setAutoRedraw(true);
+    seite->Rahmen(Wert("150"), Wert("150"), Wert("1500"), 1500);
+    EXPECT_EQ(pixel(50, 10), qRgb(255, 255, 255)) << "numbers given as text draw as numbers";
+    EXPECT_EQ(pixel(50, 99), qRgb(128, 128, 128));
+    EXPECT_EQ(pixel(10, 99), qRgb(255, 255, 255)) << "the left edge is drawn after the bottom bar";
+    EXPECT_TRUE(berichte().empty());
+    seite->Rahmen(Wert("abc"), Wert(0), Wert(100), 100);
+    EXPECT_EQ(berichte().size(), 4u) << "the four drawings that use x1";
+    seite->Rahmen(Wert(0), Wert(0), Wert(100), -32760);
+    EXPECT_EQ(berichte().size(), 6u) << "the two drawings that use Y2 - 15";
+    EXPECT_EQ(berichte().back(), "Rahmen:6");
+}
+
+}  // namespace
+}  // namespace zyklora::test

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include "config/PresetDatenbank.h"
+#include "page/Zeilendarstellung.h"
+#include "tests/fixtures/Presettabelle.h"
+#include "tests/fixtures/Seitenumgebung.h"
+
+namespace zyklora::test {
+namespace {
+
+// Texts for the caption and unit keys `nummern` of machine `bez`.
+std::string texte(const std::string& bez, std::initializer_list<int> nummern) {
+    std::string t;
+    for (int n : nummern)
+        t += "@Zyklora." + bez + "." + std::to_string(n) + "=Text " + std::to_string(n) + "\n";
+    return t;
+}
+
+class Seitenaufbau : public Seitentest {
+  protected:
+    Presettabelle tabelle{panel.pfad("Zyklora/Zyklora.mdb")};
+
+    void zeigen() {
+        if (!seite) starten();
+        seite->UserControl_Show();
+    }
+    // Rows 1 … 16 and the first `rechts` counter rows of X7 in the table.
+    void datenbank(int rechts) {
+        std::vector<Presetzeile> zeilen;
+        for (const Presetzeile& z : Presettabelle::maschine("X7"))
+            if (z.var_name.find("_zaehler>") == std::string::npos || z.offset < rechts)
+                zeilen.push_back(z);
+        tabelle.anlegen(zeilen);
+    }
+};
+
+TEST_F(Seitenaufbau, RechteZeilenWerdenGezaehltNichtGesucht) {
+    panel.panelIni();
+    tabelle.anlegen([] {
+        std::vector<Presetzeile> z = Presettabelle::maschine("X7");
+        // Records for counter rows 21, 22 and 24 only.
+        std::erase_if(z, [](const Presetzeile& p) {
+            return p.var_name.find("_zaehler>") != std::string::npos && p.offset != 0 &&
+                   p.offset != 1 && p.offset != 3;
+        });
+        return z;
+    }());
+    panel.schreiben("Texte/de.txt", texte("X7", {31, 32, 34, 39}));
+    zeigen();
+    EXPECT_EQ(seite->AnzahlRechts, 3);
+    EXPECT_EQ(seite->Beschriftung[23]->textSchluessel(), "@Zyklora.X7.33")
+        << "the first three rows count as in use";
+    EXPECT_EQ(seite->Beschriftung[24]->textSchluessel(), "-");
+    EXPECT_EQ(seite->ZeilenDef[24].Pass, 10);
+    EXPECT_FALSE(seite->Sollwert[24]->Enabled());
+    EXPECT_EQ(seite->Einheit[24]->textSchluessel(), "@Zyklora.X7.39");
+}
+
+TEST_F(Seitenaufbau, VierRechteZeilenMitTextUndDieUebrigenGesperrt) {
+    panel.panelIni(1280, "StartLevel=5");
+    datenbank(4);
+    panel.schreiben("Texte/de.txt", texte("X7", {31, 32, 33, 34, 35, 36, 37, 38}));
+    zeigen();
+    EXPECT_EQ(seite->AnzahlRechts, 4);
+    for (int zeile = 25; zeile <= 28; ++zeile) {
+        EXPECT_EQ(seite->Beschriftung[zeile]->textSchluessel(), "-") << zeile;
+        EXPECT_EQ(seite->ZeilenDef[zeile].Pass, 10);
+        EXPECT_FALSE(seite->Sollwert[zeile]->Enabled()) << "locked even at level 5";
+        EXPECT_EQ(seite->Einheit[zeile]->textSchluessel(), "@Zyklora.X7.39");
+    }
+    EXPECT_EQ(seite->Beschriftung[24]->textSchluessel(), "@Zyklora.X7.34");
+}
+
+TEST_F(Seitenaufbau, EineRechteZeileOhneTextZaehltNicht) {
+    panel.panelIni();
+    datenbank(2);
+    panel.schreiben("Texte/de.txt", texte("X7", {32}));  // row 21 has no caption text
+    zeigen();
+    EXPECT_EQ(seite->AnzahlRechts, 1);
+}
+
+TEST_F(Seitenaufbau, StundenzeilenWerdenAuf595Begrenzt) {
+    panel.panelIni();
+    panel.schreiben("Parameter/Program.ini",
+                    "[Machine1]\nZykloraFormat3=3\nZykloraFormat4=3\nZykloraFormat5=2\n");
+    std::vector<Presetzeile> zeilen = Presettabelle::maschine("X7");
+    zeilen[2].max = 600;
+    zeilen[2].abs_max = 1000;
+    zeilen[3].max = 595;
+    zeilen[4].max = 600;
+    tabelle.anlegen(zeilen);
+    zeigen();
+    const int16_t p3 = INI_Daten_Lesen("Ch1.X7_T_zeiten<.mX7_zeiten>", 2);
+    ASSERT_GT(p3, 0);
+    EXPECT_DOUBLE_EQ(MService::PresetDefs[static_cast<std::size_t>(p3)].Max, 595);
+    EXPECT_DOUBLE_EQ(MService::PresetDefs[static_cast<std::size_t>(p3)].abs_max, 595);
+    EXPECT_DOUBLE_EQ(seite->ZeilenDef[3].Max, 595);
+    EXPECT_EQ(seite->Sollwert[3]->obereGrenze(), "595.000");
+    EXPECT_DOUBLE_EQ(seite->ZeilenDef[4].Max, 595);
+    EXPECT_DOUBLE_EQ(seite->ZeilenDef[5].Max, 600) << "minutes are not limited";
+    EXPECT_EQ(seite->Einheit[3]->textSchluessel(), "@Zyklora.X7.3");
+    EXPECT_EQ(seite->Einheit[5]->textSchluessel(), "@Zyklora.X7.2");
+    EXPECT_EQ(seite->Einheit[6]->textSchluessel(), "@Zyklora.X7.29");
+}
+
+TEST_F(Seitenaufbau, ZweimalGezeigtGibtDieselbeSeite) {
+    panel.panelIni();
+    datenbank(3);
+    panel.schreiben("Texte/de.txt", texte("X7", {31, 32, 33}));
+    zeigen();
+    auto bild = [this] {
+        std::vector<std::string> z;
+        for (int i : {1, 5, 16, 21, 23, 24, 28, 31, 33, 35})
+            z.push_back(seite->Beschriftung[i]->textSchluessel() +
+                        seite->Sollwert[i]->untereGrenze() + seite->Sollwert[i]->obereGrenze() +
+                        std::to_string(seite->ZeilenDef[i].Pass));
+        z.push_back(std::to_string(seite->AnzahlRechts));
+        return z;
+    };
+    const auto erstes = bild();
+    seite->UserControl_Show();
+    EXPECT_EQ(bild(), erstes);
+    EXPECT_TRUE(berichte().empty());
+}
+
+TEST_F(Seitenaufbau, EineLeereDatenbankLaesstLinksOffenUndSperrtRechts) {
+    panel.panelIni();
+    tabelle.anlegen({});
+    zeigen();
+    for (int i : {1, 16, 31}) {
+        EXPECT_EQ(seite->Sollwert[i]->untereGrenze(), "") << "limits are not touched";
+        EXPECT_TRUE(seite->Sollwert[i]->Enabled()) << i;
+    }
+    for (int i = 21; i <= 28; ++i) {
+        EXPECT_EQ(seite->Beschriftung[i]->textSchluessel(), "-");
+        EXPECT_FALSE(seite->Sollwert[i]->Enabled());
+    }
+}
+
+TEST_F(Seitenaufbau, SchluesselDerBezeichnungAB) {
+    panel.panelIni(1280, "CurrentMachine=2");
+    tabelle.anlegen(Presettabelle::maschine("AB"));
+    zeigen();
+    EXPECT_EQ(seite->Beschriftung[5]->textSchluessel(), "@Zyklora.AB.15");
+    EXPECT_EQ(seite->Einheit[5]->textSchluessel(), "@Zyklora.AB.29");
+    EXPECT_EQ(seite->DDBeschriftung[34]->textSchluessel(), "@Zyklora.AB.44");
+    EXPECT_EQ(seite->DDEinheit[36]->textSchluessel(), "@Zyklora.AB.49");
+    EXPECT_EQ(seite->Beschriftung[35]->textSchluessel(), "@Zyklora.AB.45");
+    EXPECT_EQ(seite->Sollwert[33]->obereGrenze(), "5003.000");
+}
+
+struct Darstellungsfall {
+    int16_t pass, stufe;
+    bool gruen, mitGruen;
+    bool offen;
+    int32_t feldfarbe;
+};
+
+TEST_F(Seitenaufbau, GesperrteZeilenGrauOffeneSchwarzGruenNurMitGruen) {
+    panel.panelIni();
+    starten();
+    const Darstellungsfall faelle[] = {
+        {3, 3, false, false, true, 0x000000}, {4, 3, false, false, false, 0x808080},
+        {0, 0, false, false, true, 0x000000}, {10, 9, false, false, false, 0x808080},
+        {2, 5, true, true, true, 0x008000},   {2, 5, true, false, true, 0x000000},
+        {6, 5, true, true, false, 0x808080},  {-1, 0, false, true, true, 0x000000},
+    };
+    for (const Darstellungsfall& f : faelle) {
+        SCOPED_TRACE(std::to_string(f.pass) + " at level " + std::to_string(f.stufe));
+        seite->PasswortStufe = f.stufe;
+        seite->ZeilenDef[22].Pass = f.pass;
+        seite->Sollwert[22]->setForeColor(f.gruen ? 0x008000 : 0x123456);
+        seite->DDBeschriftung[32]->setTextFarbe(0x00FF00);
+        seite->EingabeDarstellen(f.mitGruen);
+        EXPECT_EQ(seite->Sollwert[22]->Enabled(), f.offen);
+        EXPECT_EQ(seite->Sollwert[22]->ForeColor(), f.feldfarbe);
+        EXPECT_EQ(seite->Beschriftung[22]->textFarbe(), f.offen ? 0x000000 : 0x808080);
+        EXPECT_EQ(seite->Einheit[22]->textFarbe(), f.offen ? 0x000000 : 0x808080);
+        EXPECT_EQ(seite->DDBeschriftung[32]->textFarbe(), 0x00FF00)
+            << "actual-value rows are not touched";
+    }
+}
+
+}  // namespace
+}  // namespace zyklora::test
