@@ -1,10 +1,8 @@
 #include "app/host/PanelFenster.h"
 
 #include <QCloseEvent>
-#include <QKeyEvent>
 
 #include "app/host/SeitenModul.h"
-#include "platform/qt/QtFusszeile.h"
 
 namespace zyklora::host {
 
@@ -45,17 +43,6 @@ void PanelFenster::seiteBeenden() {
     }
     delete container_;
     container_ = nullptr;
-}
-
-void PanelFenster::keyPressEvent(QKeyEvent* e) {
-    // The hardware keys of a panel: F1 … F11 press footer keys 1 … 11.
-    if (e->key() >= Qt::Key_F1 && e->key() <= Qt::Key_F11 && container_ != nullptr) {
-        if (auto* fuss = container_->findChild<plattform::QtFusszeile*>()) {
-            fuss->druecken(e->key() - Qt::Key_F1 + 1);
-            return;
-        }
-    }
-    QWidget::keyPressEvent(e);
 }
 
 void PanelFenster::closeEvent(QCloseEvent* e) {

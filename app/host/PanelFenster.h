@@ -10,8 +10,7 @@ namespace zyklora::host {
 
 class SeitenModul;
 
-/// The panel's window: holds one page in its container, raises the page's host events, and
-/// turns the keyboard keys F1 … F11 into presses of footer keys 1 … 11.
+/// The panel's window: holds one page in its container and raises the page's host events.
 class PanelFenster : public QWidget {
     Q_OBJECT
 
@@ -30,7 +29,6 @@ class PanelFenster : public QWidget {
     const QString& fehler() const { return fehler_; }
 
   protected:
-    void keyPressEvent(QKeyEvent* ereignis) override;
     void closeEvent(QCloseEvent* ereignis) override;
 
   private:

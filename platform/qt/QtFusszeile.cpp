@@ -1,6 +1,12 @@
 #include "platform/qt/QtFusszeile.h"
 
+#include <QKeySequence>
+#include <QPixmap>
+#include <QShortcut>
+#include <algorithm>
+
 #include "platform/Plattform.h"
+#include "platform/qt/QtBild.h"
 
 namespace zyklora::plattform {
 
@@ -17,6 +23,10 @@ QtFusszeile::QtFusszeile(const Entwurf& entwurf, float tppX, float tppY, QWidget
             if (handler_) handler_(static_cast<int16_t>(i));
         });
         setTasteHintergrund(static_cast<uint8_t>(i), 0xC0C0C0);
+        // The hardware keys of a panel: F1 … F11 press footer keys 1 … 11.
+        auto* kurz = new QShortcut(QKeySequence(Qt::Key_F1 + (i - 1)), this);
+        kurz->setContext(Qt::WindowShortcut);
+        connect(kurz, &QShortcut::activated, this, [this, i] { druecken(i); });
     }
 }
 
@@ -58,7 +68,22 @@ int32_t QtFusszeile::TasteHintergrundLesen(int16_t nummer) const {
 }
 
 void QtFusszeile::setTasteBild(uint8_t nummer, const std::string& bild) {
-    taste(nummer).bild = bild;
+    Taste& t = taste(nummer);
+    t.bild = bild;
+    // A picture that cannot be loaded leaves the key with its text.
+    QImage geladen;
+    if (!bild.empty()) {
+        try {
+            Plattform& p = Plattform::instanz();
+            if (!umgebung_) umgebung_ = p.erzeugeUmgebung();
+            const std::shared_ptr<Bild> b = p.bildLaden(umgebung_->Pfad(bild));
+            if (auto* qt = dynamic_cast<QtBild*>(b.get())) geladen = qt->bild();
+        } catch (const LaufzeitFehler&) {
+        }
+    }
+    t.geladen = !geladen.isNull();
+    t.knopf->setIcon(t.geladen ? QIcon(QPixmap::fromImage(geladen)) : QIcon());
+    anordnen();
 }
 std::string QtFusszeile::tasteBild(uint8_t nummer) const {
     return taste(nummer).bild;
@@ -69,6 +94,7 @@ void QtFusszeile::beschriften(Taste& t) {
     if (Sprachtexte* texte = Plattform::instanz().sprachtexte())
         text = texte->text(std::to_string(t.textNr));
     t.knopf->setText(text ? QString::fromStdString(*text) : QString());
+    anordnen();
 }
 
 void QtFusszeile::druecken(int nummer) {
@@ -77,10 +103,19 @@ void QtFusszeile::druecken(int nummer) {
 }
 
 void QtFusszeile::resizeEvent(QResizeEvent*) {
-    int w = width(), h = height();
+    anordnen();
+}
+
+void QtFusszeile::anordnen() {
+    const int w = width(), h = height();
+    // Pictures fill the key above one line of label text.
+    const int textHoehe = fontMetrics().height();
     for (int i = 1; i <= AnzahlTasten; ++i) {
-        int links = w * (i - 1) / AnzahlTasten, rechts = w * i / AnzahlTasten;
-        tasten_[i].knopf->setGeometry(links + 2, 2, rechts - links - 4, h - 4);
+        const int links = w * (i - 1) / AnzahlTasten, rechts = w * i / AnzahlTasten;
+        QPushButton* k = tasten_[i].knopf;
+        k->setGeometry(links + 2, 2, rechts - links - 4, h - 4);
+        const int platz = std::max(8, h - 12 - (k->text().isEmpty() ? 0 : textHoehe));
+        k->setIconSize(QSize(rechts - links - 12, platz));
     }
 }
 
@@ -95,6 +130,7 @@ void QtFusszeile::zustandSchreiben(QJsonObject& z) const {
         k["textNumber"] = t.textNr;
         k["text"] = t.knopf->text();
         k["enabled"] = t.knopf->isEnabled();
+        k["pictureLoaded"] = t.geladen;
         k["color"] = t.farbe;
         keys.append(k);
     }

@@ -4,14 +4,17 @@
 #include <QPushButton>
 #include <QWidget>
 #include <array>
+#include <memory>
 
 #include "platform/Fusszeile.h"
+#include "platform/Umgebung.h"
 #include "platform/qt/QtElement.h"
 
 namespace zyklora::plattform {
 
-/// Footer key bar on a Qt page: eleven keys across the bottom, each with its enabled state,
-/// text number, colour and picture name; a press raises the key's number.
+/// Footer key bar on a Qt page: eleven keys across the bottom, each with its picture (from the
+/// panel folder), its label text (the language text of its text number), its colour and its
+/// enabled state; a press, or keyboard key F1 … F11, raises the key's number.
 class QtFusszeile : public QtElement<FusszeileSchnittstelle, QWidget> {
     Q_OBJECT
 
@@ -46,13 +49,17 @@ class QtFusszeile : public QtElement<FusszeileSchnittstelle, QWidget> {
         int16_t textNr = 0;
         int32_t farbe = 0xC0C0C0;
         std::string bild;
+        bool geladen = false;
     };
     Taste& taste(int nummer);
     const Taste& taste(int nummer) const;
     void beschriften(Taste& t);
+    void anordnen();
 
     std::array<Taste, AnzahlTasten + 1> tasten_;
     std::function<void(int16_t)> handler_;
+    // Resolves the key pictures' names in the panel folder.
+    std::unique_ptr<Umgebung> umgebung_;
 };
 
 }  // namespace zyklora::plattform

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QImage>
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest/QTest>
+#include <filesystem>
 
 #include "platform/LaufzeitFehler.h"
 #include "platform/Plattform.h"
@@ -41,7 +44,7 @@ class Widgets : public ::testing::Test {
   protected:
     static bool vorbereiten(const Testpanel& p) {
         p.panelIni();
-        p.schreiben("Texte/de.txt", "@Zyklora.X7.0=Zeiten\n");
+        p.schreiben("Texte/de.txt", "@Zyklora.X7.0=Zeiten\n1110=OK text\n");
         return true;
     }
     Testpanel panel;
@@ -145,6 +148,34 @@ TEST_F(Widgets, FusszeileMeldetNurFreigegebeneTasten) {
     fuss->setTasteHintergrund(4, 0x008000);
     EXPECT_EQ(fuss->TasteHintergrundLesen(4), 0x008000);
     EXPECT_EQ(fehlerNummer([&] { fuss->setTasteFreigabe(12, true); }), 9);
+}
+
+TEST_F(Widgets, FusszeileZeigtBilderUndTexteUndNimmtFunktionstasten) {
+    QImage bild(32, 32, QImage::Format_RGB32);
+    bild.fill(Qt::blue);
+    std::filesystem::create_directories(panel.pfad("Standard"));
+    ASSERT_TRUE(bild.save(QString::fromStdString(panel.pfad("Standard/key10.png"))));
+    container.show();
+    auto* fuss = dynamic_cast<QtFusszeile*>(container.erzeugeFußzeile(entwurf("Fußzeile", -1, 0)));
+    fuss->show();
+    auto* knopf = fuss->findChild<QPushButton*>("Taste10");
+    fuss->setTasteTextNr(10, 1110);
+    EXPECT_EQ(knopf->text(), "OK text");
+    fuss->setTasteBild(10, "standard\\KEY10.png");
+    EXPECT_FALSE(knopf->icon().isNull());
+    fuss->setTasteBild(10, "Standard\\missing.gif");
+    EXPECT_TRUE(knopf->icon().isNull()) << "a picture that cannot be loaded leaves the text";
+    EXPECT_EQ(knopf->text(), "OK text");
+    EXPECT_EQ(fuss->tasteBild(10), "Standard\\missing.gif");
+
+    std::vector<int16_t> gedrueckt;
+    fuss->beiTasteClick([&](int16_t t) { gedrueckt.push_back(t); });
+    container.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&container));
+    QTest::keyClick(&container, Qt::Key_F10);
+    fuss->setTasteFreigabe(10, true);
+    QTest::keyClick(&container, Qt::Key_F10);
+    EXPECT_EQ(gedrueckt, (std::vector<int16_t>{10})) << "only an enabled key";
 }
 
 TEST_F(Widgets, ContainerMeldetNurFremdeGroessenaenderungen) {
