@@ -14,11 +14,12 @@ QtFusszeile::QtFusszeile(const Entwurf& entwurf, float tppX, float tppY, QWidget
     : QtElement(entwurf, "Fusszeile", tppX, tppY, eltern) {
     for (int i = 1; i <= AnzahlTasten; ++i) {
         Taste& t = tasten_[i];
-        t.knopf = new QPushButton(this);
+        t.knopf = new QToolButton(this);
         t.knopf->setObjectName(QString("Taste%1").arg(i));
         t.knopf->setFocusPolicy(Qt::NoFocus);
+        t.knopf->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         t.knopf->setEnabled(false);
-        connect(t.knopf, &QPushButton::clicked, this, [this, i] {
+        connect(t.knopf, &QToolButton::clicked, this, [this, i] {
             emit tasteClick(i);
             if (handler_) handler_(static_cast<int16_t>(i));
         });
@@ -61,7 +62,7 @@ void QtFusszeile::setTasteHintergrund(uint8_t nummer, int32_t farbe) {
     Taste& t = taste(nummer);
     t.farbe = farbe;
     t.knopf->setStyleSheet(
-        QString("QPushButton { background-color: %1; }").arg(alsQFarbe(farbe).name()));
+        QString("QToolButton { background-color: %1; }").arg(alsQFarbe(farbe).name()));
 }
 int32_t QtFusszeile::TasteHintergrundLesen(int16_t nummer) const {
     return taste(nummer).farbe;
@@ -112,7 +113,7 @@ void QtFusszeile::anordnen() {
     const int textHoehe = fontMetrics().height();
     for (int i = 1; i <= AnzahlTasten; ++i) {
         const int links = w * (i - 1) / AnzahlTasten, rechts = w * i / AnzahlTasten;
-        QPushButton* k = tasten_[i].knopf;
+        QToolButton* k = tasten_[i].knopf;
         k->setGeometry(links + 2, 2, rechts - links - 4, h - 4);
         const int platz = std::max(8, h - 12 - (k->text().isEmpty() ? 0 : textHoehe));
         k->setIconSize(QSize(rechts - links - 12, platz));

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QJsonArray>
-#include <QPushButton>
+#include <QToolButton>
 #include <QWidget>
 #include <array>
 #include <memory>
@@ -45,7 +45,7 @@ class QtFusszeile : public QtElement<FusszeileSchnittstelle, QWidget> {
 
   private:
     struct Taste {
-        QPushButton* knopf = nullptr;
+        QToolButton* knopf = nullptr;
         int16_t textNr = 0;
         int32_t farbe = 0xC0C0C0;
         std::string bild;

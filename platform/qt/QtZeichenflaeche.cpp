@@ -9,7 +9,8 @@
 
 namespace zyklora::plattform {
 
-QtZeichenflaeche::QtZeichenflaeche(QWidget& seite, float tppX, float tppY) : seite_(seite), tppX_(tppX), tppY_(tppY) {}
+QtZeichenflaeche::QtZeichenflaeche(QWidget& seite, float tppX, float tppY)
+    : seite_(seite), tppX_(tppX), tppY_(tppY) {}
 
 void QtZeichenflaeche::setPicture(std::shared_ptr<Bild> bild) {
     auto* qt = dynamic_cast<QtBild*>(bild.get());
@@ -18,18 +19,21 @@ void QtZeichenflaeche::setPicture(std::shared_ptr<Bild> bild) {
 }
 
 void QtZeichenflaeche::setDrawWidth(int16_t pixel) {
-    if (pixel < 1) throw LaufzeitFehler::klassisch(fehler::UngueltigerEigenschaftswert, "Zeichenflaeche");
+    if (pixel < 1)
+        throw LaufzeitFehler::klassisch(fehler::UngueltigerEigenschaftswert, "Zeichenflaeche");
     breite_ = pixel;
 }
 
 void QtZeichenflaeche::setDrawMode(int16_t modus) {
     // Only copy mode is drawn; other modes are accepted and drawn as copy.
-    if (modus < 1 || modus > 16) throw LaufzeitFehler::klassisch(fehler::UngueltigerEigenschaftswert, "Zeichenflaeche");
+    if (modus < 1 || modus > 16)
+        throw LaufzeitFehler::klassisch(fehler::UngueltigerEigenschaftswert, "Zeichenflaeche");
     modus_ = modus;
 }
 
 void QtZeichenflaeche::setDrawStyle(int16_t stil) {
-    if (stil < 0 || stil > 6) throw LaufzeitFehler::klassisch(fehler::UngueltigerEigenschaftswert, "Zeichenflaeche");
+    if (stil < 0 || stil > 6)
+        throw LaufzeitFehler::klassisch(fehler::UngueltigerEigenschaftswert, "Zeichenflaeche");
     stil_ = stil;
 }
 
@@ -44,8 +48,11 @@ QPen QtZeichenflaeche::stift(int32_t farbe) const {
     s.setWidth(breite_);
     s.setCapStyle(Qt::FlatCap);
     // Wider pens draw solid, as on the system the page comes from.
-    s.setStyle(breite_ > 1 ? Qt::SolidLine : stil_ == 1 ? Qt::DashLine : stil_ == 2 ? Qt::DotLine
-                                                     : stil_ == 5 ? Qt::NoPen : Qt::SolidLine);
+    s.setStyle(breite_ > 1  ? Qt::SolidLine
+               : stil_ == 1 ? Qt::DashLine
+               : stil_ == 2 ? Qt::DotLine
+               : stil_ == 5 ? Qt::NoPen
+                            : Qt::SolidLine);
     return s;
 }
 

@@ -14,7 +14,7 @@ namespace zyklora::plattform {
 /// The drawing surface of a Qt page: a persistent transparent image over the page's
 /// background picture, painted by the page widget behind its children.
 class QtZeichenflaeche : public Zeichenflaeche {
-public:
+  public:
     QtZeichenflaeche(QWidget& seite, float tppX, float tppY);
 
     bool AutoRedraw() const override { return autoRedraw_; }
@@ -37,7 +37,7 @@ public:
     /// The page as the surface paints it behind the children: background, picture, drawing.
     QImage alsBild(const QColor& hintergrund) const;
 
-private:
+  private:
     enum class Form { Linie, Kasten };
     struct Strich {
         Form form;

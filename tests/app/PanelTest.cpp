@@ -13,6 +13,7 @@
 #include <QtEndian>
 
 #include "app/host/PanelOptionen.h"
+#include "platform/qt/QtBild.h"
 #include "tests/fixtures/Presettabelle.h"
 #include "tests/fixtures/Testpanel.h"
 
@@ -120,7 +121,51 @@ TEST(Panel, DemoOrdnerZeigtMaschineX7MitDenUeberschriften) {
     EXPECT_EQ(z["page"].toObject()["Mit3DD"].toBool(), true);
     EXPECT_EQ(z["page"].toObject()["ZeilenFormat"].toArray()[2].toInt(), 2);
     EXPECT_EQ(z["page"].toObject()["ZeilenFormat"].toArray()[4].toInt(), 3);
-    EXPECT_EQ(kind(z, "Überschrift2")["text"].toString(), "Zähler");
+    EXPECT_EQ(kind(z, "Überschrift2")["text"].toString(), "Zähler X7");
+    EXPECT_TRUE(z["errors"].toArray().isEmpty());
+    EXPECT_TRUE(z["messages"].toArray().isEmpty()) << "the demo folder is complete";
+    for (const QJsonValue& k : z["footerKeys"].toArray()) {
+        const QJsonObject taste = k.toObject();
+        if (!taste["picture"].toString().isEmpty()) {
+            EXPECT_TRUE(taste["pictureLoaded"].toBool())
+                << taste["picture"].toString().toStdString();
+        }
+    }
+}
+
+TEST(Panel, DieBilderDesDemoOrdnersSindEchteGifBmpUndWmfDateien) {
+    const QDir standard(QDir(ZYKLORA_DEMO_DIR).filePath("Standard"));
+    for (const char* w : {"800", "1024", "1280"}) {
+        for (const QString& name :
+             {QString("F_Exit_%1.gif"), QString("F_engine_%1.gif"), QString("pw5_%1.gif"),
+              QString("empty_%1.gif"), QString("Machinesymbol_AB_%1.gif")}) {
+            QFile f(standard.filePath(name.arg(w)));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
+            const QByteArray daten = f.readAll();
+            EXPECT_TRUE(daten.startsWith("GIF89a")) << f.fileName().toStdString();
+            QImage bild = QImage::fromData(daten, "GIF");
+            ASSERT_FALSE(bild.isNull())
+                << "Qt's own reader decodes our GIF: " << f.fileName().toStdString();
+            EXPECT_EQ(bild.pixel(0, 0), qRgb(0xC0, 0xC0, 0xC0)) << "the keys' grey, exactly";
+        }
+        QImage hintergrund(standard.filePath(QString("service_%1.bmp").arg(w)), "BMP");
+        EXPECT_EQ(hintergrund.width(), QString(w).toInt());
+    }
+    // An icon with its own colours: the exit door is brown, the arrow red.
+    QImage tuer(standard.filePath("F_Exit_1280.gif"));
+    EXPECT_GT(qRed(tuer.pixel(tuer.width() * 3 / 10, tuer.height() / 2)), 100);
+
+    for (const char* name : {"OK.wmf", "ESC.wmf"}) {
+        auto bild = plattform::QtBild::laden(standard.filePath(name).toStdString());
+        ASSERT_NE(bild, nullptr) << name;
+        const QImage& b = dynamic_cast<plattform::QtBild&>(*bild).bild();
+        EXPECT_EQ(b.size(), QSize(64, 64)) << "64 units at 96 per inch";
+        const QColor rand = b.pixelColor(10, 32);
+        EXPECT_GT(std::string(name) == "OK.wmf" ? rand.green() : rand.red(), 150) << name;
+        EXPECT_EQ(qAlpha(b.pixel(0, 0)), 0) << "outside the circle nothing is drawn";
+    }
+    EXPECT_EQ(plattform::QtBild::laden(standard.filePath("../Parameter/Panel.ini").toStdString()),
+              nullptr);
 }
 
 TEST(Panel, FalscheAufrufeEndenMitEinerMeldung) {

@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
-#include <QPushButton>
+#include <QToolButton>
 #include <QSignalSpy>
 #include <QtTest/QTest>
 #include <filesystem>
@@ -141,7 +141,7 @@ TEST_F(Widgets, FusszeileMeldetNurFreigegebeneTasten) {
     fuss->druecken(10);
     fuss->setTasteFreigabe(10, true);
     fuss->druecken(10);
-    auto* knopf = fuss->findChild<QPushButton*>("Taste10");
+    auto* knopf = fuss->findChild<QToolButton*>("Taste10");
     ASSERT_NE(knopf, nullptr);
     QTest::mouseClick(knopf, Qt::LeftButton);
     EXPECT_EQ(gedrueckt, (std::vector<int16_t>{10, 10}));
@@ -158,7 +158,7 @@ TEST_F(Widgets, FusszeileZeigtBilderUndTexteUndNimmtFunktionstasten) {
     container.show();
     auto* fuss = dynamic_cast<QtFusszeile*>(container.erzeugeFußzeile(entwurf("Fußzeile", -1, 0)));
     fuss->show();
-    auto* knopf = fuss->findChild<QPushButton*>("Taste10");
+    auto* knopf = fuss->findChild<QToolButton*>("Taste10");
     fuss->setTasteTextNr(10, 1110);
     EXPECT_EQ(knopf->text(), "OK text");
     fuss->setTasteBild(10, "standard\\KEY10.png");
