@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -46,11 +47,14 @@ double textAlsZahl(const std::string& text) {
               c == 'e' || c == 'E'))
             abbrechen(fehler::TypenUnvertraeglich);
     }
-    errno = 0;
-    char* ende = nullptr;
-    double d = std::strtod(s.c_str(), &ende);
-    if (ende != s.c_str() + s.size()) abbrechen(fehler::TypenUnvertraeglich);
-    if (errno == ERANGE && std::isinf(d)) abbrechen(fehler::Ueberlauf);
+    // Locale-independent: a point is the decimal separator on every panel.
+    const char* anfang = s.c_str();
+    if (*anfang == '+') ++anfang;
+    double d = 0;
+    auto [ende, fehler] = std::from_chars(anfang, s.c_str() + s.size(), d);
+    if (fehler == std::errc::result_out_of_range) abbrechen(fehler::Ueberlauf);
+    if (fehler != std::errc() || ende != s.c_str() + s.size())
+        abbrechen(fehler::TypenUnvertraeglich);
     return d;
 }
 
@@ -60,13 +64,18 @@ double gerundet(double d) {
     return std::nearbyint(d);
 }
 
+// Numbers as the system writes them, with a point whatever the locale: "1.5", "1E+20".
 std::string zahlAlsText(double d, int stellen) {
     if (std::isnan(d)) return "NaN";
     if (std::isinf(d)) return d > 0 ? "Infinity" : "-Infinity";
     char puffer[64];
-    std::snprintf(puffer, sizeof puffer, "%.*G", stellen, d);
-    std::string s = puffer;
-    // "1E+20" stays; "-0" is written "0".
+    auto [ende, fehler] =
+        std::to_chars(puffer, puffer + sizeof puffer, d, std::chars_format::general, stellen);
+    (void)fehler;
+    std::string s(puffer, ende);
+    for (char& c : s)
+        if (c == 'e') c = 'E';
+    // "-0" is written "0".
     if (s == "-0") s = "0";
     return s;
 }

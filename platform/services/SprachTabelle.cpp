@@ -53,7 +53,11 @@ void SprachTabelle::lesen(std::istream& eingabe) {
 
 std::optional<std::string> SprachTabelle::text(const std::string& schluessel) const {
     auto it = texte_.find(klein(schluessel));
-    if (it == texte_.end()) return std::nullopt;
+    if (it == texte_.end()) {
+        if (fehlend_ && schluessel != "-" && gemeldet_.insert(klein(schluessel)).second)
+            fehlend_(schluessel);
+        return std::nullopt;
+    }
     return it->second;
 }
 

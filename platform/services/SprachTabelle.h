@@ -1,9 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <istream>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/Sprachtexte.h"
 
@@ -25,6 +27,11 @@ class SprachTabelle : public Sprachtexte {
     bool rechtsNachLinks() const override { return rechtsNachLinks_; }
 
     std::size_t anzahl() const { return texte_.size(); }
+    /// Called once for each key that was asked for and has no text ("-" excepted: it stands
+    /// for "no caption" on purpose).
+    void beiFehlendemText(std::function<void(const std::string& schluessel)> melden) {
+        fehlend_ = std::move(melden);
+    }
     /// Whether the table came from a file that could be read.
     bool gelesen() const { return gelesen_; }
 
@@ -35,6 +42,8 @@ class SprachTabelle : public Sprachtexte {
     bool rechtsNachLinks_;
     bool gelesen_ = false;
     std::unordered_map<std::string, std::string> texte_;
+    std::function<void(const std::string&)> fehlend_;
+    mutable std::unordered_set<std::string> gemeldet_;
 };
 
 }  // namespace zyklora::plattform

@@ -1,5 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QLabel>
+#include <QLocale>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <locale>
+
 #include "config/PresetDatenbank.h"
 #include "page/Zeilendarstellung.h"
 #include "tests/fixtures/Presettabelle.h"
@@ -179,6 +187,44 @@ TEST_F(Seitenaufbau, GesperrteZeilenGrauOffeneSchwarzGruenNurMitGruen) {
         EXPECT_EQ(seite->DDBeschriftung[32]->textFarbe(), 0x00FF00)
             << "actual-value rows are not touched";
     }
+}
+
+// A comma as the decimal separator, as a German panel's locale has it.
+struct Komma : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+};
+
+TEST_F(Seitenaufbau, ZahlenTexteHabenEinenPunktAuchBeiKommaGebietsschema) {
+    panel.panelIni();
+    starten();
+    // A real German locale, made for this test from the system's locale sources.
+    const std::string ordner = panel.pfad("locale");
+    std::filesystem::create_directories(ordner);
+    const std::string befehl =
+        "localedef -i de_DE -f UTF-8 '" + ordner + "/de_DE.UTF-8' >/dev/null 2>&1";
+    if (std::system(befehl.c_str()) != 0)
+        GTEST_SKIP() << "no locale sources (Debian package locales)";
+    setenv("LOCPATH", ordner.c_str(), 1);
+    const std::string cAlt = std::setlocale(LC_NUMERIC, nullptr);
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr);
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 1.5);
+    ASSERT_STREQ(probe, "1,5") << "the C library now writes a comma";
+    const std::locale vorher = std::locale::global(std::locale(std::locale::classic(), new Komma));
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+
+    EXPECT_EQ(seite->LimitStr(1.5), "1.500");
+    EXPECT_EQ(seite->LimitStr(-12.3456), "-12.346");
+    EXPECT_EQ(plattform::Wert(1.5).alsString(), "1.5");
+    EXPECT_DOUBLE_EQ(plattform::Wert("2.25").alsDouble(), 2.25);
+    seite->Sollwert[3]->setAnzeigeSkalierung(0);
+    seite->Sollwert[3]->setValue(plattform::Wert(1.5));
+    EXPECT_EQ(dynamic_cast<QLabel*>(seite->Sollwert[3])->text(), "1.5");
+
+    QLocale::setDefault(QLocale::c());
+    std::setlocale(LC_NUMERIC, cAlt.c_str());
+    std::locale::global(vorher);
+    unsetenv("LOCPATH");
 }
 
 }  // namespace

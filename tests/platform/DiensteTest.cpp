@@ -108,6 +108,14 @@ TEST(SprachTabelle, SchluesselOhneGrossKleinErsterGewinnt) {
     EXPECT_EQ(t.text("@Zyklora.X7.1"), "Zähler");
     EXPECT_FALSE(t.text("@Zyklora.X7.2"));
     EXPECT_EQ(t.anzahl(), 2u);
+
+    std::vector<std::string> gemeldet;
+    t.beiFehlendemText([&](const std::string& s) { gemeldet.push_back(s); });
+    EXPECT_FALSE(t.text("@Zyklora.X7.3"));
+    EXPECT_FALSE(t.text("@zyklora.x7.3"));
+    EXPECT_FALSE(t.text("-")) << "no caption on purpose";
+    EXPECT_TRUE(t.text("@Zyklora.X7.0"));
+    EXPECT_EQ(gemeldet, (std::vector<std::string>{"@Zyklora.X7.3"})) << "each missing key once";
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
-#include <QToolButton>
 #include <QSignalSpy>
+#include <QToolButton>
 #include <QtTest/QTest>
 #include <filesystem>
 
