@@ -50,6 +50,10 @@ PanelDienste::PanelDienste(const QString& panelOrdner, bool interaktiv)
     if (!texte->gelesen())
         protokoll_->hinweis("language texts 'Texte/" + einstellungen_.sprache +
                             ".txt' can not be read");
+    const std::string sprache = einstellungen_.sprache;
+    texte->beiFehlendemText([protokoll = protokoll_.get(), sprache](const std::string& schluessel) {
+        protokoll->hinweis("no " + sprache + " text for the key '" + schluessel + "'");
+    });
     p.setzeSprachtexte(texte);
     p.setzeBildLader([](const std::string& pfad) { return QtBild::laden(pfad); });
 }

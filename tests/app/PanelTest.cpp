@@ -124,6 +124,11 @@ TEST(Panel, DemoOrdnerZeigtMaschineX7MitDenUeberschriften) {
     EXPECT_EQ(kind(z, "Überschrift2")["text"].toString(), "Zähler X7");
     EXPECT_TRUE(z["errors"].toArray().isEmpty());
     EXPECT_TRUE(z["messages"].toArray().isEmpty()) << "the demo folder is complete";
+    // Right rows 26 … 28 of X7 are not in use and have no caption text: noted once each.
+    int notiert = 0;
+    for (const QJsonValue& n : z["notes"].toArray())
+        notiert += n.toString() == "no de text for the key '@Zyklora.X7.36'";
+    EXPECT_EQ(notiert, 1);
     for (const QJsonValue& k : z["footerKeys"].toArray()) {
         const QJsonObject taste = k.toObject();
         if (!taste["picture"].toString().isEmpty()) {
