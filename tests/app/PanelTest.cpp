@@ -11,6 +11,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtEndian>
+#include <filesystem>
 
 #include "app/host/PanelOptionen.h"
 #include "platform/qt/QtBild.h"
@@ -94,6 +95,12 @@ TEST(Panel, ZustandUndBildEinesPanelsMit1024Punkten) {
 
     QImage bild(QString::fromStdString(panel.pfad("page.png")));
     EXPECT_EQ(bild.size(), QSize(1024, 768));
+
+    // The folder has one text only: every other key the page asks for is noted, once.
+    int notiert = 0;
+    for (const QJsonValue& n : z["notes"].toArray())
+        notiert += n.toString() == "no de text for the key '@Zyklora.X7.15'";
+    EXPECT_EQ(notiert, 1);
 }
 
 TEST(Panel, OhneEinstellungenLaeuftEsMitDenVorgaben) {
@@ -124,11 +131,7 @@ TEST(Panel, DemoOrdnerZeigtMaschineX7MitDenUeberschriften) {
     EXPECT_EQ(kind(z, "Überschrift2")["text"].toString(), "Zähler X7");
     EXPECT_TRUE(z["errors"].toArray().isEmpty());
     EXPECT_TRUE(z["messages"].toArray().isEmpty()) << "the demo folder is complete";
-    // Right rows 26 … 28 of X7 are not in use and have no caption text: noted once each.
-    int notiert = 0;
-    for (const QJsonValue& n : z["notes"].toArray())
-        notiert += n.toString() == "no de text for the key '@Zyklora.X7.36'";
-    EXPECT_EQ(notiert, 1);
+    EXPECT_TRUE(z["notes"].toArray().isEmpty()) << "every text the page asks for is there";
     for (const QJsonValue& k : z["footerKeys"].toArray()) {
         const QJsonObject taste = k.toObject();
         if (!taste["picture"].toString().isEmpty()) {
@@ -171,6 +174,39 @@ TEST(Panel, DieBilderDesDemoOrdnersSindEchteGifBmpUndWmfDateien) {
     }
     EXPECT_EQ(plattform::QtBild::laden(standard.filePath("../Parameter/Panel.ini").toStdString()),
               nullptr);
+}
+
+TEST(Panel, DerDemoOrdnerBeiDenDreiAufloesungen) {
+    for (int breite : {1280, 1024, 800}) {
+        SCOPED_TRACE(breite);
+        Testpanel kopie;
+        std::filesystem::copy(ZYKLORA_DEMO_DIR, kopie.ordner(),
+                              std::filesystem::copy_options::recursive);
+        kopie.schreiben("Parameter/Panel.ini",
+                        kopie.lesen("Parameter/Panel.ini")
+                            .replace(kopie.lesen("Parameter/Panel.ini").find("Resolution=1280"), 15,
+                                     "Resolution=" + std::to_string(breite)));
+        Lauf lauf = panelStarten({"--panel", QString::fromStdString(kopie.ordner()), "--screenshot",
+                                  QString::fromStdString(kopie.pfad("page.png")), "--state",
+                                  QString::fromStdString(kopie.pfad("state.json"))});
+        ASSERT_EQ(lauf.code, 0) << lauf.fehler.toStdString();
+        QImage bild(QString::fromStdString(kopie.pfad("page.png")));
+        EXPECT_EQ(bild.width(), breite);
+        QJsonObject z = zustandLesen(kopie.pfad("state.json"));
+        EXPECT_TRUE(z["errors"].toArray().isEmpty());
+        EXPECT_TRUE(z["messages"].toArray().isEmpty());
+        EXPECT_EQ(kind(z, "Beschriftung", 1)["text"].toString(), "Vorwärmen");
+        EXPECT_EQ(kind(z, "Sollwert", 3)["text"].toString(), "1.5") << "90 000 ms in minutes";
+        EXPECT_FALSE(kind(z, "Sollwert", 3)["enabled"].toBool())
+            << "level 1 is above the start level 0";
+        EXPECT_EQ(kind(z, "Sollwert", 1)["upperLimit"].toString(), "120.000");
+        for (const QJsonValue& k : z["footerKeys"].toArray())
+            if (k.toObject()["key"].toInt() == 11) {
+                EXPECT_EQ(k.toObject()["picture"].toString(),
+                          QString("Standard\\F_Exit_%1.gif").arg(breite));
+                EXPECT_TRUE(k.toObject()["pictureLoaded"].toBool());
+            }
+    }
 }
 
 TEST(Panel, FalscheAufrufeEndenMitEinerMeldung) {
