@@ -11,6 +11,9 @@
 #include "core/Seitenentwurf.h"
 #include "core/Skalierung.h"
 #include "core/Trap.h"
+#include "editing/Fusszeilenbefehle.h"
+#include "editing/Grenzeingabe.h"
+#include "editing/Sollwerteingabe.h"
 #include "editing/Werteuebertragung.h"
 #include "page/Fusszeilensteuerung.h"
 #include "page/Hintergrund.h"
@@ -100,6 +103,33 @@ Zyklora::Zyklora(plattform::Seitencontainer& container) : container_(container) 
         }
     }
     container_.beiResize([this] { UserControl_Resize(); });
+    // The children's events, each handled to its end before the next.
+    for (int zeile = 1; zeile <= MaxZeile; ++zeile) {
+        if (Sollwert[zeile])
+            Sollwert[zeile]->beiMouseDown(
+                [this](int16_t i, int16_t, int16_t, float, float) { Sollwert_MouseDown(i); });
+        if (Beschriftung[zeile])
+            Beschriftung[zeile]->beiMouseDown(
+                [this](int16_t i, int16_t, int16_t, float, float) { Beschriftung_MouseDown(i); });
+        if (Einheit[zeile])
+            Einheit[zeile]->beiMouseDown(
+                [this](int16_t i, int16_t, int16_t, float, float) { Einheit_MouseDown(i); });
+    }
+    if (Eingabemaske) {
+        Eingabemaske->beiEingabeAenderung([this] { Eingabemaske_EingabeAenderung(); });
+        Eingabemaske->beiEingabefertig([this] { Eingabemaske_Eingabefertig(); });
+    }
+    if (IniEingabe) {
+        IniEingabe->beiEingabeFertig([this] { IniEingabe_EingabeFertig(); });
+        IniEingabe->beiLostFocus([this] { IniEingabe_LostFocus(); });
+    }
+    if (Fußzeile) Fußzeile->beiTasteClick([this](int16_t taste) { Fußzeile_TasteClick(taste); });
+    if (DDZahlEmpfang_2)
+        DDZahlEmpfang_2->beiChange([this](const Wert& w) { DDZahlEmpfang_2_Change(w); });
+    if (DDZahlEmpfang_4)
+        DDZahlEmpfang_4->beiChange([this](const Wert& w) { DDZahlEmpfang_4_Change(w); });
+    if (DDZahlEmpfang_6)
+        DDZahlEmpfang_6->beiChange([this](const Wert& w) { DDZahlEmpfang_6_Change(w); });
 }
 
 Zyklora::~Zyklora() {
@@ -294,8 +324,57 @@ void Zyklora::WerteLesen() {
     Werteuebertragung::WerteLesen(*this);
 }
 
-void Zyklora::WerteSchreiben() {
-    Werteuebertragung::WerteSchreiben(*this);
+bool Zyklora::WerteSchreiben() {
+    return Werteuebertragung::WerteSchreiben(*this);
+}
+
+void Zyklora::WerteNichtGeschrieben() {
+    Trap trap("Fußzeile_TasteClick");
+    trap([&] { Geaendert = true; });
+    trap([&] { Eingabemaske_EingabeAenderung(); });
+    trap([&] {
+        std::string text = objekt(VWLanguage).text(NichtGeschrieben);
+        if (text.empty() || text[0] == '@')
+            text =
+                "The values could not be written to the machine. They are still pending: OK tries "
+                "again, ESC "
+                "reads the machine's values back.";
+        MGlobal::Meldung(text);
+    });
+}
+
+void Zyklora::Sollwert_MouseDown(int16_t index) {
+    Sollwerteingabe::Sollwert_MouseDown(*this, index);
+}
+void Zyklora::Eingabemaske_EingabeAenderung() {
+    Sollwerteingabe::Eingabemaske_EingabeAenderung(*this);
+}
+void Zyklora::Eingabemaske_Eingabefertig() {
+    Sollwerteingabe::Eingabemaske_Eingabefertig(*this);
+}
+void Zyklora::IniEingabe_EingabeFertig() {
+    Grenzeingabe::IniEingabe_EingabeFertig(*this);
+}
+void Zyklora::IniEingabe_LostFocus() {
+    Grenzeingabe::IniEingabe_LostFocus(*this);
+}
+void Zyklora::Beschriftung_MouseDown(int16_t index) {
+    Grenzeingabe::Label_MouseDown(*this, "Beschriftung_MouseDown", index);
+}
+void Zyklora::Einheit_MouseDown(int16_t index) {
+    Grenzeingabe::Label_MouseDown(*this, "Einheit_MouseDown", index);
+}
+void Zyklora::Fußzeile_TasteClick(int16_t taste) {
+    Fusszeilenbefehle::Fußzeile_TasteClick(*this, taste);
+}
+void Zyklora::DDZahlEmpfang_2_Change(const Wert& wert) {
+    Fusszeilenbefehle::DDZahlEmpfang_Change(*this, 2, wert);
+}
+void Zyklora::DDZahlEmpfang_4_Change(const Wert& wert) {
+    Fusszeilenbefehle::DDZahlEmpfang_Change(*this, 4, wert);
+}
+void Zyklora::DDZahlEmpfang_6_Change(const Wert& wert) {
+    Fusszeilenbefehle::DDZahlEmpfang_Change(*this, 6, wert);
 }
 
 void Zyklora::UserControl_Terminate() {

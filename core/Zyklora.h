@@ -17,6 +17,8 @@ class Zyklora : public plattform::Seite {
   public:
     /// Highest row index; arrays indexed by row have room for 1 … MaxZeile.
     static constexpr int MaxZeile = 40;
+    /// Text key of the message when values could not be written to the machine.
+    static constexpr const char* NichtGeschrieben = "Standard.15001";
 
     /// Creates the page's designed children in `container`.
     explicit Zyklora(plattform::Seitencontainer& container);
@@ -43,8 +45,24 @@ class Zyklora : public plattform::Seite {
                 const int16_t& Y2);
     /// Reads the machine's values into the setpoint fields.
     void WerteLesen();
-    /// Writes the setpoint fields' values to the machine.
-    void WerteSchreiben();
+    /// Writes the setpoint fields' values to the machine; false when a value could not be
+    /// written (the entries then stay pending).
+    bool WerteSchreiben();
+    /// Tells the operator that the values are not on the machine and keeps them pending.
+    void WerteNichtGeschrieben();
+
+    // Event handlers of the page's children.
+    void Sollwert_MouseDown(int16_t index);
+    void Eingabemaske_EingabeAenderung();
+    void Eingabemaske_Eingabefertig();
+    void IniEingabe_EingabeFertig();
+    void IniEingabe_LostFocus();
+    void Beschriftung_MouseDown(int16_t index);
+    void Einheit_MouseDown(int16_t index);
+    void Fußzeile_TasteClick(int16_t taste);
+    void DDZahlEmpfang_2_Change(const plattform::Wert& wert);
+    void DDZahlEmpfang_4_Change(const plattform::Wert& wert);
+    void DDZahlEmpfang_6_Change(const plattform::Wert& wert);
 
     /// The page's preset database: module name + "\\" + module name + ".mdb".
     std::string PresetDatenbank() const;

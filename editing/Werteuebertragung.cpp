@@ -80,17 +80,31 @@ void Werteuebertragung::WerteLesen(Zyklora& s) {
     trap([&] { s.FußzeileFreigabe(true); });
 }
 
-void Werteuebertragung::WerteSchreiben(Zyklora& s) {
+bool Werteuebertragung::WerteSchreiben(Zyklora& s) {
     Trap trap("WerteSchreiben");
     Wert Werte;
+    bool alles = true;
+    // A step that fails counts: its value did not reach the machine.
+    auto schritt = [&](auto&& anweisung) {
+        trap([&] {
+            try {
+                anweisung();
+            } catch (...) {
+                alles = false;
+                throw;
+            }
+        });
+    };
     trap([&] { s.Geaendert = false; });
     fusszeileZuruecksetzen(s, trap);
     // The machine's current array is the template the fields are copied into.
-    if (lesen(trap, s.MaschinenVariable("_zeiten>"), Werte)) {
+    if (!lesen(trap, s.MaschinenVariable("_zeiten>"), Werte))
+        alles = false;
+    else {
         for (uint8_t k = 0; k <= 15; ++k) {
             const int i = k + 1;
             const int16_t format = s.ZeilenFormat[static_cast<std::size_t>(i)];
-            trap([&] {
+            schritt([&] {
                 const Wert v = Zyklora::kind(s.Sollwert, i).value();
                 if (format == 2)
                     Werte.setzeElement(k, Wert(v.alsDouble() * MsProMinute));
@@ -100,11 +114,13 @@ void Werteuebertragung::WerteSchreiben(Zyklora& s) {
                     Werte.setzeElement(k, v);
             });
         }
-        trap([&] { schreiben(s.MaschinenVariable("_zeiten>"), Werte); });
+        schritt([&] { schreiben(s.MaschinenVariable("_zeiten>"), Werte); });
     }
-    if (lesen(trap, s.MaschinenVariable("_zaehler>"), Werte)) {
+    if (!lesen(trap, s.MaschinenVariable("_zaehler>"), Werte))
+        alles = false;
+    else {
         for (uint8_t k = 0; k <= 7; ++k) {
-            trap([&] {
+            schritt([&] {
                 const Wert v = Zyklora::kind(s.Sollwert, k + 21).value();
                 // Counters travel as 16-bit words: 40000 becomes -25536.
                 if (v.alsDouble() > 32767)
@@ -113,17 +129,20 @@ void Werteuebertragung::WerteSchreiben(Zyklora& s) {
                     Werte.setzeElement(k, v);
             });
         }
-        trap([&] { schreiben(s.MaschinenVariable("_zaehler>"), Werte); });
+        schritt([&] { schreiben(s.MaschinenVariable("_zaehler>"), Werte); });
     }
     for (int n : {1, 3, 5}) {
         // Read and write as one: a field that cannot be read writes nothing.
-        trap([&] {
+        schritt([&] {
             schreiben(s.MaschinenVariable("_ddzaehler_" + std::to_string(n) + ">"),
                       Zyklora::kind(s.Sollwert, 30 + n).value());
         });
     }
     trap([&] { s.EingabeDarstellen(false); });
     trap([&] { s.FußzeileFreigabe(true); });
+    // What did not reach the machine stays pending.
+    if (!alles) s.Geaendert = true;
+    return alles;
 }
 
 }  // namespace zyklora

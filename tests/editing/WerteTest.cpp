@@ -82,11 +82,13 @@ TEST_F(Werte, FuenfLesezugriffeZweiLeseUndFuenfSchreibzugriffe) {
 TEST_F(Werte, DanachIstNichtsOffenUndDieTastenZehnUndElfSindNormal) {
     vorbereiten(1024);
     seite->Tasten[10].Bild = "key10.gif";
-    for (auto methode : {&Zyklora::WerteLesen, &Zyklora::WerteSchreiben}) {
+    const std::function<void()> methoden[] = {[&] { seite->WerteLesen(); },
+                                              [&] { seite->WerteSchreiben(); }};
+    for (const auto& methode : methoden) {
         seite->Geaendert = true;
         seite->Fußzeile->setTasteBild(10, "Standard\\OK.wmf");
         seite->Fußzeile->setTasteTextNr(11, 10000);
-        (seite.get()->*methode)();
+        methode();
         EXPECT_FALSE(seite->Geaendert);
         EXPECT_EQ(seite->Fußzeile->tasteBild(10), "key10.gif");
         EXPECT_EQ(seite->Fußzeile->tasteTextNr(10), 1110);

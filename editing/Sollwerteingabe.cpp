@@ -1,0 +1,87 @@
+#include "editing/Sollwerteingabe.h"
+
+#include "core/Dienste.h"
+#include "core/Skalierung.h"
+#include "core/Trap.h"
+#include "core/Zyklora.h"
+#include "page/Zeilendarstellung.h"
+
+namespace zyklora {
+
+void Sollwerteingabe::Sollwert_MouseDown(Zyklora& s, int16_t index) {
+    using namespace MGlobal;
+    Trap trap("Sollwert_MouseDown");
+    if (trap.test([&] { return s.EingabeErlaubt == 0; })) {
+        trap([&] { Meldung(Zyklora::objekt(s.VWLanguage).text(NichtErlaubt)); });
+        return;
+    }
+    bool offen = false;
+    trap([&] { offen = Zyklora::objekt(s.Eingabemaske).MaskeAktiv(); });
+    trap([&] { offen = offen || Zyklora::objekt(s.IniEingabe).IniAktiv(); });
+    if (offen) return;  // a panel is open already
+    for (int16_t r = 1; r <= Zyklora::MaxZeile; ++r)
+        if (Zeilendarstellung::istSollwertzeile(r))
+            trap([&] { Zyklora::kind(s.Sollwert, r).setEnabled(false); });
+    const bool links = index <= 16;
+    if (!s.GrenzModus) {
+        auto& maske = s.Eingabemaske;
+        trap([&] { Zyklora::objekt(maske).setMaskeFeld(&Zyklora::kind(s.Sollwert, index)); });
+        trap([&] { Zyklora::objekt(maske).setLeft((links ? 9600 : 5400) * FaktorX); });
+        trap([&] { Zyklora::objekt(maske).setMaskeAktiv(true); });
+        trap([&] { Zyklora::objekt(maske).setVisible(true); });
+        trap([&] { s.FußzeileFreigabe(false); });
+        return;
+    }
+    auto& ini = s.IniEingabe;
+    trap([&] { Zyklora::objekt(ini).setIniFeld(&Zyklora::kind(s.Sollwert, index)); });
+    trap([&] { s.AktZeile = index; });
+    trap([&] {
+        const PresetDef& d = s.ZeilenDef.at(static_cast<std::size_t>(index));
+        const bool zaehler = index >= 21 && index <= 28;
+        // Only the current limits of a time row in seconds travel in milliseconds.
+        const bool ms = index >= 1 && index <= 16 &&
+                        s.ZeilenFormat[static_cast<std::size_t>(index)] != 2 &&
+                        s.ZeilenFormat[static_cast<std::size_t>(index)] != 3;
+        plattform::IniEingabe& p = Zyklora::objekt(ini);
+        p.setIniParam1(zaehler ? "param_w1" : "param_l1");
+        p.setIniParam2(zaehler ? "param_w2" : "param_l2");
+        p.setIniMin(ms ? d.Min * 1000 : d.Min);
+        p.setIniMax(ms ? d.Max * 1000 : d.Max);
+        p.setIniAbsMin(d.abs_min);
+        p.setIniAbsMax(d.abs_max);
+    });
+    trap([&] {
+        Zyklora::objekt(ini).setIniPass(s.ZeilenDef.at(static_cast<std::size_t>(index)).Pass);
+    });
+    trap([&] { Zyklora::objekt(ini).setLeft((links ? 9600 : 2070) * FaktorX); });
+    trap([&] { Zyklora::objekt(ini).setIniAktiv(true); });
+    trap([&] { Zyklora::objekt(ini).setVisible(true); });
+    trap([&] { Zyklora::objekt(ini).SetFocus(); });
+    trap([&] { s.FußzeileFreigabe(false); });
+}
+
+void Sollwerteingabe::Eingabemaske_EingabeAenderung(Zyklora& s) {
+    Trap trap("Eingabemaske_EingabeAenderung");
+    auto& fuss = s.Fußzeile;
+    trap([&] { s.Geaendert = true; });
+    trap([&] { Zyklora::objekt(fuss).setTasteBild(10, "Standard\\OK.wmf"); });
+    trap([&] { Zyklora::objekt(fuss).setTasteBild(11, "Standard\\ESC.wmf"); });
+    trap([&] { Zyklora::objekt(fuss).setTasteTextNr(10, 10000); });
+    trap([&] { Zyklora::objekt(fuss).setTasteTextNr(11, 10000); });
+    trap([&] { s.OkEscAktiv = true; });
+    trap([&] { Zyklora::objekt(fuss).setTasteFreigabe(10, true); });
+    trap([&] { Zyklora::objekt(fuss).setTasteFreigabe(11, true); });
+}
+
+void Sollwerteingabe::Eingabemaske_Eingabefertig(Zyklora& s) {
+    Trap trap("Eingabemaske_Eingabefertig");
+    trap([&] { Zyklora::objekt(s.Eingabemaske).setMaskeAktiv(false); });
+    trap([&] { Zyklora::objekt(s.Eingabemaske).setVisible(false); });
+    trap([&] { s.EingabeDarstellen(true); });
+    if (trap.test([&] { return s.Geaendert; }))
+        trap([&] { Eingabemaske_EingabeAenderung(s); });
+    else
+        trap([&] { s.FußzeileFreigabe(true); });
+}
+
+}  // namespace zyklora
