@@ -1,11 +1,177 @@
 #include "platform/qt/QtEingabemaske.h"
 
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "platform/qt/QtZiffernblock.h"
+
 namespace zyklora::plattform {
 
 QtEingabemaske::QtEingabemaske(const Entwurf& entwurf, float tppX, float tppY, QWidget* eltern)
     : QtElement(entwurf, "Eingabemaske", tppX, tppY, eltern) {
     setFrameStyle(QFrame::Panel | QFrame::Raised);
+    setLineWidth(2);
     setAutoFillBackground(true);
+    setFocusPolicy(Qt::StrongFocus);
+    auto* spalte = new QVBoxLayout(this);
+    spalte->setContentsMargins(8, 8, 8, 8);
+    spalte->setSpacing(6);
+    auto beschriftung = [this](const char* name, int punkte) {
+        auto* l = new QLabel(this);
+        l->setObjectName(name);
+        l->setFont(seitenSchrift(static_cast<float>(punkte)));
+        l->setWordWrap(true);
+        return l;
+    };
+    bereich_ = beschriftung("Bereich", 10);
+    vorher_ = beschriftung("Vorher", 10);
+    anzeige_ = beschriftung("Anzeige", 18);
+    anzeige_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    anzeige_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    anzeige_->setAutoFillBackground(true);
+    QPalette p = anzeige_->palette();
+    p.setColor(QPalette::Window, Qt::white);
+    anzeige_->setPalette(p);
+    meldung_ = beschriftung("Meldung", 9);
+    QPalette rot = meldung_->palette();
+    rot.setColor(QPalette::WindowText, QColor(0xB0, 0, 0));
+    meldung_->setPalette(rot);
+    ziffern_ = new QtZiffernblock(this);
+    ok_ = new QToolButton(this);
+    ok_->setObjectName("OK");
+    ok_->setText("OK");
+    esc_ = new QToolButton(this);
+    esc_->setObjectName("ESC");
+    esc_->setText("ESC");
+    for (QToolButton* t : {ok_, esc_}) {
+        t->setFocusPolicy(Qt::NoFocus);
+        t->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        t->setMinimumHeight(36);
+        t->setFont(seitenSchrift(12));
+    }
+    auto* tasten = new QHBoxLayout;
+    tasten->addWidget(esc_);
+    tasten->addWidget(ok_);
+    for (QWidget* w : std::initializer_list<QWidget*>{bereich_, vorher_, anzeige_, meldung_})
+        spalte->addWidget(w);
+    spalte->addWidget(ziffern_, 1);
+    spalte->addLayout(tasten);
+    connect(ziffern_, &QtZiffernblock::zeichen, this, &QtEingabemaske::tippen);
+    connect(ziffern_, &QtZiffernblock::vorzeichen, this, [this] {
+        text_ = text_.startsWith('-') ? text_.mid(1) : "-" + text_;
+        aktualisieren();
+    });
+    connect(ziffern_, &QtZiffernblock::zurueck, this, [this] {
+        text_.chop(1);
+        aktualisieren();
+    });
+    connect(ziffern_, &QtZiffernblock::loeschen, this, [this] {
+        text_.clear();
+        aktualisieren();
+    });
+    connect(ok_, &QToolButton::clicked, this, &QtEingabemaske::bestaetigen);
+    connect(esc_, &QToolButton::clicked, this, &QtEingabemaske::abbrechen);
+    QWidget::setVisible(false);
+}
+
+void QtEingabemaske::setMaskeAktiv(bool aktiv) {
+    aktiv_ = aktiv;
+    if (!aktiv) return;
+    // A new entry starts empty, from the field's value and limits.
+    text_.clear();
+    modell_ =
+        feld_ ? Eingabemodell::fuerFeld(*feld_) : Eingabemodell(std::nullopt, std::nullopt, 1.0);
+    bereich_->setText(QString::fromStdString("Allowed: " + modell_->bereich()));
+    const double start = feld_ ? modell_->anzeige(feld_->value()) : 0.0;
+    vorher_->setText(QString::fromStdString("Now: " + Eingabemodell::zahl(start)));
+    ziffern_->setVorzeichen(modell_->negativErlaubt());
+    aktualisieren();
+}
+
+void QtEingabemaske::setVisible(bool sichtbar) {
+    QtElement::setVisible(sichtbar);
+    if (sichtbar) {
+        raise();
+        setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void QtEingabemaske::tippen(const QString& zeichen) {
+    QString z = zeichen == "," ? "." : zeichen;
+    if (z == "." && text_.contains('.')) return;
+    if (text_.size() >= 12) return;
+    text_ += z;
+    aktualisieren();
+}
+
+void QtEingabemaske::aktualisieren() {
+    anzeige_->setText(text_);
+    const Eingabemodell::Pruefung p =
+        modell_ ? modell_->pruefen(text_.toStdString()) : Eingabemodell::Pruefung{};
+    ok_->setEnabled(aktiv_ && p.gueltig);
+    meldung_->setText(text_.isEmpty() || p.gueltig ? QString() : QString::fromStdString(p.meldung));
+}
+
+void QtEingabemaske::bestaetigen() {
+    if (!aktiv_ || !modell_) return;
+    const Eingabemodell::Pruefung p = modell_->pruefen(text_.toStdString());
+    if (!p.gueltig) {
+        meldung_->setText(QString::fromStdString(
+            p.meldung.empty() ? "Enter a value " + modell_->bereich() : p.meldung));
+        return;
+    }
+    bool geaendert = false;
+    if (feld_ != nullptr) {
+        const Wert neu = modell_->roh(p.wert);
+        const Wert alt = feld_->value();
+        geaendert = !(alt.istNumerisch() && alt.alsDouble() == neu.alsDouble());
+        if (geaendert) {
+            try {
+                feld_->setValue(neu);
+                feld_->setForeColor(Dunkelgruen);
+            } catch (const LaufzeitFehler& f) {
+                meldung_->setText(QString::fromStdString(f.beschreibung()));
+                return;
+            }
+        }
+    }
+    if (geaendert && aenderung_) aenderung_();
+    beenden();
+}
+
+void QtEingabemaske::abbrechen() {
+    if (!aktiv_) return;
+    beenden();
+}
+
+void QtEingabemaske::beenden() {
+    if (fertig_) fertig_();
+}
+
+void QtEingabemaske::keyPressEvent(QKeyEvent* e) {
+    if (!aktiv_) return QFrame::keyPressEvent(e);
+    const QString t = e->text();
+    if (!t.isEmpty() && (t[0].isDigit() || t == "." || t == ",")) {
+        tippen(t);
+    } else if (t == "-" && modell_ && modell_->negativErlaubt()) {
+        text_ = text_.startsWith('-') ? text_.mid(1) : "-" + text_;
+        aktualisieren();
+    } else if (e->key() == Qt::Key_Backspace) {
+        text_.chop(1);
+        aktualisieren();
+    } else if (e->key() == Qt::Key_Delete) {
+        text_.clear();
+        aktualisieren();
+    } else if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        bestaetigen();
+    } else if (e->key() == Qt::Key_Escape) {
+        abbrechen();
+    } else {
+        QFrame::keyPressEvent(e);
+    }
 }
 
 void QtEingabemaske::zustandSchreiben(QJsonObject& z) const {
@@ -14,6 +180,7 @@ void QtEingabemaske::zustandSchreiben(QJsonObject& z) const {
     z["field"] =
         feld_ ? QString("%1_%2").arg(QString::fromStdString(feld_->name())).arg(feld_->index())
               : QString();
+    z["entry"] = text_;
 }
 
 }  // namespace zyklora::plattform

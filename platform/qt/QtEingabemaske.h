@@ -1,13 +1,24 @@
 #pragma once
 
 #include <QFrame>
+#include <optional>
 
 #include "platform/Eingabemaske.h"
+#include "platform/Eingabemodell.h"
 #include "platform/qt/QtElement.h"
+
+class QLabel;
+class QToolButton;
 
 namespace zyklora::plattform {
 
-/// Numeric input panel on a Qt page: holds its active flag and the field it edits.
+class QtZiffernblock;
+
+/// The numeric input panel: an on-screen keypad for the value of one setpoint field. It shows
+/// the value it started from and the allowed range, refuses a value that is no number or lies
+/// outside the field's limits (OK stays disabled while the entry is invalid), takes the
+/// physical keyboard too (digits, "." and ",", "-", Backspace, Delete, Enter = OK, Esc = ESC),
+/// stores an accepted value into the field in its raw unit and marks a changed field dark green.
 class QtEingabemaske : public QtElement<Eingabemaske, QFrame> {
     Q_OBJECT
 
@@ -15,17 +26,43 @@ class QtEingabemaske : public QtElement<Eingabemaske, QFrame> {
     QtEingabemaske(const Entwurf& entwurf, float tppX, float tppY, QWidget* eltern);
 
     bool MaskeAktiv() const override { return aktiv_; }
-    void setMaskeAktiv(bool aktiv) override { aktiv_ = aktiv; }
+    void setMaskeAktiv(bool aktiv) override;
     void setMaskeFeld(VWSVarIn* feld) override { feld_ = feld; }
+    void setVisible(bool sichtbar) override;
     void beiEingabeAenderung(std::function<void()> handler) override {
         aenderung_ = std::move(handler);
     }
     void beiEingabefertig(std::function<void()> handler) override { fertig_ = std::move(handler); }
     void zustandSchreiben(QJsonObject& ziel) const override;
 
+    /// The entry as typed so far.
+    QString eingabe() const { return text_; }
+    /// Confirms the entry, as the OK key does.
+    void bestaetigen();
+    /// Abandons the entry, as the ESC key does.
+    void abbrechen();
+
+    static constexpr int32_t Dunkelgruen = 0x008000;
+
+  protected:
+    void keyPressEvent(QKeyEvent* ereignis) override;
+
   private:
+    void tippen(const QString& zeichen);
+    void aktualisieren();
+    void beenden();
+
     bool aktiv_ = false;
     VWSVarIn* feld_ = nullptr;
+    std::optional<Eingabemodell> modell_;
+    QString text_;
+    QLabel* bereich_;
+    QLabel* vorher_;
+    QLabel* anzeige_;
+    QLabel* meldung_;
+    QtZiffernblock* ziffern_;
+    QToolButton* ok_;
+    QToolButton* esc_;
     std::function<void()> aenderung_, fertig_;
 };
 

@@ -1,5 +1,15 @@
 #include "platform/qt/QtIniEingabe.h"
 
+#include <QApplication>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+
+#include "platform/Eingabemodell.h"
+#include "platform/qt/QtZiffernblock.h"
+
 namespace zyklora::plattform {
 
 QtIniEingabe::QtIniEingabe(const Entwurf& entwurf, float tppX, float tppY, QWidget* eltern)
@@ -7,7 +17,136 @@ QtIniEingabe::QtIniEingabe(const Entwurf& entwurf, float tppX, float tppY, QWidg
       mitPasswort_(entwurf.passwort),
       mitGrenzen_(entwurf.grenzen) {
     setFrameStyle(QFrame::Panel | QFrame::Raised);
+    setLineWidth(2);
     setAutoFillBackground(true);
+    setFocusPolicy(Qt::StrongFocus);
+    auto* raster = new QGridLayout(this);
+    raster->setContentsMargins(8, 8, 8, 8);
+    auto* formular = new QFormLayout;
+    auto feld = [this](const char* name) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(name);
+        e->setFont(seitenSchrift(12));
+        e->setAlignment(Qt::AlignRight);
+        return e;
+    };
+    untere_ = feld("Untere");
+    obere_ = feld("Obere");
+    stufe_ = feld("Stufe");
+    aktuell_ = untere_;
+    formular->addRow("Lower limit", untere_);
+    formular->addRow("Upper limit", obere_);
+    formular->addRow("Password level", stufe_);
+    untere_->setVisible(mitGrenzen_);
+    obere_->setVisible(mitGrenzen_);
+    stufe_->setVisible(mitPasswort_);
+    absolut_ = new QLabel(this);
+    absolut_->setObjectName("Absolut");
+    meldung_ = new QLabel(this);
+    meldung_->setObjectName("IniMeldung");
+    meldung_->setWordWrap(true);
+    QPalette rot = meldung_->palette();
+    rot.setColor(QPalette::WindowText, QColor(0xB0, 0, 0));
+    meldung_->setPalette(rot);
+    formular->addRow(absolut_);
+    formular->addRow(meldung_);
+    ziffern_ = new QtZiffernblock(this);
+    auto* ok = new QToolButton(this);
+    ok->setObjectName("IniOK");
+    ok->setText("OK");
+    auto* abbruch = new QToolButton(this);
+    abbruch->setObjectName("IniESC");
+    abbruch->setText("ESC");
+    for (QToolButton* t : {ok, abbruch}) {
+        t->setFocusPolicy(Qt::NoFocus);
+        t->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        t->setMinimumHeight(32);
+    }
+    raster->addLayout(formular, 0, 0);
+    raster->addWidget(ziffern_, 0, 1);
+    raster->addWidget(abbruch, 1, 0);
+    raster->addWidget(ok, 1, 1);
+    for (QLineEdit* e : {untere_, obere_, stufe_})
+        connect(e, &QLineEdit::selectionChanged, this, [this, e] { aktuell_ = e; });
+    connect(ziffern_, &QtZiffernblock::zeichen, this,
+            [this](const QString& z) { aktuell_->insert(z); });
+    connect(ziffern_, &QtZiffernblock::vorzeichen, this, [this] {
+        const QString t = aktuell_->text();
+        aktuell_->setText(t.startsWith('-') ? t.mid(1) : "-" + t);
+    });
+    connect(ziffern_, &QtZiffernblock::zurueck, this, [this] { aktuell_->backspace(); });
+    connect(ziffern_, &QtZiffernblock::loeschen, this, [this] { aktuell_->clear(); });
+    connect(ok, &QToolButton::clicked, this, [this] { bestaetigen(); });
+    connect(abbruch, &QToolButton::clicked, this, &QtIniEingabe::abbrechen);
+    for (QLineEdit* e : {untere_, obere_, stufe_})
+        connect(e, &QLineEdit::returnPressed, this, [this] { bestaetigen(); });
+    // The panel keeps the focus while it is open: it reports when the focus leaves it.
+    fokus_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* alt, QWidget* neu) {
+        auto innen = [this](QWidget* w) { return w != nullptr && (w == this || isAncestorOf(w)); };
+        if (innen(neu)) {
+            if (auto* e = qobject_cast<QLineEdit*>(neu)) aktuell_ = e;
+        }
+        if (aktiv_ && innen(alt) && !innen(neu) && fokusVerloren_) fokusVerloren_();
+    });
+    QWidget::setVisible(false);
+}
+
+QtIniEingabe::~QtIniEingabe() {
+    disconnect(fokus_);
+}
+
+double QtIniEingabe::faktor() const {
+    return feld_ ? feld_->anzeigeFaktor() : 1.0;
+}
+
+void QtIniEingabe::setIniAktiv(bool aktiv) {
+    aktiv_ = aktiv;
+    if (!aktiv) return;
+    // Shown in the unit of the row: the limits came in the field's raw unit.
+    untere_->setText(QString::fromStdString(Eingabemodell::zahl(min_ / faktor())));
+    obere_->setText(QString::fromStdString(Eingabemodell::zahl(max_ / faktor())));
+    stufe_->setText(QString::number(pass_));
+    absolut_->setText(QString::fromStdString("Absolute bounds: " + Eingabemodell::zahl(absMin_) +
+                                             " to " + Eingabemodell::zahl(absMax_)));
+    meldung_->clear();
+    ziffern_->setVorzeichen(absMin_ < 0);
+    aktuell_ = untere_;
+}
+
+void QtIniEingabe::setVisible(bool sichtbar) {
+    QtElement::setVisible(sichtbar);
+    if (sichtbar) raise();
+}
+
+bool QtIniEingabe::bestaetigen() {
+    if (!aktiv_) return false;
+    const Eingabemodell zahlen(std::nullopt, std::nullopt, 1.0);
+    const Eingabemodell::Pruefung u = zahlen.pruefen(untere_->text().toStdString());
+    const Eingabemodell::Pruefung o = zahlen.pruefen(obere_->text().toStdString());
+    bool stufeOk = false;
+    const int stufe = stufe_->text().trimmed().toInt(&stufeOk);
+    std::optional<std::string> fehler;
+    if (!u.gueltig)
+        fehler = "Lower limit: " + u.meldung;
+    else if (!o.gueltig)
+        fehler = "Upper limit: " + o.meldung;
+    else if (!stufeOk)
+        fehler = "The password level must be a whole number from 0 to 5.";
+    else
+        fehler = Eingabemodell::grenzenPruefen(u.wert, o.wert, absMin_, absMax_, stufe);
+    if (fehler) {
+        meldung_->setText(QString::fromStdString(*fehler));
+        return false;
+    }
+    min_ = u.wert * faktor();
+    max_ = o.wert * faktor();
+    pass_ = static_cast<int16_t>(stufe);
+    if (fertig_) fertig_();
+    return true;
+}
+
+void QtIniEingabe::abbrechen() {
+    if (aktiv_ && fertig_) fertig_();  // the members still hold what the panel was loaded with
 }
 
 void QtIniEingabe::zustandSchreiben(QJsonObject& z) const {
@@ -20,6 +159,7 @@ void QtIniEingabe::zustandSchreiben(QJsonObject& z) const {
     z["max"] = max_;
     z["absMin"] = absMin_;
     z["absMax"] = absMax_;
+    z["param1"] = QString::fromStdString(param1_);
 }
 
 }  // namespace zyklora::plattform
