@@ -70,7 +70,14 @@ void Werteuebertragung::WerteLesen(Zyklora& s) {
     }
     if (lesen(trap, s.MaschinenVariable("_zaehler>"), Werte)) {
         for (uint8_t k = 0; k <= 7; ++k)
-            trap([&] { Zyklora::kind(s.Sollwert, k + 21).setValue(Werte.element(k)); });
+            trap([&] {
+                Wert v = Werte.element(k);
+                // The machine keeps counters as 16-bit words, written as such above 32767: a row
+                // that cannot hold negative values shows the word unsigned, as it was entered.
+                if (v.alsDouble() < 0 && s.ZeilenDef[static_cast<std::size_t>(k + 21)].abs_min >= 0)
+                    v = Wert(static_cast<int32_t>(v.alsLong() + 65536));
+                Zyklora::kind(s.Sollwert, k + 21).setValue(v);
+            });
     }
     for (int n : {1, 3, 5}) {
         if (lesen(trap, s.MaschinenVariable("_ddzaehler_" + std::to_string(n) + ">"), Werte))

@@ -110,7 +110,10 @@ int PanelAnwendung::ausfuehren(int argc, char** argv) {
 
     // The simulated machines run while the panel does: the DD actual values count up.
     QTimer takt;
-    QObject::connect(&takt, &QTimer::timeout, [&dienste] { dienste.linie().zaehlen(1); });
+    QObject::connect(&takt, &QTimer::timeout, [&dienste] {
+        dienste.linie().vorgabenUebernehmen();
+        dienste.linie().zaehlen(1);
+    });
     takt.start(1000);
     QObject::connect(&app, &QApplication::aboutToQuit, [&fenster] { fenster.seiteBeenden(); });
     return QApplication::exec();

@@ -156,6 +156,15 @@ void SimulierteLinie::zaehlen(int32_t schritte) {
     }
 }
 
+void SimulierteLinie::vorgabenUebernehmen() {
+    for (const std::string& bez : reihenfolge_) {
+        Maschine& m = maschinen_[bez];
+        if (m.aender == 0) continue;
+        m.aender = 0;
+        melden(name(bez, "_zeiten_aender>"), Wert(m.aender));
+    }
+}
+
 void SimulierteLinie::laden() {
     ProfilDatei profil = ProfilDatei::ausDatei(datei_);
     if (!profil.gelesen()) return;  // a new line starts with zero presets

@@ -24,6 +24,8 @@ class SimulierteLinie : public Kanal {
 
     /// Lets the machines run: each DD actual value counts up by `schritte`.
     void zaehlen(int32_t schritte);
+    /// The machines take over presets whose change notice is set, and set the notice back to 0.
+    void vorgabenUebernehmen();
 
     /// What could not be read from the presets file, for the panel's log.
     const std::vector<std::string>& hinweise() const { return hinweise_; }

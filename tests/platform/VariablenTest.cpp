@@ -127,6 +127,23 @@ class Laufzeit : public ::testing::Test {
     }
 };
 
+TEST_F(Laufzeit, DieLinieNimmtDieAenderungsmeldungZurueck) {
+    const std::string notiz = name("X7", "_zeiten_aender>");
+    std::vector<Wert> gesehen;
+    laufzeit.beobachten(notiz, [&](const Wert& w) { gesehen.push_back(w); });
+    int16_t status = 0;
+    laufzeit.schreiben(notiz, Wert(int16_t{1}), status);
+    eventSchleife();
+    EXPECT_EQ(linie->lesen(notiz), Wert(int16_t{1}));
+    linie->vorgabenUebernehmen();
+    eventSchleife();
+    EXPECT_EQ(linie->lesen(notiz), Wert(int16_t{0}));
+    EXPECT_EQ(gesehen, (std::vector<Wert>{Wert(int16_t{1}), Wert(int16_t{0})}));
+    linie->vorgabenUebernehmen();
+    eventSchleife();
+    EXPECT_EQ(gesehen.size(), 2u) << "nothing to take over: no change";
+}
+
 TEST_F(Laufzeit, LeitetNamenNachKanal) {
     int16_t status = 5;
     laufzeit.schreiben("Ch-1.intern<.ocxname>", Wert("Zyklora"), status);

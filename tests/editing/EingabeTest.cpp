@@ -1,0 +1,268 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QtTest/QTest>
+
+#include "config/PresetDatenbank.h"
+#include "core/Skalierung.h"
+#include "platform/qt/QtEingabemaske.h"
+#include "platform/qt/QtIniEingabe.h"
+#include "tests/fixtures/Presettabelle.h"
+#include "tests/fixtures/Seitenumgebung.h"
+
+namespace zyklora::test {
+namespace {
+
+using plattform::Wert;
+
+const std::string Zeiten = "Ch1.X7_T_zeiten<.mX7_zeiten>";
+
+// A page on the real widgets, driven with mouse and key clicks as an operator would.
+class Eingabe : public Seitentest {
+  protected:
+    Presettabelle tabelle{panel.pfad("Zyklora/Zyklora.mdb")};
+
+    void zeigen(int aufloesung = 1280, const std::string& weitere = "StartLevel=5") {
+        panel.panelIni(aufloesung, weitere);
+        panel.schreiben("Zyklora/Zyklora.ini",
+                        "[Machine1]\nF10=TRUE\n[Footer]\nF10=Standard\\save.gif\nF3=pw\n");
+        std::string texte = "Standard.15000=Input is not permitted here\n";
+        for (int n = 31; n <= 38; ++n)
+            texte += "@Zyklora.X7." + std::to_string(n) + "=Counter " + std::to_string(n) + "\n";
+        panel.schreiben("Texte/de.txt", texte);
+        panel.schreiben("Parameter/Line.ini",
+                        "[X7]\nTimes=1000,2000,3000,4000,5000,6000,7000,8000,9000,10000,11000,"
+                        "12000,13000,14000,15000,16000\nCounters=1,2,3,4,5,6,7,8\n");
+        tabelle.anlegen(Presettabelle::maschine("X7"));
+        starten();
+        container->show();
+        container->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(container.get()));
+        seite->UserControl_Show();
+    }
+    QWidget* kind(const char* name) { return container->findChild<QWidget*>(name); }
+    plattform::QtEingabemaske& maske() {
+        return *container->findChild<plattform::QtEingabemaske*>("Eingabemaske");
+    }
+    plattform::QtIniEingabe& ini() {
+        return *container->findChild<plattform::QtIniEingabe*>("IniEingabe");
+    }
+    void tippen(const QString& text) {
+        for (QChar c : text) {
+            QString name = c == '.' ? "Punkt" : QString("Ziffer") + c;
+            QTest::mouseClick(maske().findChild<QToolButton*>(name), Qt::LeftButton);
+        }
+    }
+    void tap(int zeile) {
+        QTest::mouseClick(kind(qPrintable(QString("Sollwert_%1").arg(zeile))), Qt::LeftButton);
+    }
+    void taste(Qt::Key k) { QTest::keyClick(container.get(), k); }
+    Wert maschine(const std::string& name) { return plattform->laufzeit().lesen(name); }
+    QString meldungstext() { return maske().findChild<QLabel*>("Meldung")->text(); }
+};
+
+TEST_F(Eingabe, TippenEingebenBestaetigenUndOkSchreibtDieMaschine) {
+    zeigen();
+    tap(5);
+    ASSERT_TRUE(maske().isVisible());
+    EXPECT_TRUE(seite->Eingabemaske->MaskeAktiv());
+    EXPECT_FLOAT_EQ(maske().Left(), 9600) << "over the other column";
+    EXPECT_FALSE(seite->Sollwert[1]->Enabled()) << "every field locked while the panel is open";
+    EXPECT_FALSE(seite->Fußzeile->tasteFreigabe(11));
+    EXPECT_EQ(maske().findChild<QLabel*>("Bereich")->text(), "Allowed: from 5 to 104");
+    tippen("7.5");
+    QTest::mouseClick(maske().findChild<QToolButton*>("OK"), Qt::LeftButton);
+    EXPECT_FALSE(maske().isVisible());
+    EXPECT_EQ(seite->Sollwert[5]->value(), Wert(7500.0)) << "stored in the field's raw unit";
+    EXPECT_EQ(seite->Sollwert[5]->ForeColor(), 0x008000) << "pending values are dark green";
+    EXPECT_TRUE(seite->Geaendert);
+    EXPECT_TRUE(seite->OkEscAktiv);
+    EXPECT_EQ(seite->Fußzeile->tasteBild(10), "Standard\\OK.wmf");
+    EXPECT_EQ(seite->Fußzeile->tasteTextNr(11), 10000);
+    EXPECT_EQ(maschine(Zeiten).element(4), Wert(int32_t{5000})) << "nothing written before OK";
+
+    taste(Qt::Key_F10);
+    EXPECT_EQ(maschine(Zeiten).element(4), Wert(int32_t{7500}));
+    EXPECT_EQ(maschine("Ch1.X7_T_zeiten<.mX7_zeiten_aender>"), Wert(int16_t{1}));
+    EXPECT_FALSE(seite->Geaendert);
+    EXPECT_FALSE(seite->OkEscAktiv);
+    EXPECT_EQ(seite->Sollwert[5]->ForeColor(), 0x000000);
+    EXPECT_TRUE(berichte().empty());
+}
+
+TEST_F(Eingabe, ZweiEingabenUndEscVerwerfenBeideMitEinemLesen) {
+    zeigen();
+    tap(1);
+    tippen("2");
+    QTest::keyClick(&maske(), Qt::Key_Return);
+    tap(22);
+    EXPECT_FLOAT_EQ(maske().Left(), 5400) << "from the right column over the left one";
+    tippen("9");
+    QTest::keyClick(&maske(), Qt::Key_Enter);
+    EXPECT_EQ(seite->Sollwert[22]->value(), Wert(9.0));
+    plattform->variablen().maschinenLesen = 0;
+    taste(Qt::Key_F11);
+    EXPECT_EQ(plattform->variablen().maschinenLesen, 5) << "one read of all values";
+    EXPECT_EQ(seite->Sollwert[1]->value(), Wert(int32_t{1000}));
+    EXPECT_EQ(seite->Sollwert[22]->value(), Wert(int16_t{2}));
+    EXPECT_FALSE(seite->Geaendert);
+    EXPECT_EQ(maschine(Zeiten).element(0), Wert(int32_t{1000}));
+}
+
+TEST_F(Eingabe, EinWertAusserhalbDerGrenzenWirdAbgewiesen) {
+    zeigen();
+    tap(5);
+    tippen("200");
+    EXPECT_FALSE(maske().findChild<QToolButton*>("OK")->isEnabled());
+    EXPECT_EQ(meldungstext(), "200 is outside the limits: enter a value from 5 to 104");
+    QTest::keyClick(&maske(), Qt::Key_Return);
+    EXPECT_TRUE(maske().isVisible()) << "refused: the panel stays open";
+    QTest::keyClick(&maske(), Qt::Key_Escape);
+    EXPECT_FALSE(maske().isVisible());
+    EXPECT_EQ(seite->Sollwert[5]->value(), Wert(int32_t{5000}));
+    EXPECT_FALSE(seite->Geaendert);
+    EXPECT_TRUE(seite->Fußzeile->tasteFreigabe(10)) << "nothing pending: the footer as configured";
+    EXPECT_EQ(seite->Fußzeile->tasteBild(10), "Standard\\save.gif");
+}
+
+TEST_F(Eingabe, EinZweitesTippenBeiOffenemFeldAendertNichts) {
+    zeigen();
+    tap(5);
+    plattform::VWSVarIn* feld = seite->Sollwert[5];
+    seite->Sollwert_MouseDown(7);  // as forwarded from a caption
+    seite->Beschriftung_MouseDown(7);
+    tippen("6");
+    QTest::keyClick(&maske(), Qt::Key_Return);
+    EXPECT_EQ(feld->value(), Wert(6000.0));
+    EXPECT_EQ(seite->Sollwert[7]->value(), Wert(int32_t{7000}));
+}
+
+TEST_F(Eingabe, OhneErlaubnisNurDieMeldung) {
+    zeigen(1280, "StartLevel=5\nInputPermitted=false");
+    tap(5);
+    EXPECT_FALSE(maske().isVisible());
+    ASSERT_FALSE(plattform->protokoll().meldungen().empty());
+    EXPECT_EQ(plattform->protokoll().meldungen().back(), "Input is not permitted here");
+    taste(Qt::Key_F4);
+    tap(5);
+    EXPECT_FALSE(ini().isVisible()) << "in either mode";
+}
+
+TEST_F(Eingabe, GrenzmodusSpeichertGrenzenInSekundenUndSperrtSofort) {
+    zeigen();
+    taste(Qt::Key_F4);
+    EXPECT_TRUE(seite->GrenzModus);
+    EXPECT_EQ(seite->Fußzeile->TasteHintergrundLesen(4), 0x00FF00);
+    tap(5);
+    ASSERT_TRUE(ini().isVisible());
+    EXPECT_FLOAT_EQ(ini().Left(), 9600);
+    EXPECT_DOUBLE_EQ(ini().IniMin(), 5000) << "a format 1 row travels in milliseconds";
+    auto* untere = ini().findChild<QLineEdit*>("Untere");
+    auto* obere = ini().findChild<QLineEdit*>("Obere");
+    auto* stufe = ini().findChild<QLineEdit*>("Stufe");
+    EXPECT_EQ(untere->text(), "5") << "shown in seconds, as on the row";
+    untere->setText("0.75");
+    obere->setText("700");
+    QTest::mouseClick(ini().findChild<QToolButton*>("IniOK"), Qt::LeftButton);
+    EXPECT_TRUE(ini().isVisible()) << "700 is above the absolute bound 600";
+    EXPECT_NE(ini().findChild<QLabel*>("IniMeldung")->text().indexOf("absolute bounds"), -1);
+    obere->setText("0.9");
+    stufe->setText("4");
+    QTest::mouseClick(ini().findChild<QToolButton*>("IniOK"), Qt::LeftButton);
+    EXPECT_FALSE(ini().isVisible());
+    EXPECT_EQ(tabelle.inhalt("id = 5")[0], "5|'" + Zeiten + "'|'X7'|4|0.0|600.0|0.75|0.9|4");
+    EXPECT_EQ(seite->Sollwert[5]->untereGrenze(), "0.750");
+    EXPECT_EQ(seite->Sollwert[5]->obereGrenze(), "0.900");
+    EXPECT_TRUE(seite->GrenzModus) << "the mode stays on";
+
+    // The page takes what the panel confirms unchecked: a level above the operator's locks.
+    tap(6);
+    seite->IniEingabe->setIniPass(6);
+    seite->IniEingabe_EingabeFertig();
+    EXPECT_FALSE(seite->Sollwert[6]->Enabled());
+    EXPECT_EQ(seite->Beschriftung[6]->textFarbe(), 0x808080);
+}
+
+TEST_F(Eingabe, DasGrenzpanelNimmtDenFokusZurueckUndAbbrechenGibtDieWerteZurueck) {
+    zeigen();
+    taste(Qt::Key_F4);
+    tap(22);
+    EXPECT_FLOAT_EQ(ini().Left(), 2070);
+    const double min = ini().IniMin(), max = ini().IniMax();
+    ini().findChild<QLineEdit*>("Untere")->setText("17");
+    QTest::mouseClick(ini().findChild<QToolButton*>("IniESC"), Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(seite->ZeilenDef[22].Min, min);
+    EXPECT_DOUBLE_EQ(seite->ZeilenDef[22].Max, max);
+    EXPECT_FALSE(ini().isVisible());
+}
+
+TEST_F(Eingabe, Taste4NurAufStufe5UndOhneOffenes) {
+    zeigen(1280, "StartLevel=4");
+    seite->Fußzeile_TasteClick(4);
+    EXPECT_FALSE(seite->GrenzModus);
+    seite.reset();
+    container.reset();
+    modulZuruecksetzen();
+    plattform.reset();
+    zeigen();
+    tap(5);
+    tippen("6");
+    QTest::keyClick(&maske(), Qt::Key_Return);
+    seite->Fußzeile_TasteClick(4);
+    EXPECT_FALSE(seite->GrenzModus) << "not while entries are pending";
+    seite->OkEscAktiv = false;
+    seite->Fußzeile_TasteClick(11);
+    EXPECT_TRUE(seite->Geaendert) << "key 11 does nothing unless OK/ESC is armed";
+}
+
+TEST_F(Eingabe, DdWertWirdLiveGezeigt) {
+    zeigen();
+    int16_t status = 0;
+    plattform->laufzeit().schreiben("Ch1.X7_T_zeiten<.mX7_ddzaehler_2>", Wert(250), status);
+    plattform->laufzeit().zustellen();
+    EXPECT_EQ(seite->Istwert[32]->caption(), "250");
+    seite->DDZahlEmpfang_6_Change(Wert(12.5));
+    EXPECT_EQ(seite->Istwert[36]->caption(), "12.5");
+    seite->DDZahlEmpfang_4_Change(Wert::null());
+    EXPECT_EQ(seite->Istwert[34]->caption(), "0000000")
+        << "Null has no text: the label keeps its own";
+}
+
+TEST_F(Eingabe, ZaehlerUeber32767SiehtManNachDemLesenWieEingegeben) {
+    zeigen();
+    tap(21);
+    tippen("1000");  // the counter rows' limits are 0 to 1000
+    QTest::keyClick(&maske(), Qt::Key_Return);
+    seite->Sollwert[22]->setValue(Wert(40000.0));
+    taste(Qt::Key_F10);
+    EXPECT_EQ(maschine("Ch1.X7_T_zeiten<.mX7_zaehler>").element(1), Wert(int16_t{-25536}))
+        << "the 16-bit word";
+    seite->WerteLesen();
+    EXPECT_EQ(seite->Sollwert[22]->value(), Wert(int32_t{40000})) << "read back as entered";
+}
+
+TEST_F(Eingabe, EinFehlgeschlagenesSchreibenBleibtOffenUndWirdGesagt) {
+    zeigen();
+    tap(5);
+    tippen("9");
+    QTest::keyClick(&maske(), Qt::Key_Return);
+    plattform->variablen().schreibenVerweigert = {Zeiten};
+    taste(Qt::Key_F10);
+    EXPECT_TRUE(seite->Geaendert) << "still pending";
+    EXPECT_TRUE(seite->OkEscAktiv);
+    EXPECT_EQ(seite->Fußzeile->tasteBild(10), "Standard\\OK.wmf");
+    EXPECT_NE(maschine("Ch1.X7_T_zeiten<.mX7_zeiten_aender>"), Wert(int16_t{1}))
+        << "no change notice";
+    ASSERT_FALSE(plattform->protokoll().meldungen().empty());
+    EXPECT_NE(plattform->protokoll().meldungen().back().find("could not be written"),
+              std::string::npos);
+    plattform->variablen().schreibenVerweigert.clear();
+    taste(Qt::Key_F10);
+    EXPECT_EQ(maschine(Zeiten).element(4), Wert(int32_t{9000}));
+    EXPECT_FALSE(seite->Geaendert);
+}
+
+}  // namespace
+}  // namespace zyklora::test
