@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -196,6 +198,90 @@ TEST_F(Eingabe, DasGrenzpanelNimmtDenFokusZurueckUndAbbrechenGibtDieWerteZurueck
     EXPECT_DOUBLE_EQ(seite->ZeilenDef[22].Min, min);
     EXPECT_DOUBLE_EQ(seite->ZeilenDef[22].Max, max);
     EXPECT_FALSE(ini().isVisible());
+}
+
+struct Ladefall {
+    int zeile;
+    const char* format;
+    double min, max;
+    const char* param1;
+};
+
+TEST_F(Eingabe, DasGrenzpanelWirdJeZeilenartGeladen) {
+    panel.schreiben("Parameter/Program.ini", "[Machine1]\nZykloraFormat6=2\n");
+    zeigen();
+    seite->ZeilenDef[5].Min = seite->ZeilenDef[6].Min = 0.5;
+    seite->ZeilenDef[5].Max = seite->ZeilenDef[6].Max = 30;
+    const Ladefall faelle[] = {
+        {5, "format 1: milliseconds", 500, 30000, "param_l1"},
+        {6, "format 2: as stored", 0.5, 30, "param_l1"},
+        {22, "counter", seite->ZeilenDef[22].Min, seite->ZeilenDef[22].Max, "param_w1"},
+        {33, "DD", seite->ZeilenDef[33].Min, seite->ZeilenDef[33].Max, "param_l1"},
+    };
+    taste(Qt::Key_F4);
+    for (const Ladefall& f : faelle) {
+        SCOPED_TRACE(f.format);
+        seite->Sollwert_MouseDown(static_cast<int16_t>(f.zeile));
+        EXPECT_DOUBLE_EQ(ini().IniMin(), f.min);
+        EXPECT_DOUBLE_EQ(ini().IniMax(), f.max);
+        QJsonObject z;
+        ini().zustandSchreiben(z);
+        EXPECT_EQ(z["param1"].toString(), f.param1);
+        EXPECT_EQ(seite->AktZeile, f.zeile);
+        QTest::mouseClick(ini().findChild<QToolButton*>("IniESC"), Qt::LeftButton);
+    }
+}
+
+struct Grenzfall {
+    const char *untere, *obere, *stufe, *meldung;
+};
+
+TEST_F(Eingabe, DasGrenzpanelWeistFalscheWerteMitIhremGrundAb) {
+    zeigen();
+    taste(Qt::Key_F4);
+    tap(22);
+    const Grenzfall faelle[] = {
+        {"50", "10", "1", "The lower limit 50 is above the upper limit 10."},
+        {"-1", "10", "1", "The limits must lie within the absolute bounds 0 to 32767."},
+        {"1", "10", "6", "The password level must be 0 to 5, not 6."},
+        {"x", "10", "1", "Lower limit: 'x' is no number"},
+    };
+    for (const Grenzfall& f : faelle) {
+        ini().findChild<QLineEdit*>("Untere")->setText(f.untere);
+        ini().findChild<QLineEdit*>("Obere")->setText(f.obere);
+        ini().findChild<QLineEdit*>("Stufe")->setText(f.stufe);
+        EXPECT_FALSE(ini().bestaetigen());
+        EXPECT_TRUE(ini().findChild<QLabel*>("IniMeldung")->text().startsWith(f.meldung))
+            << ini().findChild<QLabel*>("IniMeldung")->text().toStdString();
+        EXPECT_TRUE(ini().isVisible());
+    }
+}
+
+TEST_F(Eingabe, DasGrenzpanelHaeltDenFokus) {
+    zeigen();
+    taste(Qt::Key_F4);
+    tap(5);
+    ini().findChild<QLineEdit*>("Untere")->setFocus();
+    QApplication::processEvents();
+    container->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(ini().isAncestorOf(QApplication::focusWidget()) ||
+                QApplication::focusWidget() == &ini())
+        << "it takes the focus back";
+    QTest::mouseClick(ini().findChild<QToolButton*>("IniESC"), Qt::LeftButton);
+    container->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), container.get()) << "closed, it lets the focus go";
+}
+
+TEST_F(Eingabe, EinTippAufDieBeschriftungIstEinTippAufDenSollwert) {
+    zeigen(1280, "StartLevel=1");
+    QTest::mouseClick(kind("Beschriftung_1"), Qt::LeftButton);
+    EXPECT_TRUE(maske().isVisible()) << "row 1 is open at level 1";
+    QTest::keyClick(&maske(), Qt::Key_Escape);
+    ASSERT_FALSE(seite->Sollwert[5]->Enabled()) << "row 5 needs level 4";
+    QTest::mouseClick(kind("Einheit_5"), Qt::LeftButton);
+    EXPECT_FALSE(maske().isVisible()) << "a locked row ignores its labels";
 }
 
 TEST_F(Eingabe, Taste4NurAufStufe5UndOhneOffenes) {
