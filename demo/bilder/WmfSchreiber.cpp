@@ -71,18 +71,20 @@ void WmfSchreiber::polygon(const QPolygon& punkte, const QColor& pinsel, const Q
 
 void WmfSchreiber::rechteck(const QRect& r, const QColor& pinsel, const QColor& stift,
                             int stiftBreite) {
-    werkzeug(pinsel, stift, stiftBreite);
-    satz(0x041B, {static_cast<qint16>(r.bottom()), static_cast<qint16>(r.right()),
-                  static_cast<qint16>(r.top()), static_cast<qint16>(r.left())});
-    satz(0x01F0, {0});
-    satz(0x01F0, {1});
+    kasten(0x041B, r, pinsel, stift, stiftBreite);
 }
 
 void WmfSchreiber::ellipse(const QRect& r, const QColor& pinsel, const QColor& stift,
                            int stiftBreite) {
+    kasten(0x0418, r, pinsel, stift, stiftBreite);
+}
+
+// Rectangle and ellipse share their record: bottom, right, top, left.
+void WmfSchreiber::kasten(quint16 funktion, const QRect& r, const QColor& pinsel,
+                          const QColor& stift, int stiftBreite) {
     werkzeug(pinsel, stift, stiftBreite);
-    satz(0x0418, {static_cast<qint16>(r.bottom()), static_cast<qint16>(r.right()),
-                  static_cast<qint16>(r.top()), static_cast<qint16>(r.left())});
+    satz(funktion, {static_cast<qint16>(r.bottom()), static_cast<qint16>(r.right()),
+                    static_cast<qint16>(r.top()), static_cast<qint16>(r.left())});
     satz(0x01F0, {0});
     satz(0x01F0, {1});
 }

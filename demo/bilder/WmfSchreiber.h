@@ -24,6 +24,8 @@ class WmfSchreiber {
   private:
     void satz(quint16 funktion, std::initializer_list<qint16> parameter);
     void werkzeug(const QColor& pinsel, const QColor& stift, int stiftBreite);
+    void kasten(quint16 funktion, const QRect& r, const QColor& pinsel, const QColor& stift,
+                int stiftBreite);
 
     int breite_, hoehe_;
     QByteArray saetze_;
