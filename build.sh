@@ -9,7 +9,7 @@ cd "$(dirname "$0")"
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-qpa-plugins fonts-dejavu-core locales
-  libsqlite3-dev
+  libsqlite3-dev libsodium-dev xvfb
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 

@@ -1,5 +1,7 @@
 #include "app/host/PanelAnwendung.h"
 
+#include <termios.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -9,9 +11,11 @@
 #include <iostream>
 #include <memory>
 
+#include "app/host/Benutzerdatei.h"
 #include "app/host/PanelDienste.h"
 #include "app/host/PanelFenster.h"
 #include "app/host/PanelOptionen.h"
+#include "app/host/Panelsteuerung.h"
 #include "app/host/SeitenModul.h"
 #include "app/host/VncDienst.h"
 #include "app/host/ZustandsBericht.h"
@@ -36,6 +40,33 @@ QString vorgabeOrdner() {
     QByteArray umgebung = qgetenv("ZYKLORA_PANEL");
     if (!umgebung.isEmpty()) return QString::fromLocal8Bit(umgebung);
     return QString::fromUtf8(ZYKLORA_DEMO_DIR);
+}
+
+// --set-password: the password comes from standard input, not echoed on a terminal.
+int passwortSetzen(const PanelOptionen& o) {
+    const bool terminal = isatty(STDIN_FILENO) != 0;
+    termios alt{};
+    if (terminal) {
+        std::cerr << "Password for " << o.benutzer.toStdString() << ": " << std::flush;
+        tcgetattr(STDIN_FILENO, &alt);
+        termios ohneEcho = alt;
+        ohneEcho.c_lflag &= static_cast<tcflag_t>(~ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &ohneEcho);
+    }
+    std::string passwort;
+    std::getline(std::cin, passwort);
+    if (terminal) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &alt);
+        std::cerr << std::endl;
+    }
+    if (!passwort.empty() && passwort.back() == '\r') passwort.pop_back();
+    Benutzerdatei datei(QDir(o.panelOrdner).filePath("Parameter/Users.ini").toStdString());
+    std::string fehler;
+    if (!datei.setzen(o.benutzer.toStdString(), passwort, o.stufe, fehler))
+        return fehlerEnde(QString::fromStdString(fehler), 1);
+    std::cout << "zyklora-panel: user " << o.benutzer.toStdString() << " set at level " << o.stufe
+              << std::endl;
+    return 0;
 }
 
 }  // namespace
@@ -72,6 +103,8 @@ int PanelAnwendung::ausfuehren(int argc, char** argv) {
     if (optionen.panelOrdner.isEmpty() || !QFileInfo(optionen.panelOrdner).isDir())
         return fehlerEnde("the panel folder '" + optionen.panelOrdner + "' does not exist", 2);
 
+    if (optionen.passwortSetzen()) return passwortSetzen(optionen);
+
     PanelDienste dienste(optionen.panelOrdner, !optionen.ohneBediener());
     SeitenModul modul(SeitenModul::vorgabeDatei());
     if (!modul.geladen()) return fehlerEnde(modul.fehler(), 1);
@@ -89,6 +122,9 @@ int PanelAnwendung::ausfuehren(int argc, char** argv) {
                   << vnc->port() << std::endl;
     }
     if (!fenster.seiteStarten()) return fehlerEnde(fenster.fehler(), 1);
+    Panelsteuerung steuerung(dienste, fenster, !optionen.ohneBediener());
+    steuerung.verbinden();
+    QObject::connect(&steuerung, &Panelsteuerung::beendet, &app, &QApplication::quit);
 
     if (optionen.ohneBediener()) {
         // Let queued changes and paints happen before the page is looked at.

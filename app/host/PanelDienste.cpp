@@ -45,17 +45,19 @@ PanelDienste::PanelDienste(const QString& panelOrdner, bool interaktiv)
     p.setzeFehlermelderFabrik(
         [protokoll, interaktiv] { return std::make_unique<Fehleranzeige>(protokoll, interaktiv); });
     p.setzeMeldungen(std::make_shared<QtMeldungen>(protokoll_, interaktiv));
+    spracheSetzen(einstellungen_.sprache, einstellungen_.rechtsNachLinks);
+    p.setzeBildLader([](const std::string& pfad) { return QtBild::laden(pfad); });
+}
+
+void PanelDienste::spracheSetzen(const std::string& sprache, bool rechtsNachLinks) {
     auto texte = std::make_shared<SprachTabelle>(
-        SprachTabelle::ausOrdner(ordner, einstellungen_.sprache, einstellungen_.rechtsNachLinks));
+        SprachTabelle::ausOrdner(ordner_.toStdString(), sprache, rechtsNachLinks));
     if (!texte->gelesen())
-        protokoll_->hinweis("language texts 'Texte/" + einstellungen_.sprache +
-                            ".txt' can not be read");
-    const std::string sprache = einstellungen_.sprache;
+        protokoll_->hinweis("language texts 'Texte/" + sprache + ".txt' can not be read");
     texte->beiFehlendemText([protokoll = protokoll_.get(), sprache](const std::string& schluessel) {
         protokoll->hinweis("no " + sprache + " text for the key '" + schluessel + "'");
     });
-    p.setzeSprachtexte(texte);
-    p.setzeBildLader([](const std::string& pfad) { return QtBild::laden(pfad); });
+    Plattform::instanz().setzeSprachtexte(texte);
 }
 
 PanelDienste::~PanelDienste() {

@@ -25,6 +25,8 @@ class PanelDienste {
     plattform::SimulierteLinie& linie() { return *linie_; }
     plattform::VariablenLaufzeit& laufzeit() { return *laufzeit_; }
     const QString& panelOrdner() const { return ordner_; }
+    /// Makes `sprache` the language of the texts.
+    void spracheSetzen(const std::string& sprache, bool rechtsNachLinks);
 
     /// Name of the log file in the panel folder.
     static constexpr const char* LogDatei = "zyklora-panel.log";

@@ -20,7 +20,17 @@ PanelOptionen PanelOptionen::lesen(const QStringList& argumente, const QString& 
             wert(o.screenshot);
         else if (a == "--state")
             wert(o.zustand);
-        else if (a == "--help" || a == "-h")
+        else if (a == "--set-password") {
+            if (i + 2 >= argumente.size()) {
+                o.fehler = "option --set-password needs a user and a level";
+            } else {
+                o.benutzer = argumente[++i];
+                bool zahl = false;
+                o.stufe = argumente[++i].toInt(&zahl);
+                if (!zahl || o.stufe < 0 || o.stufe > 5)
+                    o.fehler = "the level of --set-password must be 0 to 5";
+            }
+        } else if (a == "--help" || a == "-h")
             o.hilfe = true;
         else
             o.fehler = "unknown option " + a;
@@ -31,9 +41,15 @@ PanelOptionen PanelOptionen::lesen(const QStringList& argumente, const QString& 
 
 QString PanelOptionen::hilfeText() {
     return "usage: zyklora-panel [--panel DIR] [--screenshot FILE] [--state FILE] [Qt options]\n"
+           "       zyklora-panel [--panel DIR] --set-password USER LEVEL\n"
            "  --panel DIR         panel folder (default: the demo panel folder)\n"
            "  --screenshot FILE   start, show the page, save a PNG picture of it and exit\n"
-           "  --state FILE        start, show the page, write its state as JSON and exit\n";
+           "  --state FILE        start, show the page, write its state as JSON and exit\n"
+           "  --set-password USER LEVEL\n"
+           "                      add or change a user of the panel folder at LEVEL (0 ... 5); "
+           "the\n"
+           "                      password is read from standard input, without echo on a "
+           "terminal\n";
 }
 
 }  // namespace zyklora::host

@@ -11,6 +11,9 @@ struct PanelOptionen {
     QString panelOrdner;
     QString screenshot;
     QString zustand;
+    /// --set-password USER LEVEL: add or change a user, the password read from standard input.
+    QString benutzer;
+    int stufe = -1;
     /// The message that explains a bad command line; empty when it was fine.
     QString fehler;
     bool hilfe = false;
@@ -20,6 +23,7 @@ struct PanelOptionen {
     static PanelOptionen lesen(const QStringList& argumente, const QString& vorgabeOrdner);
     /// One run without an operator: start-up and show, write the files, exit.
     bool ohneBediener() const { return !screenshot.isEmpty() || !zustand.isEmpty(); }
+    bool passwortSetzen() const { return !benutzer.isEmpty(); }
     static QString hilfeText();
 };
 

@@ -1,5 +1,8 @@
 #include "platform/qt/QtHeader.h"
 
+#include <QLabel>
+#include <QToolButton>
+
 namespace zyklora::plattform {
 
 QtHeader::QtHeader(const Entwurf& entwurf, float tppX, float tppY, QWidget* eltern)
@@ -7,7 +10,61 @@ QtHeader::QtHeader(const Entwurf& entwurf, float tppX, float tppY, QWidget* elte
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, QColor(0x2B, 0x4A, 0x6F));
+    p.setColor(QPalette::WindowText, Qt::white);
     setPalette(p);
+    auto beschriftung = [this](const char* name, Qt::Alignment ausrichtung) {
+        auto* l = new QLabel(this);
+        l->setObjectName(name);
+        l->setAlignment(ausrichtung | Qt::AlignVCenter);
+        l->setPalette(palette());
+        return l;
+    };
+    titel_ = beschriftung("Titel", Qt::AlignLeft);
+    maschine_ = beschriftung("Maschine", Qt::AlignHCenter);
+    benutzer_ = beschriftung("Benutzer", Qt::AlignRight);
+    zeit_ = beschriftung("Zeit", Qt::AlignRight);
+    sprache_ = new QToolButton(this);
+    sprache_->setObjectName("Sprache");
+    sprache_->setFocusPolicy(Qt::NoFocus);
+    connect(sprache_, &QToolButton::clicked, this, &QtHeader::spracheGedrueckt);
+}
+
+void QtHeader::setTitel(const QString& text) {
+    titel_->setText(text);
+}
+void QtHeader::setMaschine(const QString& text) {
+    maschine_->setText(text);
+}
+void QtHeader::setBenutzer(const QString& text) {
+    benutzer_->setText(text);
+}
+void QtHeader::setZeit(const QString& text) {
+    zeit_->setText(text);
+}
+void QtHeader::setSprache(const QString& text) {
+    sprache_->setText(text);
+}
+
+void QtHeader::resizeEvent(QResizeEvent*) {
+    const int w = width(), h = height(), rand = h / 8;
+    const int punkte = std::max(8, h / 5);
+    for (QWidget* l :
+         std::initializer_list<QWidget*>{titel_, maschine_, benutzer_, zeit_, sprache_})
+        l->setFont(seitenSchrift(static_cast<float>(punkte) * 0.75f));
+    titel_->setGeometry(rand, 0, w * 4 / 10, h);
+    maschine_->setGeometry(w * 4 / 10, 0, w * 2 / 10, h);
+    benutzer_->setGeometry(w * 6 / 10, 0, w * 2 / 10, h / 2);
+    zeit_->setGeometry(w * 6 / 10, h / 2, w * 2 / 10, h / 2);
+    sprache_->setGeometry(w * 85 / 100, h / 4, w * 12 / 100, h / 2);
+}
+
+void QtHeader::zustandSchreiben(QJsonObject& z) const {
+    QtElement::zustandSchreiben(z);
+    z["title"] = titel_->text();
+    z["machine"] = maschine_->text();
+    z["user"] = benutzer_->text();
+    z["time"] = zeit_->text();
+    z["language"] = sprache_->text();
 }
 
 }  // namespace zyklora::plattform

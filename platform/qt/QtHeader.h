@@ -5,12 +5,38 @@
 #include "platform/Header.h"
 #include "platform/qt/QtElement.h"
 
+class QLabel;
+class QToolButton;
+
 namespace zyklora::plattform {
 
-/// Page header band on a Qt page.
+/// Page header band on a Qt page: the page title, the machine's designation, the user and
+/// level, the time, and a key that changes the language.
 class QtHeader : public QtElement<Header, QFrame> {
+    Q_OBJECT
+
   public:
     QtHeader(const Entwurf& entwurf, float tppX, float tppY, QWidget* eltern);
+
+    void setTitel(const QString& text);
+    void setMaschine(const QString& text);
+    void setBenutzer(const QString& text);
+    void setZeit(const QString& text);
+    void setSprache(const QString& text);
+    void zustandSchreiben(QJsonObject& ziel) const override;
+
+  signals:
+    void spracheGedrueckt();
+
+  protected:
+    void resizeEvent(QResizeEvent* ereignis) override;
+
+  private:
+    QLabel* titel_;
+    QLabel* maschine_;
+    QLabel* benutzer_;
+    QLabel* zeit_;
+    QToolButton* sprache_;
 };
 
 }  // namespace zyklora::plattform

@@ -88,6 +88,7 @@ PanelEinstellungen PanelEinstellungen::lesen(std::istream& eingabe, const std::s
     leser.schalter("Panel", "RightToLeft", e.rechtsNachLinks);
     leser.schalter("Panel", "InputPermitted", e.bedienungErlaubt);
     leser.zahl("Panel", "StartLevel", e.startStufe, 0, 5);
+    leser.zahl("Panel", "LogoutAfter", e.abmeldenNach, 0, 32767);
     if (e.aktuelleMaschine > e.maschinenAnzahl) {
         e.hinweise.push_back(
             quelle + ": [Panel] CurrentMachine=" + std::to_string(e.aktuelleMaschine) +

@@ -21,6 +21,8 @@ struct PanelEinstellungen {
     bool rechtsNachLinks = false;
     bool bedienungErlaubt = true;
     int16_t startStufe = 0;
+    /// Seconds without input after which the panel logs out to the start level; 0 never.
+    int16_t abmeldenNach = 300;
     /// What could not be read, for the panel's log.
     std::vector<std::string> hinweise;
 

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <functional>
+#include <string>
+
+#include "app/host/Benutzerdatei.h"
+#include "platform/Wert.h"
+
+namespace zyklora::host {
+
+class PanelDienste;
+class PanelFenster;
+
+/// What the panel does around the page: log-in and password levels, machine and language
+/// changes (each re-creates the page, which learns them at start-up only), exit, the header,
+/// and logging out after a time without input.
+class Panelsteuerung : public QObject {
+    Q_OBJECT
+
+  public:
+    /// `interaktiv` false answers every question with yes (and logs it).
+    Panelsteuerung(PanelDienste& dienste, PanelFenster& fenster, bool interaktiv);
+
+    /// Connects the footer and the header of the page now shown.
+    void verbinden();
+    /// Logs `name` in; false (delayed more each time, logged) for a wrong password.
+    bool anmelden(const std::string& name, const std::string& passwort);
+    /// Back to the start level; false when pending entries were not to be discarded.
+    bool abmelden();
+    /// The next machine of the line (a list to choose from on lines of more than three).
+    bool naechsteMaschine();
+    bool maschineWaehlen(int nummer);
+    bool spracheWaehlen(const std::string& sprache);
+    /// Leaves the panel; false when pending entries were not to be discarded.
+    bool beenden();
+
+    int stufe() const { return stufe_; }
+    const std::string& benutzer() const { return benutzer_; }
+    int maschine() const { return maschine_; }
+    const std::string& sprache() const { return sprache_; }
+    Benutzerdatei& benutzerdatei() { return benutzerdatei_; }
+
+    /// Asks the operator; answers yes without one.
+    std::function<bool(const QString&)> fragen;
+
+  signals:
+    void beendet();
+
+  protected:
+    bool eventFilter(QObject* objekt, QEvent* ereignis) override;
+
+  private:
+    void taste(int nummer);
+    bool offenesVerwerfen();
+    void neuAufbauen();
+    void kopfZeigen();
+    void anmeldenFragen();
+    void setzen(const std::string& name, const plattform::Wert& wert);
+
+    PanelDienste& dienste_;
+    PanelFenster& fenster_;
+    bool interaktiv_;
+    Benutzerdatei benutzerdatei_;
+    int stufe_;
+    int maschine_;
+    std::string benutzer_;
+    std::string sprache_;
+    QTimer untaetig_;
+    QTimer uhr_;
+};
+
+}  // namespace zyklora::host
