@@ -1,31 +1,24 @@
 #include "core/Dienste.h"
 
-#include <memory>
-
 #include "platform/Plattform.h"
 
 namespace zyklora::MGlobal {
-
-namespace {
-std::unique_ptr<plattform::Umgebung> umgebung;
-}
 
 plattform::ProzessVariablen& Variablen() {
     return plattform::Plattform::instanz().variablen();
 }
 
+// The environment service is the platform's, one per process: a host that installs the
+// services of another panel folder replaces it.
 plattform::Umgebung& Umgebung() {
-    if (!umgebung) umgebung = plattform::Plattform::instanz().erzeugeUmgebung();
-    return *umgebung;
+    return plattform::Plattform::instanz().umgebung();
 }
 
 bool UmgebungVorhanden() {
-    return umgebung != nullptr;
+    return plattform::Plattform::instanz().hatUmgebung();
 }
 
-void UmgebungFreigeben() {
-    umgebung.reset();
-}
+void UmgebungFreigeben() {}
 
 void Meldung(const std::string& text) {
     plattform::Plattform::instanz().meldungen().zeige(text);

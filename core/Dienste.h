@@ -16,7 +16,7 @@ plattform::ProzessVariablen& Variablen();
 plattform::Umgebung& Umgebung();
 /// Whether the environment service exists yet.
 bool UmgebungVorhanden();
-/// Forgets the environment service (the state of a new process).
+/// Kept for callers that reset the module: the environment service lives in the platform.
 void UmgebungFreigeben();
 /// Shows `text` in a modal message box with an OK button.
 void Meldung(const std::string& text);

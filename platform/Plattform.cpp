@@ -34,6 +34,11 @@ std::unique_ptr<Umgebung> Plattform::erzeugeUmgebung() const {
     return umgebung;
 }
 
+Umgebung& Plattform::umgebung() {
+    if (!umgebung_) umgebung_ = erzeugeUmgebung();
+    return *umgebung_;
+}
+
 void Plattform::setzeFehlermelderFabrik(FehlermelderFabrik fabrik) {
     fehlermelderFabrik_ = std::move(fabrik);
 }

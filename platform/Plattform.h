@@ -33,6 +33,10 @@ class Plattform {
     void setzeUmgebungsFabrik(UmgebungsFabrik fabrik);
     /// A new environment object; error 429 when none can be created.
     std::unique_ptr<Umgebung> erzeugeUmgebung() const;
+    /// The process's environment object, created on first use and kept until the services
+    /// are replaced; error 429 when none can be created.
+    Umgebung& umgebung();
+    bool hatUmgebung() const { return umgebung_ != nullptr; }
 
     void setzeFehlermelderFabrik(FehlermelderFabrik fabrik);
     /// A new error display; error 429 when none can be created.
@@ -56,6 +60,7 @@ class Plattform {
   private:
     std::shared_ptr<ProzessVariablen> variablen_;
     UmgebungsFabrik umgebungsFabrik_;
+    std::shared_ptr<Umgebung> umgebung_;
     FehlermelderFabrik fehlermelderFabrik_;
     std::shared_ptr<Meldungen> meldungen_;
     std::shared_ptr<Sprachtexte> sprachtexte_;

@@ -76,8 +76,7 @@ void QtFusszeile::setTasteBild(uint8_t nummer, const std::string& bild) {
     if (!bild.empty()) {
         try {
             Plattform& p = Plattform::instanz();
-            if (!umgebung_) umgebung_ = p.erzeugeUmgebung();
-            const std::shared_ptr<Bild> b = p.bildLaden(umgebung_->Pfad(bild));
+            const std::shared_ptr<Bild> b = p.bildLaden(p.umgebung().Pfad(bild));
             if (auto* qt = dynamic_cast<QtBild*>(b.get())) geladen = qt->bild();
         } catch (const LaufzeitFehler&) {
         }

@@ -58,8 +58,6 @@ class QtFusszeile : public QtElement<FusszeileSchnittstelle, QWidget> {
 
     std::array<Taste, AnzahlTasten + 1> tasten_;
     std::function<void(int16_t)> handler_;
-    // Resolves the key pictures' names in the panel folder.
-    std::unique_ptr<Umgebung> umgebung_;
 };
 
 }  // namespace zyklora::plattform
