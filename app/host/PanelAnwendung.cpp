@@ -35,10 +35,13 @@ int fehlerEnde(const QString& text, int code) {
     return code;
 }
 
-// The panel folder: the option, else the setting ZYKLORA_PANEL, else the demo folder.
+// The panel folder: the option, else the setting ZYKLORA_PANEL, else the demo folder installed
+// beside the program (<prefix>/share/zyklora/demo-panel), else the demo folder of the build.
 QString vorgabeOrdner() {
     QByteArray umgebung = qgetenv("ZYKLORA_PANEL");
     if (!umgebung.isEmpty()) return QString::fromLocal8Bit(umgebung);
+    const QString installiert = QDir(QCoreApplication::applicationDirPath()).filePath("../share/zyklora/demo-panel");
+    if (QFileInfo(installiert).isDir()) return QDir::cleanPath(installiert);
     return QString::fromUtf8(ZYKLORA_DEMO_DIR);
 }
 
