@@ -132,6 +132,26 @@ TEST_F(Steuerung, ArabischSpiegeltDieAusgerichtetenBeschriftungen) {
     EXPECT_EQ(kind("Beschriftung", 1)["text"].toString(), "Preheat");
 }
 
+TEST_F(Steuerung, OhneEingabeMeldetDasPanelSichAb) {
+    // A panel of its own with a short inactivity time.
+    steuerung.reset();
+    fenster.reset();
+    dienste.reset();
+    panel.schreiben("Parameter/Panel.ini",
+                    "[Panel]\nLogoutAfter=1\nMachines=2\n[Machines]\nDesignation1=X7\n"
+                    "Designation2=AB\n");
+    dienste = std::make_unique<host::PanelDienste>(QString::fromStdString(panel.ordner()), false);
+    fenster = std::make_unique<host::PanelFenster>(*modul);
+    ASSERT_TRUE(fenster->seiteStarten());
+    steuerung = std::make_unique<Panelsteuerung>(*dienste, *fenster, false);
+    ASSERT_TRUE(steuerung->anmelden("meister", "geheim5"));
+    EXPECT_EQ(wert(seite(), "PasswortStufe"), "5");
+    QTest::qWait(1500);
+    EXPECT_EQ(steuerung->stufe(), 0);
+    EXPECT_EQ(wert(seite(), "PasswortStufe"), "0");
+    EXPECT_TRUE(notiert("logged out after 1 s without input"));
+}
+
 TEST_F(Steuerung, OffeneEingabenWerdenVorDemWechselErfragt) {
     ASSERT_TRUE(steuerung->anmelden("meister", "geheim5"));
     auto* feld = fenster->container()->findChild<QWidget*>("Sollwert_1");
