@@ -7,7 +7,8 @@ arbeit=$(mktemp -d)
 trap 'rm -rf "$arbeit"' EXIT
 cpack --config "$build/CPackConfig.cmake" -B "$arbeit/paket" >"$arbeit/cpack.log" 2>&1 || { cat "$arbeit/cpack.log"; exit 1; }
 paket=$(ls "$arbeit"/paket/zyklora_*.deb)
-dpkg-deb --info "$paket" | grep -q "Package: zyklora"
+info=$(dpkg-deb --info "$paket")
+grep -q "Package: zyklora" <<<"$info"
 dpkg-deb -x "$paket" "$arbeit/root"
 test -x "$arbeit/root/usr/bin/zyklora-panel"
 test -f "$arbeit/root/usr/lib/zyklora/Zyklora.so"
