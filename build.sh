@@ -49,6 +49,7 @@ case "$command" in
       dir=${ZYKLORA_BUILD_DIR:-build-sanitize}
       build "$dir" -DCMAKE_BUILD_TYPE=Debug -DZYKLORA_SANITIZE=ON -DZYKLORA_BENCH=OFF
       export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+      export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp}
     else
       dir=${ZYKLORA_BUILD_DIR:-build}
       build "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo

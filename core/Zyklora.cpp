@@ -133,7 +133,24 @@ Zyklora::Zyklora(plattform::Seitencontainer& container) : container_(container) 
 }
 
 Zyklora::~Zyklora() {
+    // The children outlive the page in their container: none may call back into it.
     container_.beiResize(nullptr);
+    for (int zeile = 1; zeile <= MaxZeile; ++zeile) {
+        if (Sollwert[zeile]) Sollwert[zeile]->beiMouseDown(nullptr);
+        if (Beschriftung[zeile]) Beschriftung[zeile]->beiMouseDown(nullptr);
+        if (Einheit[zeile]) Einheit[zeile]->beiMouseDown(nullptr);
+    }
+    if (Eingabemaske) {
+        Eingabemaske->beiEingabeAenderung(nullptr);
+        Eingabemaske->beiEingabefertig(nullptr);
+    }
+    if (IniEingabe) {
+        IniEingabe->beiEingabeFertig(nullptr);
+        IniEingabe->beiLostFocus(nullptr);
+    }
+    if (Fußzeile) Fußzeile->beiTasteClick(nullptr);
+    for (plattform::VWSVarServer* w : {DDZahlEmpfang_2, DDZahlEmpfang_4, DDZahlEmpfang_6})
+        if (w) w->beiChange(nullptr);
 }
 
 std::string Zyklora::MaschinenVariable(const std::string& suffix) const {

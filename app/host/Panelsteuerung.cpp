@@ -66,13 +66,18 @@ bool Panelsteuerung::eventFilter(QObject* objekt, QEvent* ereignis) {
 void Panelsteuerung::verbinden() {
     if (fenster_.container() == nullptr) return;
     if (auto* fuss = fenster_.container()->findChild<plattform::QtFusszeile*>())
-        connect(fuss, &plattform::QtFusszeile::tasteClick, this, &Panelsteuerung::taste);
+        // Queued: a key that re-creates the page must not delete the footer inside its own click.
+        connect(fuss, &plattform::QtFusszeile::tasteClick, this, &Panelsteuerung::taste,
+                Qt::QueuedConnection);
     if (auto* kopf = fenster_.container()->findChild<plattform::QtHeader*>())
-        connect(kopf, &plattform::QtHeader::spracheGedrueckt, this, [this] {
-            std::size_t i = 0;
-            while (i < std::size(Sprachen) && sprache_ != Sprachen[i]) ++i;
-            spracheWaehlen(Sprachen[(i + 1) % std::size(Sprachen)]);
-        });
+        connect(
+            kopf, &plattform::QtHeader::spracheGedrueckt, this,
+            [this] {
+                std::size_t i = 0;
+                while (i < std::size(Sprachen) && sprache_ != Sprachen[i]) ++i;
+                spracheWaehlen(Sprachen[(i + 1) % std::size(Sprachen)]);
+            },
+            Qt::QueuedConnection);
     kopfZeigen();
 }
 

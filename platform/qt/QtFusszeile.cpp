@@ -2,6 +2,7 @@
 
 #include <QKeySequence>
 #include <QPixmap>
+#include <QPointer>
 #include <QShortcut>
 #include <algorithm>
 
@@ -20,8 +21,10 @@ QtFusszeile::QtFusszeile(const Entwurf& entwurf, float tppX, float tppY, QWidget
         t.knopf->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         t.knopf->setEnabled(false);
         connect(t.knopf, &QToolButton::clicked, this, [this, i] {
-            emit tasteClick(i);
+            // What a key does may end this footer (a new page): nothing runs on it afterwards.
+            QPointer<QtFusszeile> selbst(this);
             if (handler_) handler_(static_cast<int16_t>(i));
+            if (selbst) emit tasteClick(i);
         });
         setTasteHintergrund(static_cast<uint8_t>(i), 0xC0C0C0);
         // The hardware keys of a panel: F1 … F11 press footer keys 1 … 11.
