@@ -14,12 +14,6 @@ plattform::Umgebung& Umgebung() {
     return plattform::Plattform::instanz().umgebung();
 }
 
-bool UmgebungVorhanden() {
-    return plattform::Plattform::instanz().hatUmgebung();
-}
-
-void UmgebungFreigeben() {}
-
 void Meldung(const std::string& text) {
     plattform::Plattform::instanz().meldungen().zeige(text);
 }

@@ -12,12 +12,9 @@ namespace zyklora {
 namespace MGlobal {
 /// The process-variable object; error 91 when the host installed none.
 plattform::ProzessVariablen& Variablen();
-/// The environment service, created on first use; error 429 when it cannot be created.
+/// The environment service, created on first use (it lives in the platform, one per set of
+/// services); error 429 when it cannot be created.
 plattform::Umgebung& Umgebung();
-/// Whether the environment service exists yet.
-bool UmgebungVorhanden();
-/// Kept for callers that reset the module: the environment service lives in the platform.
-void UmgebungFreigeben();
 /// Shows `text` in a modal message box with an OK button.
 void Meldung(const std::string& text);
 }  // namespace MGlobal

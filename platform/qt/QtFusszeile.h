@@ -7,7 +7,6 @@
 #include <memory>
 
 #include "platform/Fusszeile.h"
-#include "platform/Umgebung.h"
 #include "platform/qt/QtElement.h"
 
 namespace zyklora::plattform {
