@@ -7,8 +7,11 @@
 #include "core/Dienste.h"
 #include "core/Trap.h"
 #include "platform/LaufzeitFehler.h"
+#include "platform/Textform.h"
 
 namespace zyklora {
+
+using plattform::gross;
 
 namespace MService {
 std::array<std::string, IniZeilenMax + 1> IniZeilen;
@@ -18,11 +21,6 @@ std::string IniDatei;
 }  // namespace MService
 
 namespace {
-
-std::string gross(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 // Reads the lines of `eingabe` into the store. A line ends at a carriage return (a line feed
 // after it is skipped) or at a lone line feed, so files written on this system read too.

@@ -10,12 +10,15 @@
 #include "core/Dateien.h"
 #include "core/Trap.h"
 #include "platform/LaufzeitFehler.h"
+#include "platform/Textform.h"
 #include "platform/Wert.h"
 #include "platform/services/SqliteAnweisung.h"
 #include "platform/services/SqliteDatenbank.h"
 #include "platform/services/SqliteTransaktion.h"
 
 namespace zyklora {
+
+using plattform::gross;
 
 namespace MService {
 std::array<PresetDef, PresetDefsMax + 1> PresetDefs;
@@ -33,11 +36,6 @@ const char* const Quelle = "PRESET_DEFS";
 // "Item not found in this collection": a column the table does not have.
 constexpr int32_t SpalteFehlt = 3265;
 const char* const Abfrage = "SELECT rowid AS zyklora_zeile, * FROM PRESET_DEFS ORDER BY rowid";
-
-std::string gross(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 // Reads columns of the current row by name, checking each stored type before converting.
 class Zeile {

@@ -6,8 +6,11 @@
 #include "core/Dienste.h"
 #include "core/Trap.h"
 #include "platform/LaufzeitFehler.h"
+#include "platform/Textform.h"
 
 namespace zyklora {
+
+using plattform::gross;
 
 namespace MGlobal {
 int16_t Aufloesung = 0;
@@ -49,11 +52,6 @@ float ganz(float wert) {
     if (!std::isfinite(wert))
         throw LaufzeitFehler::klassisch(plattform::fehler::Ueberlauf, "Zyklora");
     return std::floor(wert);
-}
-
-std::string gross(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
 }
 
 }  // namespace

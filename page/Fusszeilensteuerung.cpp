@@ -7,16 +7,11 @@
 #include "core/Skalierung.h"
 #include "core/Trap.h"
 #include "core/Zyklora.h"
+#include "platform/Textform.h"
 
 namespace zyklora {
 
 namespace {
-
-std::string ohneRandBlanks(const std::string& s) {
-    std::size_t anfang = s.find_first_not_of(' ');
-    if (anfang == std::string::npos) return {};
-    return s.substr(anfang, s.find_last_not_of(' ') - anfang + 1);
-}
 
 bool mehrereMaschinen() {
     return MGlobal::Variablen().lesen("parameter<.maschinenanzahl>").alsInteger() > 1;
@@ -92,7 +87,7 @@ void Fusszeilensteuerung::TastenZeigen(Zyklora& s) {
     for (uint8_t i = 1; i <= 10; ++i) {
         if (!trap.test([&] { return s.Tasten[i].Aktiv || i == 4; })) continue;
         std::string t;
-        trap([&] { t = ohneRandBlanks(s.Tasten[i].Bild); });
+        trap([&] { t = plattform::ohneRand(s.Tasten[i].Bild, " "); });
         if (!trap.test([&] { return !t.empty(); })) continue;
         if (i == 4) {
             if (trap.test([&] { return s.PasswortStufe == 5; }))

@@ -3,14 +3,15 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/Textform.h"
+
 namespace zyklora::plattform {
 
 namespace {
 
 std::optional<double> alsZahl(std::string text) {
-    std::size_t a = text.find_first_not_of(' '), e = text.find_last_not_of(' ');
-    if (a == std::string::npos) return std::nullopt;
-    text = text.substr(a, e - a + 1);
+    text = ohneRand(text, " ");
+    if (text.empty()) return std::nullopt;
     for (char& c : text)
         if (c == ',') c = '.';
     double d = 0;

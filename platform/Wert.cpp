@@ -10,6 +10,7 @@
 #include <ostream>
 
 #include "platform/LaufzeitFehler.h"
+#include "platform/Textform.h"
 
 namespace zyklora::plattform {
 
@@ -21,26 +22,9 @@ const char* const Quelle = "Wert";
     throw LaufzeitFehler::klassisch(nummer, Quelle);
 }
 
-bool gleichOhneGross(const std::string& a, const char* b) {
-    std::size_t i = 0;
-    for (; i < a.size() && b[i] != '\0'; ++i) {
-        if (std::toupper(static_cast<unsigned char>(a[i])) !=
-            std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return i == a.size() && b[i] == '\0';
-}
-
-std::string ohneRandBlanks(const std::string& s) {
-    std::size_t anfang = s.find_first_not_of(" \t");
-    if (anfang == std::string::npos) return {};
-    std::size_t ende = s.find_last_not_of(" \t");
-    return s.substr(anfang, ende - anfang + 1);
-}
-
 // A text converts only when all of it (blanks around it aside) is a decimal number.
 double textAlsZahl(const std::string& text) {
-    std::string s = ohneRandBlanks(text);
+    std::string s = ohneRand(text);
     if (s.empty()) abbrechen(fehler::TypenUnvertraeglich);
     for (char c : s) {
         if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '+' ||
@@ -196,9 +180,9 @@ bool Wert::alsBoolean() const {
         case WertTyp::Boolean:
             return std::get<bool>(daten_);
         case WertTyp::String: {
-            const std::string s = ohneRandBlanks(std::get<std::string>(daten_));
-            if (gleichOhneGross(s, "True")) return true;
-            if (gleichOhneGross(s, "False")) return false;
+            const std::string s = ohneRand(std::get<std::string>(daten_));
+            if (gleichOhneGrossKlein(s, "True")) return true;
+            if (gleichOhneGrossKlein(s, "False")) return false;
             return textAlsZahl(s) != 0.0;
         }
         default:

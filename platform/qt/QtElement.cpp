@@ -18,10 +18,4 @@ QColor alsQFarbe(int32_t bbggrr) {
     return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
 }
 
-int32_t alsBBGGRR(const QColor& farbe) {
-    return static_cast<int32_t>(static_cast<uint32_t>(farbe.red()) |
-                                (static_cast<uint32_t>(farbe.green()) << 8) |
-                                (static_cast<uint32_t>(farbe.blue()) << 16));
-}
-
 }  // namespace zyklora::plattform

@@ -24,9 +24,8 @@ class QtElementBasis {
     virtual void zustandSchreiben(QJsonObject& ziel) const = 0;
 };
 
-/// Colour 0x00BBGGRR as Qt's colour, and back.
+/// Colour 0x00BBGGRR as Qt's colour.
 QColor alsQFarbe(int32_t bbggrr);
-int32_t alsBBGGRR(const QColor& farbe);
 
 /// The designer's font of the page: "Lucida Sans Unicode" bold, DejaVu Sans Bold where it is
 /// not installed.

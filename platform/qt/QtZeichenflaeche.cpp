@@ -102,13 +102,4 @@ void QtZeichenflaeche::malen(QPainter& maler) {
     einmal_.clear();
 }
 
-QImage QtZeichenflaeche::alsBild(const QColor& hintergrund) const {
-    QImage ergebnis(seite_.size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    ergebnis.fill(hintergrund);
-    QPainter maler(&ergebnis);
-    if (!bild_.isNull()) maler.drawImage(0, 0, bild_);
-    if (!ebene_.isNull()) maler.drawImage(0, 0, ebene_);
-    return ergebnis;
-}
-
 }  // namespace zyklora::plattform

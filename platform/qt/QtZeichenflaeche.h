@@ -34,8 +34,6 @@ class QtZeichenflaeche : public Zeichenflaeche {
     void malen(QPainter& maler);
     /// The persistent image as it stands (transparent where nothing was drawn).
     const QImage& bild() const { return ebene_; }
-    /// The page as the surface paints it behind the children: background, picture, drawing.
-    QImage alsBild(const QColor& hintergrund) const;
 
   private:
     enum class Form { Linie, Kasten };

@@ -3,51 +3,39 @@
 #include <cctype>
 #include <fstream>
 
+#include "platform/Textform.h"
+
 namespace zyklora::plattform {
 
 namespace {
 
-std::string ohneBlanks(const std::string& s) {
-    std::size_t anfang = s.find_first_not_of(" \t\r\n");
-    if (anfang == std::string::npos) return {};
-    std::size_t ende = s.find_last_not_of(" \t\r\n");
-    return s.substr(anfang, ende - anfang + 1);
-}
+// Line ends count as blanks around names and values.
+const char* const Blanks = " \t\r\n";
 
 }  // namespace
-
-bool gleichOhneGrossKlein(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
 
 ProfilDatei::ProfilDatei(std::istream& eingabe) {
     gelesen_ = static_cast<bool>(eingabe);
     std::string zeile;
     Sektion* aktuelle = nullptr;
     while (std::getline(eingabe, zeile)) {
-        std::string z = ohneBlanks(zeile);
+        std::string z = ohneRand(zeile, Blanks);
         if (z.empty() || z[0] == ';') continue;
         if (z[0] == '[') {
             std::size_t zu = z.find(']');
             std::string name =
-                ohneBlanks(z.substr(1, zu == std::string::npos ? std::string::npos : zu - 1));
+                ohneRand(z.substr(1, zu == std::string::npos ? std::string::npos : zu - 1), Blanks);
             sektionen_.push_back({name, {}});
             aktuelle = &sektionen_.back();
             continue;
         }
         std::size_t gleich = z.find('=');
         if (aktuelle == nullptr || gleich == std::string::npos) continue;
-        std::string wert = ohneBlanks(z.substr(gleich + 1));
+        std::string wert = ohneRand(z.substr(gleich + 1), Blanks);
         if (wert.size() >= 2 && (wert.front() == '"' || wert.front() == '\'') &&
             wert.back() == wert.front())
             wert = wert.substr(1, wert.size() - 2);
-        aktuelle->eintraege.push_back({ohneBlanks(z.substr(0, gleich)), wert});
+        aktuelle->eintraege.push_back({ohneRand(z.substr(0, gleich), Blanks), wert});
     }
 }
 

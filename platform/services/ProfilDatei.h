@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Textform.h"
+
 namespace zyklora::plattform {
 
 /// A profile (INI) file read the way the system's profile service reads one: "[Section]"
@@ -44,8 +46,5 @@ class ProfilDatei {
     std::vector<Sektion> sektionen_;
     bool gelesen_ = false;
 };
-
-/// True when `a` and `b` are equal without regard to ASCII letter case.
-bool gleichOhneGrossKlein(const std::string& a, const std::string& b);
 
 }  // namespace zyklora::plattform

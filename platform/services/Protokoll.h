@@ -29,7 +29,6 @@ class Protokoll {
     std::vector<Fehlerbericht> fehlerberichte() const;
     std::vector<std::string> meldungen() const;
     std::vector<std::string> hinweise() const;
-    const std::string& datei() const { return datei_; }
 
     /// Local time as "YYYY-MM-DD hh:mm:ss".
     static std::string jetzt();

@@ -4,19 +4,10 @@
 #include <cctype>
 #include <fstream>
 
+#include "platform/Textform.h"
 #include "platform/services/UmgebungsDienst.h"
 
 namespace zyklora::plattform {
-
-namespace {
-
-std::string klein(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
-}  // namespace
 
 SprachTabelle::SprachTabelle(std::string sprache, bool rechtsNachLinks)
     : sprache_(std::move(sprache)), rechtsNachLinks_(rechtsNachLinks) {}

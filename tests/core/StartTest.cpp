@@ -60,10 +60,7 @@ TEST_F(Start, SkaliertFaktorenSeiteUndSchriftenJeAufloesung) {
     };
     for (const Aufloesungsfall& f : faelle) {
         SCOPED_TRACE(f.parameter);
-        seite.reset();
-        container.reset();
-        plattform.reset();
-        modulZuruecksetzen();
+        beenden();
         panel.panelIni(f.parameter);
         starten();
         EXPECT_EQ(MGlobal::Aufloesung, f.aufloesung);
@@ -170,10 +167,7 @@ TEST_F(Start, DasDritteDDPaarFolgtNurDemSchalterVonMaschineEins) {
     };
     for (const auto& [inhalt, sichtbar] : faelle) {
         SCOPED_TRACE(inhalt ? inhalt : "no Program.ini");
-        seite.reset();
-        container.reset();
-        plattform.reset();
-        modulZuruecksetzen();
+        beenden();
         panel.panelIni(1280,
                        "CurrentMachine=2");  // the switch of machine 1 holds for every machine
         std::filesystem::remove(panel.pfad("Parameter/Program.ini"));

@@ -288,10 +288,7 @@ TEST_F(Eingabe, Taste4NurAufStufe5UndOhneOffenes) {
     zeigen(1280, "StartLevel=4");
     seite->Fußzeile_TasteClick(4);
     EXPECT_FALSE(seite->GrenzModus);
-    seite.reset();
-    container.reset();
-    modulZuruecksetzen();
-    plattform.reset();
+    beenden();
     zeigen();
     tap(5);
     tippen("6");

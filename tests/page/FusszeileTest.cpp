@@ -62,10 +62,7 @@ TEST_F(Fusszeile, StufeFuenfZeigtDenMotorAufTasteVier) {
     zeigen("StartLevel=5\nMachines=1");
     EXPECT_TRUE(fuss().tasteFreigabe(4));
     EXPECT_EQ(fuss().tasteBild(4), "Standard\\F_engine_1280.gif");
-    seite.reset();
-    container.reset();
-    modulZuruecksetzen();
-    plattform.reset();
+    beenden();
     zeigen("StartLevel=4\nMachines=1");
     EXPECT_FALSE(fuss().tasteFreigabe(4));
     EXPECT_EQ(fuss().tasteBild(4), "");

@@ -1,0 +1,30 @@
+#include "platform/Textform.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace zyklora::plattform {
+
+std::string gross(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return s;
+}
+
+std::string klein(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+std::string ohneRand(const std::string& s, const char* zeichen) {
+    const std::size_t anfang = s.find_first_not_of(zeichen);
+    if (anfang == std::string::npos) return {};
+    return s.substr(anfang, s.find_last_not_of(zeichen) - anfang + 1);
+}
+
+bool gleichOhneGrossKlein(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && klein(a) == klein(b);
+}
+
+}  // namespace zyklora::plattform

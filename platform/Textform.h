@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+namespace zyklora::plattform {
+
+/// ASCII case and blanks, as names in panel folders and INI files are compared: one place for
+/// the page, the platform and the tools.
+std::string gross(std::string s);
+std::string klein(std::string s);
+/// `s` without the characters of `zeichen` at either end.
+std::string ohneRand(const std::string& s, const char* zeichen = " \t");
+/// True when `a` and `b` are equal without regard to ASCII letter case.
+bool gleichOhneGrossKlein(const std::string& a, const std::string& b);
+
+}  // namespace zyklora::plattform
