@@ -24,6 +24,7 @@ namespace MService {
 std::array<PresetDef, PresetDefsMax + 1> PresetDefs;
 int16_t PresetDefAnzahl = 0;
 int SperrWartezeitMs = 2000;
+bool DatenbankGelesen = false;
 }  // namespace MService
 
 namespace {
@@ -149,18 +150,20 @@ int16_t INI_Datenbank_Einlesen(const std::string& Datenbank, const std::string& 
                 continue;
             }
             PresetDef& r = PresetDefs[static_cast<std::size_t>(++n)];
+            r = PresetDef{};
             trap([&] { r.Bookmark = alsLocator(z.zeile()); });
-            trap([&] { r.abs_max = z.zahl("abs_max"); });
-            trap([&] { r.abs_min = z.zahl("abs_min"); });
+            trap([&] { r.abs_max = z.zahl("abs_max"); r.setzeBekannt(PresetDef::Feld::abs_max); });
+            trap([&] { r.abs_min = z.zahl("abs_min"); r.setzeBekannt(PresetDef::Feld::abs_min); });
             trap([&] { r.offset_or_bitno = z.ganzzahl16("offset_or_bitno"); });
-            trap([&] { r.Max = z.zahl("Max"); });
-            trap([&] { r.Min = z.zahl("Min"); });
-            trap([&] { r.Pass = z.ganzzahl16("Pass"); });
+            trap([&] { r.Max = z.zahl("Max"); r.setzeBekannt(PresetDef::Feld::Max); });
+            trap([&] { r.Min = z.zahl("Min"); r.setzeBekannt(PresetDef::Feld::Min); });
+            trap([&] { r.Pass = z.ganzzahl16("Pass"); r.setzeBekannt(PresetDef::Feld::Pass); });
             trap([&] { r.var_name = z.text("var_name"); });
             r.nurSeitenstufe = false;
         }
     }
     if (!gelesen) n = 0;
+    DatenbankGelesen = gelesen;
     if (uebrig > 0)
         trap([&] {
             throw LaufzeitFehler(plattform::fehler::IndexAusserhalb,
@@ -188,7 +191,7 @@ int16_t INI_Daten_Lesen(const std::string& Variable, const int16_t& Offset) {
     return ergebnis;
 }
 
-void INI_Datenbank_Schreiben(const std::string& Datenbank, const std::string& Variable) {
+bool INI_Datenbank_Schreiben(const std::string& Datenbank, const std::string& Variable) {
     using namespace MService;
     Trap trap("INI_Datenbank_Schreiben");
     std::string datei;
@@ -200,7 +203,7 @@ void INI_Datenbank_Schreiben(const std::string& Datenbank, const std::string& Va
                                                SperrWartezeitMs);
         transaktion = std::make_unique<plattform::SqliteTransaktion>(*db);
     });
-    if (!transaktion) return;  // nothing can be written: nothing is changed
+    if (!transaktion) return false;  // nothing can be written: nothing is changed
 
     // One statement per column, so that a column that refuses its value leaves the others set.
     struct Spalte {
@@ -261,7 +264,12 @@ void INI_Datenbank_Schreiben(const std::string& Datenbank, const std::string& Va
             });
         }
     }
-    trap([&] { transaktion->bestaetigen(); });
+    bool bestaetigt = false;
+    trap([&] {
+        transaktion->bestaetigen();
+        bestaetigt = true;
+    });
+    return bestaetigt;
 }
 
 }  // namespace zyklora

@@ -15,6 +15,8 @@ inline constexpr int PresetDefsMax = 350;
 extern std::array<PresetDef, PresetDefsMax + 1> PresetDefs;
 /// Records of the last read.
 extern int16_t PresetDefAnzahl;
+/// True when the last read read the table to its end (also with no records of the machine).
+extern bool DatenbankGelesen;
 /// How long a write-back waits for another program's lock, in milliseconds.
 extern int SperrWartezeitMs;
 }  // namespace MService
@@ -31,6 +33,6 @@ int16_t INI_Daten_Lesen(const std::string& Variable, const int16_t& Offset);
 
 /// Writes the records of `Variable` ("alle": all) back into exactly the rows they came from, in
 /// one transaction: a failure changes nothing.
-void INI_Datenbank_Schreiben(const std::string& Datenbank, const std::string& Variable);
+bool INI_Datenbank_Schreiben(const std::string& Datenbank, const std::string& Variable);
 
 }  // namespace zyklora

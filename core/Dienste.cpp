@@ -18,4 +18,8 @@ void Meldung(const std::string& text) {
     plattform::Plattform::instanz().meldungen().zeige(text);
 }
 
+bool Frage(const std::string& text) {
+    return plattform::Plattform::instanz().meldungen().frage(text);
+}
+
 }  // namespace zyklora::MGlobal

@@ -17,6 +17,8 @@ plattform::ProzessVariablen& Variablen();
 plattform::Umgebung& Umgebung();
 /// Shows `text` in a modal message box with an OK button.
 void Meldung(const std::string& text);
+/// Asks `text` in a modal box with Yes and No; true for Yes.
+bool Frage(const std::string& text);
 }  // namespace MGlobal
 
 }  // namespace zyklora

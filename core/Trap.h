@@ -28,6 +28,19 @@ class Trap {
         }
     }
 
+    /// Runs one statement as `operator()` does; false when it failed (it was reported), for a
+    /// procedure that must know whether a step reached its target.
+    template <class Anweisung>
+    bool gelingt(Anweisung&& anweisung) noexcept {
+        try {
+            std::forward<Anweisung>(anweisung)();
+            return true;
+        } catch (...) {
+            melden(std::current_exception());
+            return false;
+        }
+    }
+
     /// Evaluates the test of an if-statement; true when it holds or when it failed (the
     /// statement after a failing test is the first of the branch taken when it holds).
     template <class Bedingung>

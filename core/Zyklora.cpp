@@ -217,10 +217,38 @@ void Zyklora::IniSchreiben() {
                 gespeichert = neu;
             });
         }
-        trap([&] { kind(Sollwert, zeile).setUntereGrenze(LimitStr(ZeilenDef[zeile].Min)); });
-        trap([&] { kind(Sollwert, zeile).setObereGrenze(LimitStr(ZeilenDef[zeile].Max)); });
     }
-    trap([&] { INI_Datenbank_Schreiben(PresetDatenbank(), "alle"); });
+    bool gespeichert = false;
+    trap([&] { gespeichert = INI_Datenbank_Schreiben(PresetDatenbank(), "alle"); });
+    // The rows hold what the database holds: a change it refused is not enforced on the page.
+    for (int zeile = 1; zeile <= MaxZeile; ++zeile) {
+        const std::optional<std::pair<std::string, int16_t>> schluessel = Zeilenschluessel(zeile);
+        if (!schluessel) continue;
+        int16_t position = -1;
+        trap([&] { position = INI_Daten_Lesen(schluessel->first, schluessel->second); });
+        if (position > 0) {
+            trap([&] {
+                PresetDef& zeilenDef = ZeilenDef[zeile];
+                const PresetDef& gespeichert =
+                    MService::PresetDefs[static_cast<std::size_t>(position)];
+                const bool seitenstufe = zeilenDef.nurSeitenstufe;
+                const int16_t stufe = zeilenDef.Pass;
+                zeilenDef = gespeichert;
+                if (seitenstufe) {
+                    zeilenDef.Pass = stufe;
+                    zeilenDef.nurSeitenstufe = true;
+                }
+            });
+        }
+        trap([&] { Seitenaufbau::Grenzen(*this, zeile); });
+    }
+    if (!gespeichert)
+        trap([&] {
+            MGlobal::Meldung(Meldungstext(GrenzenNichtGespeichert,
+                                          "The new limits could not be stored in the preset "
+                                          "database. The page keeps the limits the database "
+                                          "holds."));
+        });
 }
 
 void Zyklora::UserControl_Initialize() {
@@ -350,14 +378,26 @@ void Zyklora::WerteNichtGeschrieben() {
     trap([&] { Geaendert = true; });
     trap([&] { Eingabemaske_EingabeAenderung(); });
     trap([&] {
-        std::string text = objekt(VWLanguage).text(NichtGeschrieben);
-        if (text.empty() || text[0] == '@')
-            text =
-                "The values could not be written to the machine. They are still pending: OK tries "
-                "again, ESC "
-                "reads the machine's values back.";
-        MGlobal::Meldung(text);
+        MGlobal::Meldung(Meldungstext(NichtGeschrieben,
+                                      "The values could not be written to the machine. They are "
+                                      "still pending: OK tries again, ESC reads the machine's "
+                                      "values back."));
     });
+}
+
+std::string Zyklora::Meldungstext(const char* schluessel, const std::string& ersatz) const {
+    std::string text;
+    try {
+        text = objekt(VWLanguage).text(schluessel);
+    } catch (const LaufzeitFehler&) {
+    }
+    return text.empty() || text[0] == '@' ? ersatz : text;
+}
+
+bool Zyklora::ZeileBekannt(int zeile) const {
+    if (zeile < 1 || zeile > MaxZeile) return false;
+    const PresetDef& d = ZeilenDef[static_cast<std::size_t>(zeile)];
+    return DefinitionenGelesen && d.grenzenBekannt() && d.bekannt(PresetDef::Feld::Pass);
 }
 
 void Zyklora::Sollwert_MouseDown(int16_t index) {

@@ -19,6 +19,17 @@ class Zyklora : public plattform::Seite {
     static constexpr int MaxZeile = 40;
     /// Text key of the message when values could not be written to the machine.
     static constexpr const char* NichtGeschrieben = "Standard.15001";
+    /// Text keys: putting back failed too; the database could not be read; the machine holds
+    /// other values than entered; entries changed on the machine meanwhile; limits not stored;
+    /// a row whose definition cannot be read.
+    static constexpr const char* TeilweiseGeschrieben = "Standard.15002";
+    static constexpr const char* DatenbankNichtGelesen = "Standard.15003";
+    static constexpr const char* AndersGeschrieben = "Standard.15004";
+    static constexpr const char* AufMaschineGeaendert = "Standard.15005";
+    static constexpr const char* GrenzenNichtGespeichert = "Standard.15006";
+    static constexpr const char* DefinitionUnbekannt = "Standard.15007";
+    /// Text key: the limits panel could not be loaded with a row's limits.
+    static constexpr const char* GrenzenNichtGeladen = "Standard.15008";
 
     /// Creates the page's designed children in `container`.
     explicit Zyklora(plattform::Seitencontainer& container);
@@ -64,6 +75,12 @@ class Zyklora : public plattform::Seite {
     void DDZahlEmpfang_4_Change(const plattform::Wert& wert);
     void DDZahlEmpfang_6_Change(const plattform::Wert& wert);
 
+    /// The language text of `schluessel`, or `ersatz` when the table has none.
+    std::string Meldungstext(const char* schluessel, const std::string& ersatz) const;
+    /// True when row `zeile` has a definition whose limits and level are all known: only such a
+    /// row takes a value.
+    bool ZeileBekannt(int zeile) const;
+
     /// The page's preset database: module name + "\\" + module name + ".mdb".
     std::string PresetDatenbank() const;
     /// The record key (variable, offset) of a row with a record, or nothing for other rows.
@@ -91,6 +108,14 @@ class Zyklora : public plattform::Seite {
     int16_t AnzahlRechts = 0;
     bool Mit3DD = false;
     std::array<int16_t, 17> ZeilenFormat{};
+    /// The preset database was read at the last page build; without it no row takes a value.
+    bool DefinitionenGelesen = false;
+    /// Per row: the operator entered a value since the machine's values were read.
+    std::array<bool, MaxZeile + 1> Eingegeben{};
+    /// Per row: the machine's element as last read (empty when it could not be read).
+    std::array<plattform::Wert, MaxZeile + 1> MaschinenWert{};
+    /// The row whose field the input panel edits.
+    int16_t EingabeZeile = 0;
 
     // Children of the designed layout; row arrays are indexed by row, null where a row has none.
     plattform::Header* Header = nullptr;

@@ -34,7 +34,8 @@ void Fusszeilenbefehle::Fußzeile_TasteClick(Zyklora& s, int16_t taste) {
                                                        plattform::Wert(int16_t{1}), status);
                     });
                 } else {
-                    s.WerteNichtGeschrieben();
+                    // Not on the machine (the operator was told): OK and ESC stay as they were.
+                    trap([&] { s.OkEscAktiv = true; });
                 }
             }
             return;

@@ -1,9 +1,14 @@
 #include "editing/Werteuebertragung.h"
 
+#include <cmath>
+#include <vector>
+
 #include "core/Dienste.h"
 #include "core/Skalierung.h"
 #include "core/Trap.h"
 #include "core/Zyklora.h"
+#include "platform/Eingabemodell.h"
+#include "platform/LaufzeitFehler.h"
 
 namespace zyklora {
 
@@ -32,12 +37,7 @@ void fusszeileZuruecksetzen(Zyklora& s, Trap& trap) {
 // Reads one machine variable; false (reported) when it could not be read, so that the steps
 // using it are skipped instead of working on the value of another variable.
 bool lesen(Trap& trap, const std::string& name, Wert& werte) {
-    bool gelesen = false;
-    trap([&] {
-        werte = MGlobal::Variablen().lesen(name);
-        gelesen = true;
-    });
-    return gelesen;
+    return trap.gelingt([&] { werte = MGlobal::Variablen().lesen(name); });
 }
 
 void schreiben(const std::string& name, const Wert& wert) {
@@ -45,43 +45,114 @@ void schreiben(const std::string& name, const Wert& wert) {
     MGlobal::Variablen().schreiben(name, wert, status);
 }
 
+// The machine variables of the page: the time array, the counter array, three DD setpoints.
+struct Variable {
+    std::string name;
+    int ersteZeile;  // row of element 0
+    int elemente;    // 0: a single value
+};
+
+std::vector<Variable> variablen(const Zyklora& s) {
+    return {{s.MaschinenVariable("_zeiten>"), 1, 16},
+            {s.MaschinenVariable("_zaehler>"), 21, 8},
+            {s.MaschinenVariable("_ddzaehler_1>"), 31, 0},
+            {s.MaschinenVariable("_ddzaehler_3>"), 33, 0},
+            {s.MaschinenVariable("_ddzaehler_5>"), 35, 0}};
+}
+
+Wert element(const Variable& v, const Wert& wert, int zeile) {
+    return v.elemente == 0 ? wert : wert.element(static_cast<std::size_t>(zeile - v.ersteZeile));
+}
+
+bool gleich(const Wert& a, const Wert& b) {
+    return a.istNumerisch() && b.istNumerisch() && a.alsDouble() == b.alsDouble();
+}
+
+// The variable's values into the fields of its rows, each remembered as read.
+void anzeigen(Zyklora& s, Trap& trap, const Variable& v, const Wert& werte) {
+    const int anzahl = v.elemente == 0 ? 1 : v.elemente;
+    for (int k = 0; k < anzahl; ++k) {
+        const int zeile = v.ersteZeile + k;
+        const std::size_t z = static_cast<std::size_t>(zeile);
+        trap([&] {
+            const Wert e = element(v, werte, zeile);
+            Zyklora::kind(s.Sollwert, zeile).setValue(Werteuebertragung::feldwert(s, zeile, e));
+            s.MaschinenWert[z] = e;
+        });
+    }
+}
+
+std::string zeilenText(Zyklora& s, int zeile) {
+    std::string text;
+    try {
+        text = Zyklora::objekt(s.VWLanguage).text(s.TextSchluessel(zeile + 10));
+    } catch (const plattform::LaufzeitFehler&) {
+    }
+    return text.empty() || text[0] == '@' ? "row " + std::to_string(zeile) : text;
+}
+
+// An element as the row shows it, in the row's unit.
+std::string anzeigeText(Zyklora& s, int zeile, const Wert& element) {
+    try {
+        return plattform::Eingabemodell::zahl(
+            Werteuebertragung::feldwert(s, zeile, element).alsDouble() /
+            Zyklora::kind(s.Sollwert, zeile).anzeigeFaktor());
+    } catch (const plattform::LaufzeitFehler&) {
+        return "?";
+    }
+}
+
 }  // namespace
+
+Wert Werteuebertragung::maschinenElement(const Zyklora& s, int zeile, const Wert& v) {
+    if (zeile >= 1 && zeile <= 16) {
+        const int16_t format = s.ZeilenFormat[static_cast<std::size_t>(zeile)];
+        double ms = v.alsDouble();
+        if (format == 2) ms *= MsProMinute;
+        if (format == 3) ms *= MsProStunde;
+        return Wert(Wert(ms).alsLong());
+    }
+    if (zeile >= 21 && zeile <= 28) {
+        // Counters travel as 16-bit words: 40000 becomes -25536; more than a word holds is an
+        // overflow, never a wrapped value.
+        const double d = v.alsDouble();
+        if (!(d >= -32768 && d <= 65535))
+            throw plattform::LaufzeitFehler::klassisch(plattform::fehler::Ueberlauf, "Zyklora",
+                                                       "a counter holds -32768 ... 65535");
+        return Wert(Wert(d > 32767 ? d - 65536 : d).alsInteger());
+    }
+    return Wert(v.alsLong());
+}
+
+Wert Werteuebertragung::feldwert(const Zyklora& s, int zeile, const Wert& e) {
+    if (zeile >= 1 && zeile <= 16) {
+        const int16_t format = s.ZeilenFormat[static_cast<std::size_t>(zeile)];
+        if (format == 2) return Wert(e.alsDouble() / MsProMinute);
+        if (format == 3) return Wert(e.alsDouble() / MsProStunde);
+        return e;
+    }
+    if (zeile >= 21 && zeile <= 28) {
+        // The machine keeps counters as 16-bit words, written as such above 32767: a row that
+        // cannot hold negative values shows the word unsigned, as it was entered.
+        if (e.alsDouble() < 0 && s.ZeilenDef[static_cast<std::size_t>(zeile)].abs_min >= 0)
+            return Wert(static_cast<int32_t>(e.alsLong() + 65536));
+        return e;
+    }
+    return e;
+}
 
 void Werteuebertragung::WerteLesen(Zyklora& s) {
     Trap trap("WerteLesen");
     Wert Werte;
     trap([&] { s.Geaendert = false; });
+    trap([&] { s.Eingegeben.fill(false); });
     fusszeileZuruecksetzen(s, trap);
-    if (lesen(trap, s.MaschinenVariable("_zeiten>"), Werte)) {
-        for (uint8_t k = 0; k <= 15; ++k) {
-            const int i = k + 1;
-            const int16_t format = s.ZeilenFormat[static_cast<std::size_t>(i)];
-            trap([&] {
-                if (format == 2)
-                    Zyklora::kind(s.Sollwert, i)
-                        .setValue(Wert(Werte.element(k).alsDouble() / MsProMinute));
-                else if (format == 3)
-                    Zyklora::kind(s.Sollwert, i)
-                        .setValue(Wert(Werte.element(k).alsDouble() / MsProStunde));
-                else
-                    Zyklora::kind(s.Sollwert, i).setValue(Werte.element(k));
-            });
-        }
-    }
-    if (lesen(trap, s.MaschinenVariable("_zaehler>"), Werte)) {
-        for (uint8_t k = 0; k <= 7; ++k)
-            trap([&] {
-                Wert v = Werte.element(k);
-                // The machine keeps counters as 16-bit words, written as such above 32767: a row
-                // that cannot hold negative values shows the word unsigned, as it was entered.
-                if (v.alsDouble() < 0 && s.ZeilenDef[static_cast<std::size_t>(k + 21)].abs_min >= 0)
-                    v = Wert(static_cast<int32_t>(v.alsLong() + 65536));
-                Zyklora::kind(s.Sollwert, k + 21).setValue(v);
-            });
-    }
-    for (int n : {1, 3, 5}) {
-        if (lesen(trap, s.MaschinenVariable("_ddzaehler_" + std::to_string(n) + ">"), Werte))
-            trap([&] { Zyklora::kind(s.Sollwert, 30 + n).setValue(Werte); });
+    for (const Variable& v : variablen(s)) {
+        // A variable that cannot be read leaves its rows without a value read: nothing of them
+        // is written later as if it were the machine's.
+        for (int k = 0; k < (v.elemente == 0 ? 1 : v.elemente); ++k)
+            s.MaschinenWert[static_cast<std::size_t>(v.ersteZeile + k)] = Wert();
+        if (lesen(trap, v.name, Werte)) anzeigen(s, trap, v, Werte);
     }
     trap([&] { s.EingabeDarstellen(false); });
     trap([&] { s.FußzeileFreigabe(true); });
@@ -89,67 +160,144 @@ void Werteuebertragung::WerteLesen(Zyklora& s) {
 
 bool Werteuebertragung::WerteSchreiben(Zyklora& s) {
     Trap trap("WerteSchreiben");
-    Wert Werte;
-    bool alles = true;
-    // A step that fails counts: its value did not reach the machine.
-    auto schritt = [&](auto&& anweisung) {
-        trap([&] {
-            try {
-                anweisung();
-            } catch (...) {
-                alles = false;
-                throw;
-            }
-        });
+    const std::vector<Variable> vars = variablen(s);
+    struct Schritt {
+        const Variable* variable;
+        Wert vorher;  // what the machine holds now
+        Wert neu;
+        bool schreiben = false;
+        bool geschrieben = false;
     };
+    std::vector<Schritt> schritte;
+    // The machine's variables as they are now: what the operator did not enter stays as it is.
+    for (const Variable& v : vars) {
+        Schritt sch{&v, Wert(), Wert()};
+        if (!lesen(trap, v.name, sch.vorher)) {
+            s.WerteNichtGeschrieben();
+            return false;
+        }
+        sch.neu = sch.vorher;
+        schritte.push_back(sch);
+    }
+    std::string geaendertAufMaschine;
+    bool alles = true;
+    for (Schritt& sch : schritte) {
+        const Variable& v = *sch.variable;
+        for (int k = 0; k < (v.elemente == 0 ? 1 : v.elemente); ++k) {
+            const int zeile = v.ersteZeile + k;
+            const std::size_t z = static_cast<std::size_t>(zeile);
+            if (!s.Eingegeben[z]) continue;
+            alles = trap.gelingt([&] {
+                        const Wert e =
+                            maschinenElement(s, zeile, Zyklora::kind(s.Sollwert, zeile).value());
+                        if (v.elemente == 0)
+                            sch.neu = e;
+                        else
+                            sch.neu.setzeElement(static_cast<std::size_t>(k), e);
+                        sch.schreiben = true;
+                    }) && alles;
+            const Wert jetzt = element(v, sch.vorher, zeile);
+            if (!gleich(jetzt, s.MaschinenWert[z]))
+                geaendertAufMaschine += "\n" + zeilenText(s, zeile) + ": " +
+                                        (s.MaschinenWert[z].istNumerisch()
+                                             ? anzeigeText(s, zeile, s.MaschinenWert[z])
+                                             : std::string("?")) +
+                                        " read, " + anzeigeText(s, zeile, jetzt) +
+                                        " on the machine now, " +
+                                        anzeigeText(s, zeile, element(v, sch.neu, zeile)) +
+                                        " entered";
+        }
+    }
+    if (!alles) {
+        s.WerteNichtGeschrieben();
+        return false;
+    }
+    if (!geaendertAufMaschine.empty()) {
+        bool ueberschreiben = false;
+        trap([&] {
+            ueberschreiben = MGlobal::Frage(
+                s.Meldungstext(Zyklora::AufMaschineGeaendert,
+                               "These entries were changed on the machine since the page read "
+                               "them. Overwrite them with the entries?") +
+                geaendertAufMaschine);
+        });
+        if (!ueberschreiben) return false;  // still pending, nothing written
+    }
+
+    // All or nothing as the machine sees it.
+    trap([&] { MGlobal::Variablen().gruppeBeginnen(); });
+    for (Schritt& sch : schritte) {
+        if (!sch.schreiben || !alles) continue;
+        alles = trap.gelingt([&] {
+            schreiben(sch.variable->name, sch.neu);
+            sch.geschrieben = true;
+        });
+    }
+    if (alles) {
+        if (!trap.gelingt([&] { MGlobal::Variablen().gruppeBeenden(true); })) {
+            s.WerteNichtGeschrieben();
+            return false;
+        }
+    } else {
+        bool zurueck = true;
+        for (Schritt& sch : schritte) {
+            if (!sch.geschrieben) continue;
+            zurueck = trap.gelingt([&] { schreiben(sch.variable->name, sch.vorher); }) && zurueck;
+        }
+        trap([&] { MGlobal::Variablen().gruppeBeenden(false); });
+        if (zurueck) {
+            s.WerteNichtGeschrieben();
+        } else {
+            trap([&] { s.Geaendert = true; });
+            trap([&] {
+                MGlobal::Meldung(s.Meldungstext(
+                    Zyklora::TeilweiseGeschrieben,
+                    "The values could not be written, and putting back what the machine held "
+                    "failed too: the machine may hold part of the entries. ESC reads what it "
+                    "holds."));
+            });
+        }
+        return false;
+    }
+
+    // Written: the page shows what the machine holds now, and says where that is not what was
+    // entered.
     trap([&] { s.Geaendert = false; });
     fusszeileZuruecksetzen(s, trap);
-    // The machine's current array is the template the fields are copied into.
-    if (!lesen(trap, s.MaschinenVariable("_zeiten>"), Werte))
-        alles = false;
-    else {
-        for (uint8_t k = 0; k <= 15; ++k) {
-            const int i = k + 1;
-            const int16_t format = s.ZeilenFormat[static_cast<std::size_t>(i)];
-            schritt([&] {
-                const Wert v = Zyklora::kind(s.Sollwert, i).value();
-                if (format == 2)
-                    Werte.setzeElement(k, Wert(v.alsDouble() * MsProMinute));
-                else if (format == 3)
-                    Werte.setzeElement(k, Wert(v.alsDouble() * MsProStunde));
-                else
-                    Werte.setzeElement(k, v);
-            });
+    std::vector<int> abweichend;
+    for (Schritt& sch : schritte) {
+        const Variable& v = *sch.variable;
+        for (int k = 0; k < (v.elemente == 0 ? 1 : v.elemente); ++k)
+            s.MaschinenWert[static_cast<std::size_t>(v.ersteZeile + k)] = Wert();
+        Wert jetzt;
+        if (!lesen(trap, v.name, jetzt)) continue;
+        anzeigen(s, trap, v, jetzt);
+        if (!sch.geschrieben) continue;
+        for (int k = 0; k < (v.elemente == 0 ? 1 : v.elemente); ++k) {
+            const int zeile = v.ersteZeile + k;
+            if (s.Eingegeben[static_cast<std::size_t>(zeile)] &&
+                !gleich(element(v, jetzt, zeile), element(v, sch.neu, zeile)))
+                abweichend.push_back(zeile);
         }
-        schritt([&] { schreiben(s.MaschinenVariable("_zeiten>"), Werte); });
     }
-    if (!lesen(trap, s.MaschinenVariable("_zaehler>"), Werte))
-        alles = false;
-    else {
-        for (uint8_t k = 0; k <= 7; ++k) {
-            schritt([&] {
-                const Wert v = Zyklora::kind(s.Sollwert, k + 21).value();
-                // Counters travel as 16-bit words: 40000 becomes -25536.
-                if (v.alsDouble() > 32767)
-                    Werte.setzeElement(k, Wert((65536 - v.alsDouble()) * -1));
-                else
-                    Werte.setzeElement(k, v);
-            });
-        }
-        schritt([&] { schreiben(s.MaschinenVariable("_zaehler>"), Werte); });
-    }
-    for (int n : {1, 3, 5}) {
-        // Read and write as one: a field that cannot be read writes nothing.
-        schritt([&] {
-            schreiben(s.MaschinenVariable("_ddzaehler_" + std::to_string(n) + ">"),
-                      Zyklora::kind(s.Sollwert, 30 + n).value());
-        });
-    }
+    trap([&] { s.Eingegeben.fill(false); });
     trap([&] { s.EingabeDarstellen(false); });
     trap([&] { s.FußzeileFreigabe(true); });
-    // What did not reach the machine stays pending.
-    if (!alles) s.Geaendert = true;
-    return alles;
+    if (!abweichend.empty()) {
+        std::string liste;
+        for (int zeile : abweichend) {
+            trap([&] { Zyklora::kind(s.Sollwert, zeile).setForeColor(Rot); });
+            liste += "\n" + zeilenText(s, zeile) + ": " +
+                     anzeigeText(s, zeile, s.MaschinenWert[static_cast<std::size_t>(zeile)]);
+        }
+        trap([&] {
+            MGlobal::Meldung(s.Meldungstext(Zyklora::AndersGeschrieben,
+                                            "The machine holds other values than entered "
+                                            "(marked red):") +
+                             liste);
+        });
+    }
+    return true;
 }
 
 }  // namespace zyklora

@@ -1,5 +1,8 @@
 #include "page/Seitenaufbau.h"
 
+#include <cstdint>
+#include <utility>
+
 #include "config/PresetDatenbank.h"
 #include "core/Trap.h"
 #include "core/Zyklora.h"
@@ -8,67 +11,92 @@
 
 namespace zyklora {
 
+void Seitenaufbau::Grenzen(Zyklora& s, int zeile) {
+    Trap trap("UserControl_Show");
+    const std::size_t z = static_cast<std::size_t>(zeile);
+    plattform::VWSVarIn* feld = nullptr;
+    trap([&] { feld = &Zyklora::kind(s.Sollwert, zeile); });
+    if (feld == nullptr) return;
+    // Limits only where they are known: a field without them takes nothing.
+    const bool bekannt = s.ZeilenDef[z].grenzenBekannt();
+    trap([&] { feld->setUntereGrenze(bekannt ? s.LimitStr(s.ZeilenDef[z].Min) : ""); });
+    trap([&] { feld->setObereGrenze(bekannt ? s.LimitStr(s.ZeilenDef[z].Max) : ""); });
+    // What the machine's element holds, in the field's raw unit, and the decimals it keeps.
+    std::pair<double, double> bereich{INT32_MIN, INT32_MAX};
+    int16_t stellen = 3;
+    if (zeile <= 16) {
+        const int16_t format = s.ZeilenFormat[z];
+        const double teiler = format == 2 ? 60000.0 : format == 3 ? 3600000.0 : 1.0;
+        bereich = {bereich.first / teiler, bereich.second / teiler};
+    } else {
+        stellen = 0;
+        if (zeile >= 21 && zeile <= 28)
+            bereich = s.ZeilenDef[z].bekannt(PresetDef::Feld::abs_min) && s.ZeilenDef[z].abs_min >= 0
+                          ? std::pair<double, double>{0, 65535}
+                          : std::pair<double, double>{-32768, 32767};
+    }
+    trap([&] { feld->setWertebereich(bereich); });
+    trap([&] { feld->setNachkommastellen(stellen); });
+}
+
 void Seitenaufbau::UserControl_Show(Zyklora& s) {
     Trap trap("UserControl_Show");
     int16_t Fundstelle = 0;
 
-    // Definitions, limits and the right rows in use.
+    // Definitions, limits and the right rows in use. Every row starts from nothing: a row
+    // without a readable definition keeps none of an earlier build and takes no value.
     trap([&] { s.AnzahlRechts = 0; });
+    trap([&] { s.DefinitionenGelesen = false; });
     trap([&] { Fundstelle = INI_Datenbank_Einlesen(s.PresetDatenbank(), s.MaschinenBez, "alle"); });
-    if (trap.test([&] { return Fundstelle > 0; })) {
-        for (int i = 1; i <= Zyklora::MaxZeile; ++i) {
-            if (i >= 1 && i <= 16) {
-                trap([&] {
-                    Fundstelle = INI_Daten_Lesen(s.MaschinenVariable("_zeiten>"),
-                                                 static_cast<int16_t>(i - 1));
-                });
-                if (trap.test([&] {
-                        return s.ZeilenFormat[static_cast<std::size_t>(i)] == 3 && Fundstelle > 0;
-                    })) {
-                    // Hours: the limits stay within what the machine's milliseconds can hold.
-                    PresetDef* r = nullptr;
-                    trap([&] {
-                        r = &MService::PresetDefs.at(static_cast<std::size_t>(Fundstelle));
-                    });
-                    if (r != nullptr) {
-                        for (double* wert : {&r->Min, &r->Max, &r->abs_min, &r->abs_max})
-                            if (trap.test([&] { return *wert > MaxStunden; }))
-                                trap([&] { *wert = MaxStunden; });
-                    }
+    trap([&] { s.DefinitionenGelesen = MService::DatenbankGelesen && Fundstelle > 0; });
+    for (int i = 1; i <= Zyklora::MaxZeile; ++i) {
+        Fundstelle = -1;
+        if (i >= 1 && i <= 16) {
+            trap([&] {
+                Fundstelle = INI_Daten_Lesen(s.MaschinenVariable("_zeiten>"),
+                                             static_cast<int16_t>(i - 1));
+            });
+            if (trap.test([&] {
+                    return s.ZeilenFormat[static_cast<std::size_t>(i)] == 3 && Fundstelle > 0;
+                })) {
+                // Hours: the limits stay within what the machine's milliseconds can hold.
+                PresetDef* r = nullptr;
+                trap([&] { r = &MService::PresetDefs.at(static_cast<std::size_t>(Fundstelle)); });
+                if (r != nullptr) {
+                    for (double* wert : {&r->Min, &r->Max, &r->abs_min, &r->abs_max})
+                        if (trap.test([&] { return *wert > MaxStunden; }))
+                            trap([&] { *wert = MaxStunden; });
                 }
-            } else if (i >= 21 && i <= 28) {
-                trap([&] {
-                    Fundstelle = INI_Daten_Lesen(s.MaschinenVariable("_zaehler>"),
-                                                 static_cast<int16_t>(i - 21));
-                });
-                // A right row is in use when it has a record and a caption text; rows in use
-                // are counted, not located.
-                if (trap.test([&] {
-                        const std::string text =
-                            Zyklora::objekt(s.VWLanguage).text(s.TextSchluessel(i + 10));
-                        return Fundstelle > 0 && (text.empty() || text[0] != '@');
-                    }))
-                    trap([&] { ++s.AnzahlRechts; });
-            } else if (i == 31 || i == 33 || i == 35) {
-                trap([&] {
-                    Fundstelle = INI_Daten_Lesen(
-                        s.MaschinenVariable("_ddzaehler_" + std::to_string(i - 30) + ">"), 0);
-                });
-            } else {
-                continue;
             }
-            const std::size_t z = static_cast<std::size_t>(i);
-            if (trap.test([&] { return Fundstelle > 0; }))
-                trap([&] {
-                    s.ZeilenDef[z] = MService::PresetDefs.at(static_cast<std::size_t>(Fundstelle));
-                });
+        } else if (i >= 21 && i <= 28) {
             trap([&] {
-                Zyklora::kind(s.Sollwert, i).setUntereGrenze(s.LimitStr(s.ZeilenDef[z].Min));
+                Fundstelle = INI_Daten_Lesen(s.MaschinenVariable("_zaehler>"),
+                                             static_cast<int16_t>(i - 21));
             });
+            // A right row is in use when it has a record and a caption text; rows in use
+            // are counted, not located.
+            if (trap.test([&] {
+                    const std::string text =
+                        Zyklora::objekt(s.VWLanguage).text(s.TextSchluessel(i + 10));
+                    return Fundstelle > 0 && (text.empty() || text[0] != '@');
+                }))
+                trap([&] { ++s.AnzahlRechts; });
+        } else if (i == 31 || i == 33 || i == 35) {
             trap([&] {
-                Zyklora::kind(s.Sollwert, i).setObereGrenze(s.LimitStr(s.ZeilenDef[z].Max));
+                Fundstelle = INI_Daten_Lesen(
+                    s.MaschinenVariable("_ddzaehler_" + std::to_string(i - 30) + ">"), 0);
             });
+        } else {
+            continue;
         }
+        const std::size_t z = static_cast<std::size_t>(i);
+        if (trap.test([&] { return Fundstelle > 0; }))
+            trap([&] {
+                s.ZeilenDef[z] = MService::PresetDefs.at(static_cast<std::size_t>(Fundstelle));
+            });
+        else
+            trap([&] { s.ZeilenDef[z] = PresetDef{}; });
+        trap([&] { Grenzen(s, i); });
     }
 
     // Footer key configuration.
@@ -113,6 +141,16 @@ void Seitenaufbau::UserControl_Show(Zyklora& s) {
             trap([&] { Zyklora::kind(s.DDEinheit, i).setTextSchluessel(s.TextSchluessel(49)); });
         }
     }
+
+    // A page that takes no value says so where the operator looks.
+    trap([&] {
+        Zyklora::objekt(s.Header)
+            .setHinweis(s.DefinitionenGelesen
+                            ? std::string()
+                            : s.Meldungstext(Zyklora::DatenbankNichtGelesen,
+                                             "The preset definitions could not be read: no value "
+                                             "can be entered."));
+    });
 
     // Values and row display.
     trap([&] { s.WerteLesen(); });

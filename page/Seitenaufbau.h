@@ -12,6 +12,9 @@ class Seitenaufbau {
     /// Definitions and limits from the database, footer configuration, row labels, machine
     /// values and row display, background and separators, footer keys.
     static void UserControl_Show(Zyklora& seite);
+    /// Gives row `zeile`'s field the limits of its definition (none when they are unknown),
+    /// the range of the machine's element and the decimals the row keeps.
+    static void Grenzen(Zyklora& seite, int zeile);
 
     /// Upper bound of the limits of a left row in hours (format 3).
     static constexpr double MaxStunden = 595;

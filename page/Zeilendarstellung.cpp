@@ -14,7 +14,8 @@ void Zeilendarstellung::EingabeDarstellen(Zyklora& s, bool MitGruen) {
     Trap trap("EingabeDarstellen");
     for (uint8_t i = 1; i <= Zyklora::MaxZeile; ++i) {
         if (!istSollwertzeile(i)) continue;
-        if (trap.test([&] { return s.ZeilenDef[i].Pass > s.PasswortStufe; })) {
+        // A row whose limits or level are unknown is locked like one above the operator's level.
+        if (trap.test([&] { return s.ZeilenDef[i].Pass > s.PasswortStufe || !s.ZeileBekannt(i); })) {
             trap([&] { Zyklora::kind(s.Sollwert, i).setEnabled(false); });
             trap([&] { Zyklora::kind(s.Beschriftung, i).setTextFarbe(Grau); });
             trap([&] { Zyklora::kind(s.Sollwert, i).setForeColor(Grau); });

@@ -1,5 +1,6 @@
 #include "platform/Eingabemodell.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -24,16 +25,32 @@ std::optional<double> alsZahl(std::string text) {
     return d;
 }
 
+// Comparisons of values shown with three decimals: a value equal as shown is equal.
+constexpr double Toleranz = 1e-9;
+
 }  // namespace
 
 Eingabemodell Eingabemodell::fuerFeld(const VWSVarIn& feld) {
-    return Eingabemodell(alsZahl(feld.untereGrenze()), alsZahl(feld.obereGrenze()),
-                         feld.anzeigeFaktor());
+    std::optional<double> untere = alsZahl(feld.untereGrenze());
+    std::optional<double> obere = alsZahl(feld.obereGrenze());
+    if (!untere || !obere) return ohneGrenzen();
+    return Eingabemodell(untere, obere, feld.anzeigeFaktor(), feld.nachkommastellen(),
+                         feld.wertebereich());
+}
+
+Eingabemodell Eingabemodell::ohneGrenzen() {
+    Eingabemodell m(std::nullopt, std::nullopt, 1.0);
+    m.bekannt_ = false;
+    return m;
 }
 
 Eingabemodell::Eingabemodell(std::optional<double> untere, std::optional<double> obere,
-                             double faktor)
-    : untere_(untere), obere_(obere), faktor_(faktor > 0 ? faktor : 1.0) {}
+                             double faktor, int stellen, std::optional<Bereich> rohBereich)
+    : untere_(untere),
+      obere_(obere),
+      faktor_(faktor > 0 ? faktor : 1.0),
+      stellen_(std::clamp(stellen, 0, 3)),
+      rohBereich_(rohBereich) {}
 
 double Eingabemodell::anzeige(const Wert& roh) const {
     return roh.istLeer() || !roh.istNumerisch() ? 0.0 : roh.alsDouble() / faktor_;
@@ -41,6 +58,35 @@ double Eingabemodell::anzeige(const Wert& roh) const {
 
 Wert Eingabemodell::roh(double wert) const {
     return Wert(faktor_ == 1.0 ? wert : std::round(wert * faktor_));
+}
+
+double Eingabemodell::runden(double wert) const {
+    const double skala = std::pow(10.0, stellen_);
+    return std::round(wert * skala) / skala;
+}
+
+// The limits as they apply: the input limits within what the machine holds.
+std::optional<double> Eingabemodell::unten() const {
+    std::optional<double> u = untere_;
+    if (rohBereich_) {
+        const double m = rohBereich_->first / faktor_;
+        u = u ? std::max(*u, m) : m;
+    }
+    return u;
+}
+
+std::optional<double> Eingabemodell::oben() const {
+    std::optional<double> o = obere_;
+    if (rohBereich_) {
+        const double m = rohBereich_->second / faktor_;
+        o = o ? std::min(*o, m) : m;
+    }
+    return o;
+}
+
+bool Eingabemodell::negativErlaubt() const {
+    const std::optional<double> u = unten();
+    return bekannt_ && (!u || *u < 0);
 }
 
 std::string Eingabemodell::zahl(double wert) {
@@ -56,37 +102,60 @@ std::string Eingabemodell::zahl(double wert) {
 }
 
 std::string Eingabemodell::bereich() const {
-    if (untere_ && obere_) return "from " + zahl(*untere_) + " to " + zahl(*obere_);
-    if (untere_) return "from " + zahl(*untere_);
-    if (obere_) return "up to " + zahl(*obere_);
+    if (!bekannt_) return "nothing: no limits are known";
+    const std::optional<double> u = unten(), o = oben();
+    if (u && o) return "from " + zahl(*u) + " to " + zahl(*o);
+    if (u) return "from " + zahl(*u);
+    if (o) return "up to " + zahl(*o);
     return "any number";
 }
 
 Eingabemodell::Pruefung Eingabemodell::pruefen(const std::string& text) const {
     Pruefung p;
+    if (!bekannt_) {
+        p.meldung = KeineGrenzen;
+        return p;
+    }
     std::optional<double> d = alsZahl(text);
     if (!d) {
         p.meldung = "'" + text + "' is no number: enter a value " + bereich();
         return p;
     }
-    p.wert = *d;
-    // Three decimals are all a field shows: a value is judged as shown.
-    const double gezeigt = std::round(*d * 1000) / 1000;
-    if ((untere_ && gezeigt < *untere_ - 1e-9) || (obere_ && gezeigt > *obere_ + 1e-9)) {
-        p.meldung = zahl(*d) + " is outside the limits: enter a value " + bereich();
+    // The value is judged and written as the row shows it: 240.0004 min is 240 min.
+    p.wert = runden(*d);
+    p.gerundet = std::abs(p.wert - *d) > Toleranz;
+    const std::optional<double> u = unten(), o = oben();
+    if (u && o && *u > *o + Toleranz) {
+        p.meldung = "The limits of this row lie outside what the machine can hold: it takes no "
+                    "value.";
+        return p;
+    }
+    if ((u && p.wert < *u - Toleranz) || (o && p.wert > *o + Toleranz)) {
+        p.meldung = zahl(p.wert) + " is outside the limits: enter a value " + bereich();
         return p;
     }
     p.gueltig = true;
     return p;
 }
 
+std::optional<Eingabemodell::Bereich> Eingabemodell::anzeigeBereich(const VWSVarIn& feld) {
+    std::optional<Bereich> b = feld.wertebereich();
+    if (!b) return std::nullopt;
+    const double f = feld.anzeigeFaktor() > 0 ? feld.anzeigeFaktor() : 1.0;
+    return Bereich{b->first / f, b->second / f};
+}
+
 std::optional<std::string> Eingabemodell::grenzenPruefen(double min, double max, double absMin,
-                                                         double absMax, int stufe) {
+                                                         double absMax, int stufe,
+                                                         std::optional<Bereich> maschine) {
     if (min > max)
         return "The lower limit " + zahl(min) + " is above the upper limit " + zahl(max) + ".";
     if (min < absMin || max > absMax)
         return "The limits must lie within the absolute bounds " + zahl(absMin) + " to " +
                zahl(absMax) + ".";
+    if (maschine && (min < maschine->first - Toleranz || max > maschine->second + Toleranz))
+        return "The limits must lie within what the machine holds: " + zahl(maschine->first) +
+               " to " + zahl(maschine->second) + ".";
     if (stufe < 0 || stufe > 5)
         return "The password level must be 0 to 5, not " + std::to_string(stufe) + ".";
     return std::nullopt;

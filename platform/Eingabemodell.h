@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/VWSVarIn.h"
 #include "platform/Wert.h"
@@ -10,41 +11,66 @@ namespace zyklora::plattform {
 
 /// Limits, scaling and validation of one entry, asked by the numeric input panel and by the
 /// limits panel alike: values are entered in display units (the field's raw value divided by
-/// its display factor) and checked against the limits in display units.
+/// its display factor), rounded to the decimals the row shows and checked against the limits
+/// and against what the machine's element can hold.
 class Eingabemodell {
   public:
     struct Pruefung {
         bool gueltig = false;
-        double wert = 0;      // display units
+        double wert = 0;      // display units, rounded as the row shows it
         std::string meldung;  // why not, for the operator
+        bool gerundet = false;  // the entry had more decimals than the row keeps
     };
+    using Bereich = std::pair<double, double>;
 
-    /// The model of a setpoint field: its display factor and its input limits (members 21, 22);
-    /// a field without limit texts takes any number.
+    /// The model of a setpoint field: display factor, decimals, input limits (members 21, 22)
+    /// and the machine's range. A field without both limit texts takes nothing: its limits are
+    /// unknown.
     static Eingabemodell fuerFeld(const VWSVarIn& feld);
-    Eingabemodell(std::optional<double> untere, std::optional<double> obere, double faktor);
+    /// A model that takes nothing, for a row whose limits are unknown.
+    static Eingabemodell ohneGrenzen();
+    /// Limits in display units (nothing: open on that side); `rohBereich` in raw units.
+    Eingabemodell(std::optional<double> untere, std::optional<double> obere, double faktor,
+                  int stellen = 3, std::optional<Bereich> rohBereich = std::nullopt);
 
     /// The value shown for raw value `roh`.
     double anzeige(const Wert& roh) const;
     /// The raw value stored for display value `wert`.
     Wert roh(double wert) const;
-    /// Checks an entry: a number (with "." or ",") within the limits.
+    /// Checks an entry: a number (with "." or ",") that, rounded to the row's decimals, lies
+    /// within the limits and the machine's range.
     Pruefung pruefen(const std::string& text) const;
     /// "from 0.1 to 120": the range in words, for messages and the panel's heading.
     std::string bereich() const;
-    bool negativErlaubt() const { return !untere_ || *untere_ < 0; }
+    bool negativErlaubt() const;
     double faktor() const { return faktor_; }
+    /// False for a row whose limits are unknown: it takes no value.
+    bool grenzenBekannt() const { return bekannt_; }
 
-    /// Checks a row's new limits and level, all in display units; the message when refused.
+    /// Checks a row's new limits and level, all in display units, within the absolute bounds
+    /// and what the machine can hold (`maschine`, display units); the message when refused.
     static std::optional<std::string> grenzenPruefen(double min, double max, double absMin,
-                                                     double absMax, int stufe);
+                                                     double absMax, int stufe,
+                                                     std::optional<Bereich> maschine = {});
 
     /// A number with up to three decimals and a point: "0.1", "120", "-2.5".
     static std::string zahl(double wert);
+    /// The machine's range of a field in display units, nothing when the field has none.
+    static std::optional<Bereich> anzeigeBereich(const VWSVarIn& feld);
+
+    /// Message for a row whose limits are unknown.
+    static constexpr const char* KeineGrenzen = "No limits known for this row: it takes no value.";
 
   private:
+    double runden(double wert) const;
+    std::optional<double> unten() const;
+    std::optional<double> oben() const;
+
     std::optional<double> untere_, obere_;
     double faktor_;
+    int stellen_;
+    std::optional<Bereich> rohBereich_;
+    bool bekannt_ = true;
 };
 
 }  // namespace zyklora::plattform

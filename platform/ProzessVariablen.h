@@ -23,6 +23,12 @@ class ProzessVariablen {
     /// Reports later changes of the variable on the user-interface thread, one at a time.
     virtual Abo beobachten(const std::string& name, Beobachter beobachter) = 0;
     virtual void abbestellen(Abo abo) = 0;
+    /// Starts writes of machine variables that the machine takes as one; groups do not nest.
+    virtual void gruppeBeginnen() {}
+    /// Ends the group: `behalten` makes its writes permanent as one (a run-time error, and the
+    /// machine holding what it held before the group, when that fails); otherwise the machine
+    /// gets back what it held before the group.
+    virtual void gruppeBeenden(bool behalten) { (void)behalten; }
 };
 
 }  // namespace zyklora::plattform

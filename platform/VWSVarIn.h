@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <utility>
+
 #include "platform/Steuerelement.h"
 
 namespace zyklora::plattform {
@@ -20,6 +23,14 @@ class VWSVarIn : public Steuerelement {
     /// Member 22: lower input limit, in display units, as text.
     virtual void setUntereGrenze(const std::string& grenze) = 0;
     virtual std::string untereGrenze() const = 0;
+    /// What the machine's element can hold, in raw units (a 16-bit word, 32-bit milliseconds):
+    /// an entry outside it is refused whatever the limits say. Nothing when not set.
+    virtual void setWertebereich(std::optional<std::pair<double, double>> bereich) = 0;
+    virtual std::optional<std::pair<double, double>> wertebereich() const = 0;
+    /// Decimals of an entry in display units: it is rounded to them before it is checked, so
+    /// the value checked is the value written.
+    virtual void setNachkommastellen(int16_t stellen) = 0;
+    virtual int16_t nachkommastellen() const = 0;
     /// Text colour 0x00BBGGRR.
     virtual int32_t ForeColor() const = 0;
     virtual void setForeColor(int32_t farbe) = 0;

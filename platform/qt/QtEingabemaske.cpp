@@ -82,8 +82,7 @@ void QtEingabemaske::setMaskeAktiv(bool aktiv) {
     if (!aktiv) return;
     // A new entry starts empty, from the field's value and limits.
     text_.clear();
-    modell_ =
-        feld_ ? Eingabemodell::fuerFeld(*feld_) : Eingabemodell(std::nullopt, std::nullopt, 1.0);
+    modell_ = feld_ ? Eingabemodell::fuerFeld(*feld_) : Eingabemodell::ohneGrenzen();
     bereich_->setText(QString::fromStdString("Allowed: " + modell_->bereich()));
     const double start = feld_ ? modell_->anzeige(feld_->value()) : 0.0;
     vorher_->setText(QString::fromStdString("Now: " + Eingabemodell::zahl(start)));
@@ -112,7 +111,15 @@ void QtEingabemaske::aktualisieren() {
     const Eingabemodell::Pruefung p =
         modell_ ? modell_->pruefen(text_.toStdString()) : Eingabemodell::Pruefung{};
     ok_->setEnabled(aktiv_ && p.gueltig);
-    meldung_->setText(text_.isEmpty() || p.gueltig ? QString() : QString::fromStdString(p.meldung));
+    QString meldung;
+    if (!modell_ || !modell_->grenzenBekannt())
+        meldung = QString::fromStdString(Eingabemodell::KeineGrenzen);
+    else if (!text_.isEmpty() && !p.gueltig)
+        meldung = QString::fromStdString(p.meldung);
+    else if (p.gueltig && p.gerundet)
+        meldung = QString::fromStdString("Taken as " + Eingabemodell::zahl(p.wert) +
+                                         ": the row keeps no more decimals.");
+    meldung_->setText(meldung);
 }
 
 void QtEingabemaske::bestaetigen() {

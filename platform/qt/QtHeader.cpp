@@ -23,6 +23,12 @@ QtHeader::QtHeader(const Entwurf& entwurf, float tppX, float tppY, QWidget* elte
     maschine_ = beschriftung("Maschine", Qt::AlignHCenter);
     benutzer_ = beschriftung("Benutzer", Qt::AlignRight);
     zeit_ = beschriftung("Zeit", Qt::AlignRight);
+    hinweis_ = beschriftung("Hinweis", Qt::AlignLeft);
+    QPalette rot = palette();
+    rot.setColor(QPalette::Window, QColor(0xB0, 0, 0));
+    hinweis_->setPalette(rot);
+    hinweis_->setAutoFillBackground(true);
+    hinweis_->setVisible(false);
     sprache_ = new QToolButton(this);
     sprache_->setObjectName("Sprache");
     sprache_->setFocusPolicy(Qt::NoFocus);
@@ -45,13 +51,23 @@ void QtHeader::setSprache(const QString& text) {
     sprache_->setText(text);
 }
 
+void QtHeader::setHinweis(const std::string& text) {
+    hinweis_->setText(QString::fromStdString(text));
+    hinweis_->setVisible(!text.empty());
+    resizeEvent(nullptr);
+}
+
 void QtHeader::resizeEvent(QResizeEvent*) {
     const int w = width(), h = height(), rand = h / 8;
     const int punkte = std::max(8, h / 5);
     for (QWidget* l :
          std::initializer_list<QWidget*>{titel_, maschine_, benutzer_, zeit_, sprache_})
         l->setFont(seitenSchrift(static_cast<float>(punkte) * 0.75f));
-    titel_->setGeometry(rand, 0, w * 4 / 10, h);
+    // A notice takes the lower half of the title's place, so the title and the machine stay.
+    const bool hinweis = !hinweis_->text().isEmpty();
+    titel_->setGeometry(rand, 0, w * 4 / 10, hinweis ? h / 2 : h);
+    hinweis_->setGeometry(0, h / 2, w * 6 / 10, h - h / 2);
+    hinweis_->setFont(seitenSchrift(static_cast<float>(punkte) * 0.6f));
     maschine_->setGeometry(w * 4 / 10, 0, w * 2 / 10, h);
     benutzer_->setGeometry(w * 6 / 10, 0, w * 2 / 10, h / 2);
     zeit_->setGeometry(w * 6 / 10, h / 2, w * 2 / 10, h / 2);
@@ -65,6 +81,7 @@ void QtHeader::zustandSchreiben(QJsonObject& z) const {
     z["user"] = benutzer_->text();
     z["time"] = zeit_->text();
     z["language"] = sprache_->text();
+    z["notice"] = hinweis_->text();
 }
 
 }  // namespace zyklora::plattform

@@ -23,6 +23,7 @@ class QtHeader : public QtElement<Header, QFrame> {
     void setBenutzer(const QString& text);
     void setZeit(const QString& text);
     void setSprache(const QString& text);
+    void setHinweis(const std::string& text) override;
     void zustandSchreiben(QJsonObject& ziel) const override;
 
   signals:
@@ -37,6 +38,7 @@ class QtHeader : public QtElement<Header, QFrame> {
     QLabel* benutzer_;
     QLabel* zeit_;
     QToolButton* sprache_;
+    QLabel* hinweis_;
 };
 
 }  // namespace zyklora::plattform

@@ -133,7 +133,9 @@ bool QtIniEingabe::bestaetigen() {
     else if (!stufeOk)
         fehler = "The password level must be a whole number from 0 to 5.";
     else
-        fehler = Eingabemodell::grenzenPruefen(u.wert, o.wert, absMin_, absMax_, stufe);
+        fehler = Eingabemodell::grenzenPruefen(
+            u.wert, o.wert, absMin_, absMax_, stufe,
+            feld_ ? Eingabemodell::anzeigeBereich(*feld_) : std::nullopt);
     if (fehler) {
         meldung_->setText(QString::fromStdString(*fehler));
         return false;

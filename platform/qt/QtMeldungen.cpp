@@ -17,4 +17,18 @@ void QtMeldungen::zeige(const std::string& text) {
     box.exec();
 }
 
+bool QtMeldungen::frage(const std::string& text) {
+    if (!interaktiv_) {
+        if (protokoll_)
+            protokoll_->meldung(text + (antwortOhneBediener_ ? " - yes" : " - no"));
+        return antwortOhneBediener_;
+    }
+    if (protokoll_) protokoll_->meldung(text);
+    QMessageBox box(QMessageBox::Question, "Zyklora", QString::fromStdString(text),
+                    QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+    box.setObjectName("Frage");
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 }  // namespace zyklora::plattform

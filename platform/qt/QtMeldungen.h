@@ -13,10 +13,14 @@ class QtMeldungen : public Meldungen {
   public:
     QtMeldungen(std::shared_ptr<Protokoll> protokoll, bool interaktiv);
     void zeige(const std::string& text) override;
+    bool frage(const std::string& text) override;
+    /// The answer to a question without an operator (yes unless set).
+    void setAntwortOhneBediener(bool ja) { antwortOhneBediener_ = ja; }
 
   private:
     std::shared_ptr<Protokoll> protokoll_;
     bool interaktiv_;
+    bool antwortOhneBediener_ = true;
 };
 
 }  // namespace zyklora::plattform

@@ -72,6 +72,11 @@ void QtVWSVarIn::zustandSchreiben(QJsonObject& z) const {
     z["upperLimit"] = QString::fromStdString(obere_);
     z["lowerLimit"] = QString::fromStdString(untere_);
     z["foreColor"] = farbe_;
+    z["decimals"] = stellen_;
+    if (bereich_) {
+        z["rawMin"] = bereich_->first;
+        z["rawMax"] = bereich_->second;
+    }
 }
 
 void QtVWSVarIn::mousePressEvent(QMouseEvent* e) {

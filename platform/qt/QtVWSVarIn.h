@@ -24,6 +24,12 @@ class QtVWSVarIn : public QtElement<VWSVarIn, QLabel> {
     std::string obereGrenze() const override { return obere_; }
     void setUntereGrenze(const std::string& grenze) override { untere_ = grenze; }
     std::string untereGrenze() const override { return untere_; }
+    void setWertebereich(std::optional<std::pair<double, double>> bereich) override {
+        bereich_ = bereich;
+    }
+    std::optional<std::pair<double, double>> wertebereich() const override { return bereich_; }
+    void setNachkommastellen(int16_t stellen) override { stellen_ = stellen; }
+    int16_t nachkommastellen() const override { return stellen_; }
     int32_t ForeColor() const override { return farbe_; }
     void setForeColor(int32_t farbe) override;
     std::string variable() const override { return variable_; }
@@ -48,6 +54,8 @@ class QtVWSVarIn : public QtElement<VWSVarIn, QLabel> {
     double faktor_;
     bool skaliert_ = true;
     std::string obere_, untere_;
+    std::optional<std::pair<double, double>> bereich_;
+    int16_t stellen_ = 3;
     int32_t farbe_ = 0;
     MausHandler mausHandler_;
 };

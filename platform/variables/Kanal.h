@@ -18,6 +18,9 @@ class Kanal {
     virtual Wert lesen(const std::string& name) = 0;
     /// Stores `wert`; a run-time error, and nothing changed, when the channel cannot take it.
     virtual void schreiben(const std::string& name, const Wert& wert) = 0;
+    /// Writes until `gruppeBeenden` are taken as one (see ProzessVariablen).
+    virtual void gruppeBeginnen() {}
+    virtual void gruppeBeenden(bool behalten) { (void)behalten; }
     void beiAenderung(Aenderung handler) { aenderung_ = std::move(handler); }
 
   protected:

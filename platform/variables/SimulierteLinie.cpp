@@ -64,7 +64,12 @@ SimulierteLinie::SimulierteLinie(const std::vector<std::string>& bezeichnungen, 
         for (int n = 1; n <= 6; ++n)
             orte_[name(bez, "_ddzaehler_" + std::to_string(n) + ">")] = {bez, Art::DD, n};
     }
-    if (!datei_.empty()) laden();
+    if (!datei_.empty()) {
+        // A replace that a crash interrupted leaves its temporary file; the presets file itself
+        // is whole.
+        ::unlink((datei_ + ".tmp").c_str());
+        laden();
+    }
 }
 
 std::string SimulierteLinie::name(const std::string& bez, const std::string& suffix) {
@@ -135,7 +140,7 @@ void SimulierteLinie::schreiben(const std::string& name, const Wert& wert) {
     m = neu;
     bool preset =
         o.art == Art::Zeiten || o.art == Art::Zaehler || (o.art == Art::DD && o.nummer % 2 == 1);
-    if (preset && !datei_.empty()) {
+    if (preset && !datei_.empty() && !gruppe_) {
         try {
             speichern();
         } catch (...) {
@@ -144,6 +149,45 @@ void SimulierteLinie::schreiben(const std::string& name, const Wert& wert) {
         }
     }
     melden(name, wertVon(m, o));
+}
+
+void SimulierteLinie::gruppeBeginnen() {
+    gruppe_ = true;
+    vorGruppe_ = maschinen_;
+}
+
+void SimulierteLinie::gruppeBeenden(bool behalten) {
+    if (!gruppe_) return;
+    gruppe_ = false;
+    if (behalten) {
+        if (datei_.empty() || maschinen_.empty()) return;
+        try {
+            speichern();
+            return;
+        } catch (...) {
+            vorgabenZurueck(vorGruppe_);  // not on disk, so not written
+            throw;
+        }
+    }
+    vorgabenZurueck(vorGruppe_);
+}
+
+// Only the presets go back: the DD actual values went on counting meanwhile.
+void SimulierteLinie::vorgabenZurueck(const std::map<std::string, Maschine>& alt) {
+    for (const auto& [bez, vorher] : alt) {
+        Maschine& m = maschinen_.at(bez);
+        const bool zeiten = m.zeiten != vorher.zeiten, zaehler = m.zaehler != vorher.zaehler;
+        m.zeiten = vorher.zeiten;
+        m.zaehler = vorher.zaehler;
+        if (zeiten) melden(name(bez, "_zeiten>"), wertVon(m, orte_.at(name(bez, "_zeiten>"))));
+        if (zaehler)
+            melden(name(bez, "_zaehler>"), wertVon(m, orte_.at(name(bez, "_zaehler>"))));
+        for (int n = 1; n <= 5; n += 2) {
+            if (m.dd[n] == vorher.dd[n]) continue;
+            m.dd[n] = vorher.dd[n];
+            melden(name(bez, "_ddzaehler_" + std::to_string(n) + ">"), Wert(m.dd[n]));
+        }
+    }
 }
 
 void SimulierteLinie::zaehlen(int32_t schritte) {

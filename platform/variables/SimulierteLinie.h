@@ -21,6 +21,10 @@ class SimulierteLinie : public Kanal {
 
     Wert lesen(const std::string& name) override;
     void schreiben(const std::string& name, const Wert& wert) override;
+    /// The presets written until the group ends reach the file in one replace, so a crash
+    /// leaves all of them or none.
+    void gruppeBeginnen() override;
+    void gruppeBeenden(bool behalten) override;
 
     /// Lets the machines run: each DD actual value counts up by `schritte`.
     void zaehlen(int32_t schritte);
@@ -48,6 +52,7 @@ class SimulierteLinie : public Kanal {
     Wert wertVon(const Maschine& m, const Ort& o) const;
     void laden();
     void speichern() const;
+    void vorgabenZurueck(const std::map<std::string, Maschine>& alt);
     static std::string name(const std::string& bezeichnung, const std::string& suffix);
 
     std::string datei_;
@@ -55,6 +60,8 @@ class SimulierteLinie : public Kanal {
     std::vector<std::string> reihenfolge_;
     std::map<std::string, Ort> orte_;
     std::vector<std::string> hinweise_;
+    bool gruppe_ = false;
+    std::map<std::string, Maschine> vorGruppe_;
 };
 
 }  // namespace zyklora::plattform

@@ -27,6 +27,8 @@ class VariablenLaufzeit : public ProzessVariablen {
     void schreiben(const std::string& name, const Wert& wert, int16_t& status) override;
     Abo beobachten(const std::string& name, Beobachter beobachter) override;
     void abbestellen(Abo abo) override;
+    void gruppeBeginnen() override { maschine_->gruppeBeginnen(); }
+    void gruppeBeenden(bool behalten) override { maschine_->gruppeBeenden(behalten); }
 
     /// Hands every queued change to its watchers now.
     void zustellen();

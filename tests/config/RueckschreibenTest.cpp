@@ -69,7 +69,7 @@ TEST_F(Rueckschreiben, DieSeitenstufeEinerGesperrtenZeileErreichtDieDatenbankNic
     EXPECT_EQ(seite->ZeilenDef[25].Pass, 10) << "the page keeps its lock";
 }
 
-TEST_F(Rueckschreiben, OhneDatensaetzeBekommenNurDieFelderIhreGrenzen) {
+TEST_F(Rueckschreiben, OhneDatensaetzeBleibenDieFelderOhneGrenzen) {
     vorbereiten("CurrentMachine=3\nMachines=3");  // machine 3, "M3", has no records
     ASSERT_EQ(seite->MaschinenBez, "M3");
     ASSERT_EQ(MService::PresetDefAnzahl, 0);
@@ -78,8 +78,8 @@ TEST_F(Rueckschreiben, OhneDatensaetzeBekommenNurDieFelderIhreGrenzen) {
     seite->ZeilenDef[7].Max = 2.5;
     seite->IniSchreiben();
     EXPECT_EQ(tabelle.inhalt(), vorher);
-    EXPECT_EQ(seite->Sollwert[7]->untereGrenze(), "1.250");
-    EXPECT_EQ(seite->Sollwert[7]->obereGrenze(), "2.500");
+    EXPECT_EQ(seite->Sollwert[7]->untereGrenze(), "") << "nothing of the row is known";
+    EXPECT_EQ(seite->Sollwert[7]->obereGrenze(), "");
     EXPECT_TRUE(berichte().empty());
 }
 

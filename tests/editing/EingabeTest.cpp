@@ -12,6 +12,7 @@
 #include "platform/qt/QtEingabemaske.h"
 #include "platform/qt/QtIniEingabe.h"
 #include "tests/fixtures/Presettabelle.h"
+#include "tests/editing/Bedienung.h"
 #include "tests/fixtures/Seitenumgebung.h"
 
 namespace zyklora::test {
@@ -19,51 +20,7 @@ namespace {
 
 using plattform::Wert;
 
-const std::string Zeiten = "Ch1.X7_T_zeiten<.mX7_zeiten>";
-
-// A page on the real widgets, driven with mouse and key clicks as an operator would.
-class Eingabe : public Seitentest {
-  protected:
-    Presettabelle tabelle{panel.pfad("Zyklora/Zyklora.mdb")};
-
-    void zeigen(int aufloesung = 1280, const std::string& weitere = "StartLevel=5") {
-        panel.panelIni(aufloesung, weitere);
-        panel.schreiben("Zyklora/Zyklora.ini",
-                        "[Machine1]\nF10=TRUE\n[Footer]\nF10=Standard\\save.gif\nF3=pw\n");
-        std::string texte = "Standard.15000=Input is not permitted here\n";
-        for (int n = 31; n <= 38; ++n)
-            texte += "@Zyklora.X7." + std::to_string(n) + "=Counter " + std::to_string(n) + "\n";
-        panel.schreiben("Texte/de.txt", texte);
-        panel.schreiben("Parameter/Line.ini",
-                        "[X7]\nTimes=1000,2000,3000,4000,5000,6000,7000,8000,9000,10000,11000,"
-                        "12000,13000,14000,15000,16000\nCounters=1,2,3,4,5,6,7,8\n");
-        tabelle.anlegen(Presettabelle::maschine("X7"));
-        starten();
-        container->show();
-        container->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(container.get()));
-        seite->UserControl_Show();
-    }
-    QWidget* kind(const char* name) { return container->findChild<QWidget*>(name); }
-    plattform::QtEingabemaske& maske() {
-        return *container->findChild<plattform::QtEingabemaske*>("Eingabemaske");
-    }
-    plattform::QtIniEingabe& ini() {
-        return *container->findChild<plattform::QtIniEingabe*>("IniEingabe");
-    }
-    void tippen(const QString& text) {
-        for (QChar c : text) {
-            QString name = c == '.' ? "Punkt" : QString("Ziffer") + c;
-            QTest::mouseClick(maske().findChild<QToolButton*>(name), Qt::LeftButton);
-        }
-    }
-    void tap(int zeile) {
-        QTest::mouseClick(kind(qPrintable(QString("Sollwert_%1").arg(zeile))), Qt::LeftButton);
-    }
-    void taste(Qt::Key k) { QTest::keyClick(container.get(), k); }
-    Wert maschine(const std::string& name) { return plattform->laufzeit().lesen(name); }
-    QString meldungstext() { return maske().findChild<QLabel*>("Meldung")->text(); }
-};
+class Eingabe : public Bedienung {};
 
 TEST_F(Eingabe, TippenEingebenBestaetigenUndOkSchreibtDieMaschine) {
     zeigen();
@@ -315,10 +272,12 @@ TEST_F(Eingabe, DdWertWirdLiveGezeigt) {
 
 TEST_F(Eingabe, ZaehlerUeber32767SiehtManNachDemLesenWieEingegeben) {
     zeigen();
-    tap(21);
-    tippen("1000");  // the counter rows' limits are 0 to 1000
+    tabelle.sql("UPDATE PRESET_DEFS SET Max = 65535, abs_max = 65535 WHERE id = 18");
+    seite->UserControl_Show();
+    ASSERT_EQ(seite->Sollwert[22]->obereGrenze(), "65535.000");
+    tap(22);
+    tippen("40000");
     QTest::keyClick(&maske(), Qt::Key_Return);
-    seite->Sollwert[22]->setValue(Wert(40000.0));
     taste(Qt::Key_F10);
     EXPECT_EQ(maschine("Ch1.X7_T_zeiten<.mX7_zaehler>").element(1), Wert(int16_t{-25536}))
         << "the 16-bit word";

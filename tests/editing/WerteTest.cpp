@@ -25,6 +25,11 @@ class Werte : public Seitentest {
     }
     Wert maschine(const std::string& name) { return plattform->laufzeit().lesen(name); }
     void setzen(int zeile, Wert w) { seite->Sollwert[zeile]->setValue(std::move(w)); }
+    // A value the operator entered: OK writes it.
+    void eingeben(int zeile, Wert w) {
+        setzen(zeile, std::move(w));
+        seite->Eingegeben[static_cast<std::size_t>(zeile)] = true;
+    }
 };
 
 TEST_F(Werte, LangzeitzeilenZeigenMinutenUndStundenUndKommenUnveraendertZurueck) {
@@ -54,7 +59,7 @@ TEST_F(Werte, ZaehlerWerdenAls16BitWortGeschrieben) {
     for (const Zaehlerfall& f : faelle) {
         SCOPED_TRACE(f.feld);
         const Wert vorher = maschine(Zaehler).element(2);
-        setzen(23, Wert(f.feld));
+        eingeben(23, Wert(f.feld));
         std::size_t berichteVorher = berichte().size();
         seite->WerteSchreiben();
         if (f.maschine) {
@@ -67,16 +72,25 @@ TEST_F(Werte, ZaehlerWerdenAls16BitWortGeschrieben) {
     }
 }
 
-TEST_F(Werte, FuenfLesezugriffeZweiLeseUndFuenfSchreibzugriffe) {
+TEST_F(Werte, OkLiestAllesSchreibtNurDasEingegebeneUndLiestEsZurueck) {
     vorbereiten();
     plattform->variablen().maschinenLesen = 0;
     seite->WerteLesen();
     EXPECT_EQ(plattform->variablen().maschinenLesen, 5);
     plattform->variablen().maschinenLesen = 0;
     plattform->variablen().maschinenSchreiben = 0;
-    seite->WerteSchreiben();
-    EXPECT_EQ(plattform->variablen().maschinenLesen, 2);
-    EXPECT_EQ(plattform->variablen().maschinenSchreiben, 5);
+    eingeben(16, Wert(int32_t{9500}));
+    eingeben(21, Wert(int16_t{13}));
+    EXPECT_TRUE(seite->WerteSchreiben());
+    EXPECT_EQ(plattform->variablen().maschinenLesen, 10) << "five before, five to read back";
+    EXPECT_EQ(plattform->variablen().maschinenSchreiben, 2) << "the times and the counters";
+    EXPECT_EQ(maschine(Zeiten).element(15), Wert(int32_t{9500})) << "the last row is written";
+    EXPECT_EQ(maschine(Zeiten).element(14), Wert(int32_t{60000}));
+    EXPECT_EQ(maschine(Zaehler).element(0), Wert(int16_t{13}));
+
+    plattform->variablen().maschinenSchreiben = 0;
+    EXPECT_TRUE(seite->WerteSchreiben()) << "nothing entered: nothing to write";
+    EXPECT_EQ(plattform->variablen().maschinenSchreiben, 0);
 }
 
 TEST_F(Werte, DanachIstNichtsOffenUndDieTastenZehnUndElfSindNormal) {
@@ -103,7 +117,7 @@ TEST_F(Werte, DieDritteDDZeileNimmtAuchVerborgenTeil) {
     ASSERT_FALSE(seite->Mit3DD);
     seite->WerteLesen();
     EXPECT_EQ(seite->Sollwert[35]->value(), Wert(int32_t{300}));
-    setzen(35, Wert(int32_t{301}));
+    eingeben(35, Wert(int32_t{301}));
     seite->WerteSchreiben();
     EXPECT_EQ(maschine("Ch1.X7_T_zeiten<.mX7_ddzaehler_5>"), Wert(int32_t{301}));
 }
@@ -119,16 +133,16 @@ TEST_F(Werte, NachEinemFehlgeschlagenenLesenWirdDieseVariableUebersprungen) {
     EXPECT_EQ(seite->Sollwert[21]->value(), Wert(int16_t{12})) << "the other variables are read";
     EXPECT_EQ(berichte(), (std::vector<std::string>{"WerteLesen:5"}));
 
-    setzen(1, Wert(int32_t{7777}));
-    setzen(21, Wert(int16_t{99}));
+    eingeben(1, Wert(int32_t{7777}));
+    eingeben(21, Wert(int16_t{99}));
     const int geschrieben = plattform->variablen().maschinenSchreiben;
-    seite->WerteSchreiben();
-    EXPECT_EQ(plattform->variablen().maschinenSchreiben, geschrieben + 4)
-        << "nothing written to the time array";
+    EXPECT_FALSE(seite->WerteSchreiben());
+    EXPECT_EQ(plattform->variablen().maschinenSchreiben, geschrieben)
+        << "a variable that cannot be read first writes nothing at all";
+    EXPECT_TRUE(seite->Geaendert) << "the entries stay pending";
     plattform->variablen().unbekannt.clear();
     EXPECT_EQ(maschine(Zeiten).element(0), Wert(int32_t{1500}));
-    EXPECT_EQ(maschine(Zaehler).element(0), Wert(int16_t{99}))
-        << "the counters are written, not the times into them";
+    EXPECT_EQ(maschine(Zaehler).element(0), Wert(int16_t{12}));
 }
 
 }  // namespace

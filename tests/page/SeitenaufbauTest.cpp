@@ -131,13 +131,13 @@ TEST_F(Seitenaufbau, ZweimalGezeigtGibtDieselbeSeite) {
     EXPECT_TRUE(berichte().empty());
 }
 
-TEST_F(Seitenaufbau, EineLeereDatenbankLaesstLinksOffenUndSperrtRechts) {
+TEST_F(Seitenaufbau, EineLeereDatenbankSperrtJedeZeile) {
     panel.panelIni();
     tabelle.anlegen({});
     zeigen();
     for (int i : {1, 16, 31}) {
-        EXPECT_EQ(seite->Sollwert[i]->untereGrenze(), "") << "limits are not touched";
-        EXPECT_TRUE(seite->Sollwert[i]->Enabled()) << i;
+        EXPECT_EQ(seite->Sollwert[i]->untereGrenze(), "") << "no limits known";
+        EXPECT_FALSE(seite->Sollwert[i]->Enabled()) << i;
     }
     for (int i = 21; i <= 28; ++i) {
         EXPECT_EQ(seite->Beschriftung[i]->textSchluessel(), "-");
@@ -162,6 +162,7 @@ struct Darstellungsfall {
     bool gruen, mitGruen;
     bool offen;
     int32_t feldfarbe;
+    uint8_t gelesen = PresetDef::Alle;
 };
 
 TEST_F(Seitenaufbau, GesperrteZeilenGrauOffeneSchwarzGruenNurMitGruen) {
@@ -172,11 +173,17 @@ TEST_F(Seitenaufbau, GesperrteZeilenGrauOffeneSchwarzGruenNurMitGruen) {
         {0, 0, false, false, true, 0x000000}, {10, 9, false, false, false, 0x808080},
         {2, 5, true, true, true, 0x008000},   {2, 5, true, false, true, 0x000000},
         {6, 5, true, true, false, 0x808080},  {-1, 0, false, true, true, 0x000000},
+        // A level or a limit that could not be read locks the row at any level.
+        {0, 5, false, false, false, 0x808080, PresetDef::Alle & ~64},
+        {0, 5, false, false, false, 0x808080, PresetDef::Alle & ~32},
+        {0, 5, false, false, false, 0x808080, PresetDef::Alle & ~4},
     };
+    seite->DefinitionenGelesen = true;
     for (const Darstellungsfall& f : faelle) {
         SCOPED_TRACE(std::to_string(f.pass) + " at level " + std::to_string(f.stufe));
         seite->PasswortStufe = f.stufe;
         seite->ZeilenDef[22].Pass = f.pass;
+        seite->ZeilenDef[22].gelesen = f.gelesen;
         seite->Sollwert[22]->setForeColor(f.gruen ? 0x008000 : 0x123456);
         seite->DDBeschriftung[32]->setTextFarbe(0x00FF00);
         seite->EingabeDarstellen(f.mitGruen);

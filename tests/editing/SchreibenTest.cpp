@@ -1,0 +1,402 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QLineEdit>
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+#include <random>
+#include <thread>
+
+#include "config/PresetDatenbank.h"
+#include "platform/Plattform.h"
+#include "platform/qt/QtHeader.h"
+#include "platform/qt/QtMeldungen.h"
+#include "platform/services/ProfilDatei.h"
+#include "tests/editing/Bedienung.h"
+
+namespace zyklora::test {
+namespace {
+
+using plattform::Wert;
+
+class Schreiben : public Bedienung {
+  protected:
+    bool okAktiv() { return seite->Fußzeile->tasteFreigabe(10); }
+    std::string hinweis() {
+        return container->findChild<plattform::QtHeader*>()
+            ->findChild<QLabel*>("Hinweis")
+            ->text()
+            .toStdString();
+    }
+    // The footer keys that are enabled, as "1 4 9 ...".
+    std::string freieTasten() {
+        std::string s;
+        for (int16_t t = 1; t <= 11; ++t)
+            if (seite->Fußzeile->tasteFreigabe(t)) s += (s.empty() ? "" : " ") + std::to_string(t);
+        return s;
+    }
+    bool enthaelt(const std::string& text, const std::string& teil) {
+        return text.find(teil) != std::string::npos;
+    }
+};
+
+// A preset database the page cannot read, in the ways a panel folder meets one.
+struct Datenbankfall {
+    const char* name;
+    std::function<void(const Testpanel&, const Presettabelle&)> anlegen;
+};
+
+TEST_F(Schreiben, OhneLesbareDatenbankNimmtKeineZeileEinenWertUndDieSeiteSagtEs) {
+    const Datenbankfall faelle[] = {
+        {"missing", [](const Testpanel&, const Presettabelle&) {}},
+        {"empty file", [](const Testpanel& p, const Presettabelle&) { p.schreiben("Zyklora/Zyklora.mdb", ""); }},
+        {"random bytes",
+         [](const Testpanel& p, const Presettabelle&) { p.schreiben("Zyklora/Zyklora.mdb", std::string(4096, '\x5a')); }},
+        {"an Access file",
+         [](const Testpanel& p, const Presettabelle&) {
+             p.schreiben("Zyklora/Zyklora.mdb",
+                               std::string("\0\1\0\0Standard Jet DB\0", 19) + std::string(2000, 0));
+         }},
+        {"no table",
+         [](const Testpanel& p, const Presettabelle& t) {
+             p.schreiben("Zyklora/Zyklora.mdb", "");
+             t.sql("CREATE TABLE andere (x INTEGER)");
+         }},
+        {"no records of this machine",
+         [](const Testpanel& p, const Presettabelle& t) {
+             p.schreiben("Zyklora/Zyklora.mdb", "");
+             t.anlegen(Presettabelle::maschine("AB"));
+         }},
+    };
+    for (const Datenbankfall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        mitTabelle = false;
+        f.anlegen(panel, tabelle);
+        zeigen(1280, "StartLevel=0");
+        EXPECT_FALSE(seite->DefinitionenGelesen);
+        for (int zeile : {1, 16, 21, 31})
+            EXPECT_FALSE(seite->Sollwert[zeile]->Enabled()) << "row " << zeile;
+        EXPECT_EQ(hinweis(),
+                  "The preset definitions could not be read: no value can be entered.");
+        // Even a tap that reaches the page opens a keypad that takes nothing.
+        seite->Sollwert_MouseDown(1);
+        ASSERT_TRUE(maske().isVisible());
+        tippen("99999");
+        EXPECT_FALSE(maske().findChild<QToolButton*>("OK")->isEnabled());
+        EXPECT_EQ(meldungstext().toStdString(), plattform::Eingabemodell::KeineGrenzen);
+        QTest::keyClick(&maske(), Qt::Key_Return);
+        QTest::keyClick(&maske(), Qt::Key_Escape);
+        EXPECT_FALSE(seite->Geaendert);
+        EXPECT_EQ(maschine(Zeiten).element(0), Wert(int32_t{1000}));
+        beenden();
+        std::filesystem::remove(panel.pfad("Zyklora/Zyklora.mdb"));
+    }
+}
+
+TEST_F(Schreiben, EineVonAnderenGesperrteDatenbankBeimStartSperrtDieSeite) {
+    tabelle.anlegen(zeilen);
+    mitTabelle = false;
+    sqlite3* sperre = nullptr;
+    ASSERT_EQ(sqlite3_open(panel.pfad("Zyklora/Zyklora.mdb").c_str(), &sperre), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(sperre, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    MService::SperrWartezeitMs = 100;
+    zeigen(1280, "StartLevel=5");
+    sqlite3_exec(sperre, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(sperre);
+    MService::SperrWartezeitMs = 2000;
+    EXPECT_FALSE(seite->DefinitionenGelesen);
+    EXPECT_FALSE(seite->Sollwert[1]->Enabled());
+    EXPECT_FALSE(hinweis().empty());
+    seite->UserControl_Show();
+    EXPECT_TRUE(seite->DefinitionenGelesen) << "free again: the next build reads it";
+    EXPECT_TRUE(seite->Sollwert[1]->Enabled());
+    EXPECT_EQ(hinweis(), "");
+}
+
+TEST_F(Schreiben, EinUnlesbaresFeldSperrtSeineZeileUndDasGrenzpanelBleibtZu) {
+    zeigen();
+    tabelle.sql("UPDATE PRESET_DEFS SET Max = 'abc' WHERE id = 2");
+    tabelle.sql("UPDATE PRESET_DEFS SET Pass = NULL WHERE id = 3");
+    tabelle.sql("UPDATE PRESET_DEFS SET abs_max = x'00ff' WHERE id = 17");
+    seite->UserControl_Show();
+    for (int zeile : {2, 3, 21}) {
+        SCOPED_TRACE(zeile);
+        EXPECT_FALSE(seite->Sollwert[zeile]->Enabled());
+        EXPECT_EQ(seite->Sollwert[zeile]->obereGrenze(), zeile == 3 ? "102.000" : "")
+            << "limits only where they are known";
+    }
+    EXPECT_TRUE(seite->Sollwert[1]->Enabled()) << "the other rows stay open";
+    taste(Qt::Key_F4);
+    seite->Sollwert_MouseDown(2);
+    EXPECT_FALSE(ini().isVisible()) << "no limits of another row are offered";
+    EXPECT_EQ(seite->AktZeile, 0);
+    EXPECT_TRUE(enthaelt(letzteMeldung(), "no readable limits or level"));
+    EXPECT_TRUE(seite->Sollwert[1]->Enabled()) << "the rows are open again";
+    // A confirmation without a row changes nothing and is reported.
+    const auto vorher = tabelle.inhalt();
+    seite->IniEingabe_EingabeFertig();
+    EXPECT_EQ(tabelle.inhalt(), vorher);
+    EXPECT_EQ(berichte().back(), "IniEingabe_EingabeFertig:9");
+}
+
+struct Rundungsfall {
+    int zeile;
+    const char* getippt;
+    std::optional<int32_t> ms;  // nothing: refused
+};
+
+TEST_F(Schreiben, EinEintragWirdGeprueftUndGeschriebenWieDieZeileIhnZeigt) {
+    programm = "[Machine1]\nZykloraFormat3=2\nZykloraFormat4=3\n";
+    zeilen[2].max = 240;  // row 3, minutes: 3 … 240
+    zeilen[3].max = 48;   // row 4, hours: 4 … 48
+    zeigen();
+    const Rundungsfall faelle[] = {
+        {3, "240.0004", 14400000}, {3, "240", 14400000}, {3, "3", 180000},
+        {3, "240.001", {}},        {4, "48.0004", 172800000}, {4, "3.9999", 14400000},
+        {4, "48.001", {}},         {1, "100", 100000},        {1, "1", 1000},
+        {1, "100.0004", 100000},   {1, "0.9994", {}},         {16, "115", 115000},
+    };
+    for (const Rundungsfall& f : faelle) {
+        SCOPED_TRACE(std::string("row ") + std::to_string(f.zeile) + ": " + f.getippt);
+        tap(f.zeile);
+        tippen(f.getippt);
+        EXPECT_EQ(maske().findChild<QToolButton*>("OK")->isEnabled(), f.ms.has_value());
+        QTest::keyClick(&maske(), Qt::Key_Return);
+        if (!f.ms) {
+            QTest::keyClick(&maske(), Qt::Key_Escape);
+            EXPECT_FALSE(seite->Geaendert);
+            continue;
+        }
+        taste(Qt::Key_F10);
+        EXPECT_EQ(maschine(Zeiten).element(static_cast<std::size_t>(f.zeile - 1)).alsLong(),
+                  *f.ms);
+    }
+}
+
+struct Zaehlerfall {
+    const char* getippt;
+    std::optional<int16_t> wort;
+    std::optional<int32_t> gezeigt;
+};
+
+TEST_F(Schreiben, EinZaehlerNimmtNurWasSeinWortHaelt) {
+    zeilen[16].abs_max = zeilen[16].max = 70000;  // row 21, as an old database may hold it
+    zeilen[17].abs_min = zeilen[17].min = -100;   // row 22 can be negative
+    zeilen[17].abs_max = zeilen[17].max = 40000;
+    zeigen();
+    const std::pair<int, Zaehlerfall> faelle[] = {
+        {21, {"70000", {}, {}}},          {21, {"65536", {}, {}}},
+        {21, {"65535", -1, 65535}},       {21, {"0", 0, 0}},
+        {22, {"40000", {}, {}}},          {22, {"32767", 32767, 32767}},
+        {21, {"12.5", 13, 13}},
+    };
+    for (const auto& [zeile, f] : faelle) {
+        SCOPED_TRACE(std::string("row ") + std::to_string(zeile) + ": " + f.getippt);
+        tap(zeile);
+        tippen(f.getippt);
+        EXPECT_EQ(maske().findChild<QToolButton*>("OK")->isEnabled(), f.wort.has_value())
+            << meldungstext().toStdString();
+        if (!f.wort) {
+            EXPECT_NE(meldungstext().indexOf(zeile == 21 ? "65535" : "32767"), -1)
+                << "the real range: " << meldungstext().toStdString();
+            QTest::keyClick(&maske(), Qt::Key_Escape);
+            continue;
+        }
+        QTest::keyClick(&maske(), Qt::Key_Return);
+        taste(Qt::Key_F10);
+        EXPECT_EQ(maschine(Zaehler).element(static_cast<std::size_t>(zeile - 21)), Wert(*f.wort));
+        EXPECT_EQ(seite->Sollwert[zeile]->value().alsLong(), *f.gezeigt);
+    }
+
+    // The limits panel keeps a counter's limits within the word as well.
+    taste(Qt::Key_F4);
+    tap(21);
+    ASSERT_TRUE(ini().isVisible());
+    ini().findChild<QLineEdit*>("Untere")->setText("0");
+    ini().findChild<QLineEdit*>("Obere")->setText("70000");
+    ini().findChild<QLineEdit*>("Stufe")->setText("5");
+    EXPECT_FALSE(ini().bestaetigen());
+    EXPECT_NE(ini().findChild<QLabel*>("IniMeldung")->text().indexOf("what the machine holds"), -1);
+    ini().findChild<QLineEdit*>("Obere")->setText("65535");
+    EXPECT_TRUE(ini().bestaetigen()) << "the absolute minimum and level 5 are allowed";
+    EXPECT_EQ(seite->Sollwert[21]->obereGrenze(), "65535.000");
+    EXPECT_EQ(seite->ZeilenDef[21].Pass, 5);
+}
+
+TEST_F(Schreiben, NachOkZeigtDieSeiteWasDieMaschineHaelt) {
+    zeigen();
+    // The machine takes a counter but holds at most 500 of it.
+    plattform->variablen().andersUebernommen[Zaehler] = [](const Wert& w) {
+        Wert neu = w;
+        for (std::size_t i = 0; i < neu.anzahl(); ++i)
+            if (neu.element(i).alsLong() > 500) neu.setzeElement(i, Wert(int16_t{500}));
+        return neu;
+    };
+    eingeben(21, "900");
+    eingeben(1, "2.5");
+    taste(Qt::Key_F10);
+    EXPECT_EQ(seite->Sollwert[21]->value().alsLong(), 500) << "what the machine holds";
+    EXPECT_EQ(seite->Sollwert[21]->ForeColor(), 0x0000C0) << "marked";
+    EXPECT_EQ(seite->Sollwert[1]->value().alsLong(), 2500);
+    EXPECT_EQ(seite->Sollwert[1]->ForeColor(), 0x000000) << "held as entered";
+    EXPECT_TRUE(enthaelt(letzteMeldung(), "other values than entered"));
+    EXPECT_TRUE(enthaelt(letzteMeldung(), "Counter 31: 500"));
+    EXPECT_FALSE(seite->Geaendert);
+}
+
+TEST_F(Schreiben, ZweiPanelsAnEinerLinieBehaltenBeideAenderungen) {
+    zeigen();
+    // The other panel: a page of its own on the same line, opened at the same time.
+    auto andererContainer = std::make_unique<plattform::QtSeitenContainer>();
+    auto andere = std::make_unique<Zyklora>(*andererContainer);
+    andere->UserControl_Initialize();
+    andere->UserControl_Show();
+    andere->Sollwert_MouseDown(2);
+    andererContainer->findChild<plattform::QtEingabemaske*>("Eingabemaske")
+        ->findChild<QToolButton*>("Ziffer7")
+        ->click();
+    andererContainer->findChild<plattform::QtEingabemaske*>("Eingabemaske")
+        ->findChild<QToolButton*>("OK")
+        ->click();
+    eingeben(1, "3");
+    andere->Fußzeile_TasteClick(10);
+    ASSERT_EQ(maschine(Zeiten).element(1), Wert(int32_t{7000}));
+    taste(Qt::Key_F10);
+    EXPECT_EQ(maschine(Zeiten).element(0), Wert(int32_t{3000}));
+    EXPECT_EQ(maschine(Zeiten).element(1), Wert(int32_t{7000})) << "the other panel's change";
+    EXPECT_EQ(seite->Sollwert[2]->value(), Wert(int32_t{7000})) << "shown after OK";
+
+    // A row both entered: the operator is asked, with both values and the entry.
+    andere->Sollwert_MouseDown(1);
+    andererContainer->findChild<plattform::QtEingabemaske*>("Eingabemaske")
+        ->findChild<QToolButton*>("Ziffer9")
+        ->click();
+    andererContainer->findChild<plattform::QtEingabemaske*>("Eingabemaske")
+        ->findChild<QToolButton*>("OK")
+        ->click();
+    eingeben(1, "4");
+    andere->Fußzeile_TasteClick(10);
+    auto* meldungen =
+        dynamic_cast<plattform::QtMeldungen*>(&plattform::Plattform::instanz().meldungen());
+    ASSERT_NE(meldungen, nullptr);
+    meldungen->setAntwortOhneBediener(false);
+    taste(Qt::Key_F10);
+    EXPECT_TRUE(enthaelt(letzteMeldung(), "changed on the machine"));
+    EXPECT_TRUE(enthaelt(letzteMeldung(), "3 read, 9 on the machine now, 4 entered"))
+        << letzteMeldung();
+    EXPECT_EQ(maschine(Zeiten).element(0), Wert(int32_t{9000})) << "not overwritten";
+    EXPECT_TRUE(seite->Geaendert) << "the entry stays pending";
+    EXPECT_TRUE(seite->OkEscAktiv);
+    meldungen->setAntwortOhneBediener(true);
+    taste(Qt::Key_F10);
+    EXPECT_EQ(maschine(Zeiten).element(0), Wert(int32_t{4000})) << "overwritten when agreed";
+    andere.reset();
+}
+
+TEST_F(Schreiben, EinAbgewiesenerZaehlerLaesstDieMaschineWieSieWar) {
+    zeigen();
+    eingeben(1, "2.5");
+    eingeben(21, "9");
+    const std::string datei = panel.lesen("Parameter/Line.ini");
+    const std::string tasten = freieTasten();
+    ASSERT_EQ(tasten, "10 11");
+    plattform->variablen().schreibenVerweigert = {Zaehler};
+    taste(Qt::Key_F10);
+    EXPECT_EQ(maschine(Zeiten).element(0), Wert(int32_t{1000})) << "the times put back";
+    EXPECT_EQ(panel.lesen("Parameter/Line.ini"), datei) << "the line's file as before";
+    EXPECT_NE(maschine(Aenderung), Wert(int16_t{1})) << "no change notice";
+    EXPECT_TRUE(seite->Geaendert);
+    EXPECT_TRUE(seite->OkEscAktiv);
+    EXPECT_EQ(seite->Sollwert[1]->ForeColor(), 0x008000) << "the green marks stay";
+    EXPECT_EQ(seite->Sollwert[21]->ForeColor(), 0x008000);
+    EXPECT_EQ(seite->Sollwert[1]->value(), Wert(2500.0)) << "the entry stays";
+    EXPECT_EQ(freieTasten(), tasten) << "only OK and ESC, as before OK";
+    EXPECT_TRUE(enthaelt(letzteMeldung(), "could not be written"));
+
+    // Putting back fails too: the operator hears that the machine may hold part of it.
+    plattform->variablen().nochSchreibbar[Zeiten] = 1;
+    taste(Qt::Key_F10);
+    EXPECT_TRUE(enthaelt(letzteMeldung(), "may hold part of the entries")) << letzteMeldung();
+    EXPECT_TRUE(seite->Geaendert);
+    plattform->variablen().nochSchreibbar.clear();
+    plattform->variablen().schreibenVerweigert.clear();
+    taste(Qt::Key_F11);
+    EXPECT_FALSE(seite->Geaendert) << "ESC reads what the machine holds";
+    EXPECT_EQ(seite->Sollwert[1]->value(), maschine(Zeiten).element(0));
+    eingeben(1, "2.5");
+    eingeben(21, "9");
+    taste(Qt::Key_F10);
+    EXPECT_EQ(maschine(Zeiten).element(0), Wert(int32_t{2500}));
+    EXPECT_EQ(maschine(Zaehler).element(0), Wert(int16_t{9}));
+    EXPECT_EQ(maschine(Aenderung), Wert(int16_t{1}));
+}
+
+TEST_F(Schreiben, NeueGrenzenDieDieDatenbankNichtNimmtGeltenNicht) {
+    zeigen();
+    taste(Qt::Key_F4);
+    tap(22);
+    ini().findChild<QLineEdit*>("Untere")->setText("5");
+    ini().findChild<QLineEdit*>("Obere")->setText("20");
+    sqlite3* sperre = nullptr;
+    ASSERT_EQ(sqlite3_open(panel.pfad("Zyklora/Zyklora.mdb").c_str(), &sperre), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(sperre, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    MService::SperrWartezeitMs = 100;
+    EXPECT_TRUE(ini().bestaetigen());
+    sqlite3_exec(sperre, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(sperre);
+    MService::SperrWartezeitMs = 2000;
+    EXPECT_TRUE(enthaelt(letzteMeldung(), "could not be stored")) << letzteMeldung();
+    EXPECT_EQ(seite->Sollwert[22]->obereGrenze(), "1001.000") << "the database's limits hold";
+    EXPECT_DOUBLE_EQ(seite->ZeilenDef[22].Max, 1001);
+    EXPECT_FALSE(ini().isVisible());
+}
+
+// OK killed at any moment leaves the line's file with all of one OK or none of it.
+TEST_F(Schreiben, EinAbbruchMittenImOkLaesstAllesAltOderAllesNeu) {
+    zeigen();
+    std::mt19937 zufall(20261223);
+    int alt = 0, neu = 0;
+    for (int lauf = 0; lauf < 100; ++lauf) {
+        const std::string vorher = panel.lesen("Parameter/Line.ini");
+        pid_t kind = fork();
+        ASSERT_GE(kind, 0);
+        if (kind == 0) {
+            // Every OK writes one generation: time 1 = 100000 + g ms, counter 1 = g.
+            for (int g = 1;; ++g) {
+                seite->Sollwert[1]->setValue(Wert(int32_t{100000 + g}));
+                seite->Sollwert[21]->setValue(Wert(int16_t(g % 30000)));
+                seite->Eingegeben[1] = seite->Eingegeben[21] = true;
+                seite->Geaendert = true;
+                seite->Fußzeile_TasteClick(10);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(zufall() % 20000));
+        kill(kind, SIGKILL);
+        int status = 0;
+        waitpid(kind, &status, 0);
+        plattform::ProfilDatei linie =
+            plattform::ProfilDatei::ausDatei(panel.pfad("Parameter/Line.ini"));
+        ASSERT_TRUE(linie.gelesen()) << "run " << lauf;
+        const std::string zeiten = linie.text("X7", "Times").value_or("");
+        const std::string zaehler = linie.text("X7", "Counters").value_or("");
+        const long zeit = std::stol(zeiten.substr(0, zeiten.find(',')));
+        const long wort = std::stol(zaehler.substr(0, zaehler.find(',')));
+        if (panel.lesen("Parameter/Line.ini") == vorher) {
+            ++alt;
+        } else {
+            EXPECT_EQ((zeit - 100000) % 30000, wort) << "run " << lauf << ": one generation";
+            ++neu;
+        }
+        // A new start cleans up what the kill left.
+        plattform::SimulierteLinie({"X7"}, panel.pfad("Parameter/Line.ini"));
+        EXPECT_FALSE(std::filesystem::exists(panel.pfad("Parameter/Line.ini.tmp")));
+    }
+    std::cout << "[          ] kill -9 during OK: " << alt << " all old, " << neu << " all new\n";
+}
+
+}  // namespace
+}  // namespace zyklora::test
