@@ -1,4 +1,4 @@
-// A DD change event up to the repainted label, and OK writing all values to the machine.
+// A DD change event up to the repainted label, and OK writing every row to the machine.
 #include <benchmark/benchmark.h>
 
 #include <QWidget>
@@ -53,13 +53,14 @@ void BM_DDAenderung(benchmark::State& state) {
 }
 BENCHMARK(BM_DDAenderung)->Unit(benchmark::kMicrosecond);
 
-// OK with entries pending: two reads, five writes and the change notice. Without the presets
-// file this is the page's part; with it, each preset write is also put on disk.
+// OK with every row entered: five reads, five writes, five reads back and the change notice.
+// Without the presets file this is the page's part; with it, the OK is also put on disk.
 void BM_OK(benchmark::State& state) {
     Seite s(state.range(0) != 0);
     double wert = 1000;
     for (auto _ : state) {
         s.seite->Sollwert[1]->setValue(plattform::Wert(++wert));
+        s.seite->Eingegeben.fill(true);
         s.seite->Geaendert = true;
         s.seite->OkEscAktiv = true;
         s.seite->Fußzeile_TasteClick(10);

@@ -456,6 +456,7 @@ std::vector<std::pair<std::string, Wert>> Zyklora::zustand() const {
         {"OkEscAktiv", Wert(OkEscAktiv)},
         {"AktZeile", Wert(AktZeile)},
         {"AnzahlRechts", Wert(AnzahlRechts)},
+        {"DefinitionenGelesen", Wert(DefinitionenGelesen)},
         {"Mit3DD", Wert(Mit3DD)},
         {"Aufloesung", Wert(MGlobal::Aufloesung)},
         {"AufloesungStr", Wert(MGlobal::AufloesungStr)},
