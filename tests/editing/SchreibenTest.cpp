@@ -143,6 +143,26 @@ TEST_F(Schreiben, EinUnlesbaresFeldSperrtSeineZeileUndDasGrenzpanelBleibtZu) {
     EXPECT_EQ(berichte().back(), "IniEingabe_EingabeFertig:9");
 }
 
+TEST_F(Schreiben, NachEinemMaschinenwechselGiltKeineGrenzeDerVorigenMaschine) {
+    std::vector<Presetzeile> beide = Presettabelle::maschine("X7");
+    for (Presetzeile z : Presettabelle::maschine("AB")) {
+        z.max = 240;
+        beide.push_back(z);
+    }
+    zeilen = beide;
+    zeigen(1280, "StartLevel=5\nCurrentMachine=2");
+    ASSERT_EQ(seite->MaschinenBez, "AB");
+    EXPECT_EQ(seite->Sollwert[1]->obereGrenze(), "240.000");
+    tabelle.sql("UPDATE PRESET_DEFS SET Max = 'abc' WHERE machine_type = 'X7' AND id = 1");
+    beenden();
+    mitTabelle = false;
+    zeigen(1280, "StartLevel=5\nCurrentMachine=1");
+    ASSERT_EQ(seite->MaschinenBez, "X7");
+    EXPECT_EQ(seite->Sollwert[1]->obereGrenze(), "") << "not AB's 240";
+    EXPECT_FALSE(seite->Sollwert[1]->Enabled());
+    EXPECT_EQ(seite->Sollwert[2]->obereGrenze(), "101.000") << "X7's own limits";
+}
+
 struct Rundungsfall {
     int zeile;
     const char* getippt;

@@ -83,6 +83,24 @@ TEST_F(Hintergrund, DieTrennlinienLiegenInDerMitteZwischenDenZeilen) {
     EXPECT_TRUE(berichte().empty());
 }
 
+// The separators at the smaller screens: midway between the scaled rows, never on a row.
+TEST_F(Hintergrund, DieTrennlinienFolgenDerAufloesung) {
+    for (int aufloesung : {1024, 800}) {
+        SCOPED_TRACE(aufloesung);
+        zeigen(aufloesung);
+        const int breite = aufloesung / 2;
+        for (int i : {1, 2, 15}) {
+            const int zeile = mitte(i);
+            const float unten = (seite->Sollwert[i]->Top() + seite->Sollwert[i]->Height()) / 15;
+            EXPECT_GT(zeile, unten) << "below row " << i;
+            EXPECT_LT(zeile, seite->Sollwert[i + 1]->Top() / 15) << "above row " << i + 1;
+            EXPECT_GT(schwarz(zeile, 11, breite - 1), breite / 4) << "line at " << zeile;
+            EXPECT_EQ(schwarz(zeile - 2, 11, breite - 1), 0) << "dotted on one pixel row";
+        }
+        beenden();
+    }
+}
+
 TEST_F(Hintergrund, MitHintergrundbildKeinRahmenAberTrennlinien) {
     std::filesystem::create_directories(panel.pfad("Standard"));
     QImage bild(800, 600, QImage::Format_RGB32);
