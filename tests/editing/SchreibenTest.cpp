@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "config/PresetDatenbank.h"
+#include "platform/LaufzeitFehler.h"
 #include "platform/Plattform.h"
 #include "platform/qt/QtHeader.h"
 #include "platform/qt/QtMeldungen.h"
@@ -161,6 +162,73 @@ TEST_F(Schreiben, NachEinemMaschinenwechselGiltKeineGrenzeDerVorigenMaschine) {
     EXPECT_EQ(seite->Sollwert[1]->obereGrenze(), "") << "not AB's 240";
     EXPECT_FALSE(seite->Sollwert[1]->Enabled());
     EXPECT_EQ(seite->Sollwert[2]->obereGrenze(), "101.000") << "X7's own limits";
+}
+
+// The limits panel with named failure modes: its active flag or its upper limit fails.
+class StoerbareIniEingabe : public plattform::QtIniEingabe {
+  public:
+    using QtIniEingabe::QtIniEingabe;
+    bool aktivFehlt = false, maxFehlt = false;
+    bool IniAktiv() const override {
+        if (aktivFehlt) throw plattform::LaufzeitFehler::klassisch(438, "Teststoerung");
+        return QtIniEingabe::IniAktiv();
+    }
+    void setIniMax(double wert) override {
+        if (maxFehlt) throw plattform::LaufzeitFehler::klassisch(438, "Teststoerung");
+        QtIniEingabe::setIniMax(wert);
+    }
+};
+
+class MitStoerbarerIniEingabe : public plattform::QtSeitenContainer {
+  public:
+    StoerbareIniEingabe* ini = nullptr;
+    plattform::IniEingabe* erzeugeIniEingabe(const plattform::Entwurf& e) override {
+        ini = merken(new StoerbareIniEingabe(e, twipsProPixelX(), twipsProPixelY(), this));
+        return ini;
+    }
+};
+
+TEST_F(Schreiben, DasGrenzpanelOeffnetNurMitAllenGrenzenSeinerZeile) {
+    panel.panelIni(1280, "StartLevel=5");
+    tabelle.anlegen(zeilen);
+    auto eigener = std::make_unique<MitStoerbarerIniEingabe>();
+    StoerbareIniEingabe* stoerbar = nullptr;
+    {
+        MitStoerbarerIniEingabe* c = eigener.get();
+        starten(std::move(eigener));
+        stoerbar = c->ini;
+    }
+    container->show();
+    seite->UserControl_Show();
+    seite->Fußzeile_TasteClick(4);
+    ASSERT_TRUE(seite->GrenzModus);
+    seite->Sollwert_MouseDown(5);
+    ASSERT_TRUE(stoerbar->isVisible());
+    const double max5 = stoerbar->IniMax();
+    QTest::mouseClick(stoerbar->findChild<QToolButton*>("IniESC"), Qt::LeftButton);
+
+    stoerbar->maxFehlt = true;
+    seite->Sollwert_MouseDown(6);
+    EXPECT_FALSE(stoerbar->isVisible()) << "row 5's upper limit is never offered for row 6";
+    EXPECT_DOUBLE_EQ(stoerbar->IniMax(), max5);
+    EXPECT_EQ(seite->AktZeile, 0);
+    EXPECT_TRUE(enthaelt(letzteMeldung(), "could not be loaded")) << letzteMeldung();
+    EXPECT_EQ(berichte().back(), "Sollwert_MouseDown:438");
+    EXPECT_TRUE(seite->Sollwert[1]->Enabled()) << "the rows are open again";
+    stoerbar->maxFehlt = false;
+
+    // Both panel flags are read before a tap is decided, also with the keypad open: the second
+    // one's failure is told.
+    seite->Fußzeile_TasteClick(4);
+    ASSERT_FALSE(seite->GrenzModus);
+    seite->Sollwert_MouseDown(5);
+    ASSERT_TRUE(seite->Eingabemaske->MaskeAktiv());
+    const std::size_t vorher = berichte().size();
+    stoerbar->aktivFehlt = true;
+    seite->Sollwert_MouseDown(7);
+    stoerbar->aktivFehlt = false;
+    ASSERT_GT(berichte().size(), vorher);
+    EXPECT_EQ(berichte()[vorher], "Sollwert_MouseDown:438");
 }
 
 struct Rundungsfall {
