@@ -202,10 +202,13 @@ std::string Zyklora::LimitStr(const double& Zahl) {
 
 void Zyklora::IniSchreiben() {
     Trap trap("IniSchreiben");
+    // Each row's record, or -1; rows without a key have none.
+    std::array<int16_t, MaxZeile + 1> positionen{};
+    positionen.fill(-1);
     for (int zeile = 1; zeile <= MaxZeile; ++zeile) {
         const std::optional<std::pair<std::string, int16_t>> schluessel = Zeilenschluessel(zeile);
         if (!schluessel) continue;
-        int16_t position = -1;
+        int16_t& position = positionen[static_cast<std::size_t>(zeile)];
         trap([&] { position = INI_Daten_Lesen(schluessel->first, schluessel->second); });
         if (position > 0) {
             trap([&] {
@@ -222,10 +225,8 @@ void Zyklora::IniSchreiben() {
     trap([&] { gespeichert = INI_Datenbank_Schreiben(PresetDatenbank(), "alle"); });
     // The rows hold what the database holds: a change it refused is not enforced on the page.
     for (int zeile = 1; zeile <= MaxZeile; ++zeile) {
-        const std::optional<std::pair<std::string, int16_t>> schluessel = Zeilenschluessel(zeile);
-        if (!schluessel) continue;
-        int16_t position = -1;
-        trap([&] { position = INI_Daten_Lesen(schluessel->first, schluessel->second); });
+        if (!Zeilenschluessel(zeile)) continue;
+        const int16_t position = positionen[static_cast<std::size_t>(zeile)];
         if (position > 0) {
             trap([&] {
                 PresetDef& zeilenDef = ZeilenDef[zeile];
