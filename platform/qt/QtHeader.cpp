@@ -29,6 +29,7 @@ QtHeader::QtHeader(const Entwurf& entwurf, float tppX, float tppY, QWidget* elte
     hinweis_->setPalette(rot);
     hinweis_->setAutoFillBackground(true);
     hinweis_->setVisible(false);
+    hinweis_->setWordWrap(true);
     sprache_ = new QToolButton(this);
     sprache_->setObjectName("Sprache");
     sprache_->setFocusPolicy(Qt::NoFocus);
@@ -63,12 +64,13 @@ void QtHeader::resizeEvent(QResizeEvent*) {
     for (QWidget* l :
          std::initializer_list<QWidget*>{titel_, maschine_, benutzer_, zeit_, sprache_})
         l->setFont(seitenSchrift(static_cast<float>(punkte) * 0.75f));
-    // A notice takes the lower half of the title's place, so the title and the machine stay.
+    // A notice takes the lower half below the title and the machine, which move up.
     const bool hinweis = !hinweis_->text().isEmpty();
     titel_->setGeometry(rand, 0, w * 4 / 10, hinweis ? h / 2 : h);
+    maschine_->setGeometry(w * 4 / 10, 0, w * 2 / 10, hinweis ? h / 2 : h);
     hinweis_->setGeometry(0, h / 2, w * 6 / 10, h - h / 2);
-    hinweis_->setFont(seitenSchrift(static_cast<float>(punkte) * 0.6f));
-    maschine_->setGeometry(w * 4 / 10, 0, w * 2 / 10, h);
+    hinweis_->setContentsMargins(rand, 0, rand, 0);
+    hinweis_->setFont(seitenSchrift(static_cast<float>(punkte) * 0.5f));
     benutzer_->setGeometry(w * 6 / 10, 0, w * 2 / 10, h / 2);
     zeit_->setGeometry(w * 6 / 10, h / 2, w * 2 / 10, h / 2);
     sprache_->setGeometry(w * 85 / 100, h / 4, w * 12 / 100, h / 2);
