@@ -376,8 +376,7 @@ bool Zyklora::WerteSchreiben() {
 
 void Zyklora::WerteNichtGeschrieben() {
     Trap trap("Fußzeile_TasteClick");
-    trap([&] { Geaendert = true; });
-    trap([&] { Eingabemaske_EingabeAenderung(); });
+    trap([&] { Sollwerteingabe::OkEscZeigen(*this); });
     trap([&] {
         MGlobal::Meldung(Meldungstext(NichtGeschrieben,
                                       "The values could not be written to the machine. They are "

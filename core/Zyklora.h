@@ -116,6 +116,9 @@ class Zyklora : public plattform::Seite {
     std::array<plattform::Wert, MaxZeile + 1> MaschinenWert{};
     /// The row whose field the input panel edits.
     int16_t EingabeZeile = 0;
+    /// What the operator must hear after a written OK (rows the machine holds differently),
+    /// shown once the change notice is out; empty when nothing.
+    std::string NachOkMeldung;
 
     // Children of the designed layout; row arrays are indexed by row, null where a row has none.
     plattform::Header* Header = nullptr;

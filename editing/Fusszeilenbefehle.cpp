@@ -33,6 +33,8 @@ void Fusszeilenbefehle::Fußzeile_TasteClick(Zyklora& s, int16_t taste) {
                         MGlobal::Variablen().schreiben(s.MaschinenVariable("_zeiten_aender>"),
                                                        plattform::Wert(int16_t{1}), status);
                     });
+                    if (trap.test([&] { return !s.NachOkMeldung.empty(); }))
+                        trap([&] { MGlobal::Meldung(s.NachOkMeldung); });
                 } else {
                     // Not on the machine (the operator was told): OK and ESC stay as they were.
                     trap([&] { s.OkEscAktiv = true; });

@@ -79,12 +79,18 @@ void Sollwerteingabe::Sollwert_MouseDown(Zyklora& s, int16_t index) {
 
 void Sollwerteingabe::Eingabemaske_EingabeAenderung(Zyklora& s) {
     Trap trap("Eingabemaske_EingabeAenderung");
-    auto& fuss = s.Fußzeile;
-    trap([&] { s.Geaendert = true; });
+    // Only a value the input panel changed is an entry: OK writes exactly these rows.
     trap([&] {
         if (s.EingabeZeile >= 1 && s.EingabeZeile <= Zyklora::MaxZeile)
             s.Eingegeben[static_cast<std::size_t>(s.EingabeZeile)] = true;
     });
+    trap([&] { OkEscZeigen(s); });
+}
+
+void Sollwerteingabe::OkEscZeigen(Zyklora& s) {
+    Trap trap("Eingabemaske_EingabeAenderung");
+    auto& fuss = s.Fußzeile;
+    trap([&] { s.Geaendert = true; });
     trap([&] { Zyklora::objekt(fuss).setTasteBild(10, "Standard\\OK.wmf"); });
     trap([&] { Zyklora::objekt(fuss).setTasteBild(11, "Standard\\ESC.wmf"); });
     trap([&] { Zyklora::objekt(fuss).setTasteTextNr(10, 10000); });
@@ -98,9 +104,10 @@ void Sollwerteingabe::Eingabemaske_Eingabefertig(Zyklora& s) {
     Trap trap("Eingabemaske_Eingabefertig");
     trap([&] { Zyklora::objekt(s.Eingabemaske).setMaskeAktiv(false); });
     trap([&] { Zyklora::objekt(s.Eingabemaske).setVisible(false); });
+    trap([&] { s.EingabeZeile = 0; });
     trap([&] { s.EingabeDarstellen(true); });
     if (trap.test([&] { return s.Geaendert; }))
-        trap([&] { Eingabemaske_EingabeAenderung(s); });
+        trap([&] { OkEscZeigen(s); });
     else
         trap([&] { s.FußzeileFreigabe(true); });
 }

@@ -13,6 +13,8 @@ class Sollwerteingabe {
     static void Sollwert_MouseDown(Zyklora& seite, int16_t index);
     static void Eingabemaske_EingabeAenderung(Zyklora& seite);
     static void Eingabemaske_Eingabefertig(Zyklora& seite);
+    /// Pending entries: keys 10 and 11 become OK and ESC.
+    static void OkEscZeigen(Zyklora& seite);
 
     /// Text key of the message when input is not permitted on this panel.
     static constexpr const char* NichtErlaubt = "Standard.15000";

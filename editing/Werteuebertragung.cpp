@@ -1,5 +1,6 @@
 #include "editing/Werteuebertragung.h"
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -160,6 +161,7 @@ void Werteuebertragung::WerteLesen(Zyklora& s) {
 
 bool Werteuebertragung::WerteSchreiben(Zyklora& s) {
     Trap trap("WerteSchreiben");
+    trap([&] { s.NachOkMeldung.clear(); });
     const std::vector<Variable> vars = variablen(s);
     struct Schritt {
         const Variable* variable;
@@ -169,50 +171,57 @@ bool Werteuebertragung::WerteSchreiben(Zyklora& s) {
         bool geschrieben = false;
     };
     std::vector<Schritt> schritte;
-    // The machine's variables as they are now: what the operator did not enter stays as it is.
-    for (const Variable& v : vars) {
-        Schritt sch{&v, Wert(), Wert()};
-        if (!lesen(trap, v.name, sch.vorher)) {
+    // Per row the machine's element the operator knows of: as the page read it, or as a question
+    // showed it. A row the machine changed beyond that is overwritten only when agreed.
+    std::array<Wert, Zyklora::MaxZeile + 1> bekannt = s.MaschinenWert;
+    for (int frage = 0;; ++frage) {
+        // The machine's variables as they are now: what the operator did not enter stays.
+        schritte.clear();
+        bool alles = true;
+        std::string geaendertAufMaschine;
+        std::vector<std::pair<int, Wert>> jetztBekannt;
+        for (const Variable& v : vars) {
+            Schritt sch{&v, Wert(), Wert()};
+            bool eingegeben = false;
+            for (int k = 0; k < (v.elemente == 0 ? 1 : v.elemente); ++k)
+                eingegeben = eingegeben || s.Eingegeben[static_cast<std::size_t>(v.ersteZeile + k)];
+            // A variable without entries need not be readable: it is not written.
+            if (!lesen(trap, v.name, sch.vorher)) {
+                alles = alles && !eingegeben;
+                continue;
+            }
+            sch.neu = sch.vorher;
+            for (int k = 0; k < (v.elemente == 0 ? 1 : v.elemente); ++k) {
+                const int zeile = v.ersteZeile + k;
+                const std::size_t z = static_cast<std::size_t>(zeile);
+                if (!s.Eingegeben[z]) continue;
+                alles = trap.gelingt([&] {
+                            const Wert e = maschinenElement(
+                                s, zeile, Zyklora::kind(s.Sollwert, zeile).value());
+                            if (v.elemente == 0)
+                                sch.neu = e;
+                            else
+                                sch.neu.setzeElement(static_cast<std::size_t>(k), e);
+                            sch.schreiben = true;
+                        }) &&
+                        alles;
+                const Wert jetzt = element(v, sch.vorher, zeile);
+                if (gleich(jetzt, bekannt[z])) continue;
+                jetztBekannt.emplace_back(zeile, jetzt);
+                geaendertAufMaschine +=
+                    "\n" + zeilenText(s, zeile) + ": " +
+                    (bekannt[z].istNumerisch() ? anzeigeText(s, zeile, bekannt[z])
+                                               : std::string("?")) +
+                    " read, " + anzeigeText(s, zeile, jetzt) + " on the machine now, " +
+                    anzeigeText(s, zeile, element(v, sch.neu, zeile)) + " entered";
+            }
+            schritte.push_back(sch);
+        }
+        if (!alles || frage > 3) {  // a machine that keeps changing them is not overwritten
             s.WerteNichtGeschrieben();
             return false;
         }
-        sch.neu = sch.vorher;
-        schritte.push_back(sch);
-    }
-    std::string geaendertAufMaschine;
-    bool alles = true;
-    for (Schritt& sch : schritte) {
-        const Variable& v = *sch.variable;
-        for (int k = 0; k < (v.elemente == 0 ? 1 : v.elemente); ++k) {
-            const int zeile = v.ersteZeile + k;
-            const std::size_t z = static_cast<std::size_t>(zeile);
-            if (!s.Eingegeben[z]) continue;
-            alles = trap.gelingt([&] {
-                        const Wert e =
-                            maschinenElement(s, zeile, Zyklora::kind(s.Sollwert, zeile).value());
-                        if (v.elemente == 0)
-                            sch.neu = e;
-                        else
-                            sch.neu.setzeElement(static_cast<std::size_t>(k), e);
-                        sch.schreiben = true;
-                    }) && alles;
-            const Wert jetzt = element(v, sch.vorher, zeile);
-            if (!gleich(jetzt, s.MaschinenWert[z]))
-                geaendertAufMaschine += "\n" + zeilenText(s, zeile) + ": " +
-                                        (s.MaschinenWert[z].istNumerisch()
-                                             ? anzeigeText(s, zeile, s.MaschinenWert[z])
-                                             : std::string("?")) +
-                                        " read, " + anzeigeText(s, zeile, jetzt) +
-                                        " on the machine now, " +
-                                        anzeigeText(s, zeile, element(v, sch.neu, zeile)) +
-                                        " entered";
-        }
-    }
-    if (!alles) {
-        s.WerteNichtGeschrieben();
-        return false;
-    }
-    if (!geaendertAufMaschine.empty()) {
+        if (geaendertAufMaschine.empty()) break;
         bool ueberschreiben = false;
         trap([&] {
             ueberschreiben = MGlobal::Frage(
@@ -222,7 +231,11 @@ bool Werteuebertragung::WerteSchreiben(Zyklora& s) {
                 geaendertAufMaschine);
         });
         if (!ueberschreiben) return false;  // still pending, nothing written
+        // The question may have stood open a while: read again, so that nothing written comes
+        // from a stale read, and ask again about what changed meanwhile.
+        for (const auto& [zeile, wert] : jetztBekannt) bekannt[static_cast<std::size_t>(zeile)] = wert;
     }
+    bool alles = true;
 
     // All or nothing as the machine sees it.
     trap([&] { MGlobal::Variablen().gruppeBeginnen(); });
@@ -270,13 +283,14 @@ bool Werteuebertragung::WerteSchreiben(Zyklora& s) {
         for (int k = 0; k < (v.elemente == 0 ? 1 : v.elemente); ++k)
             s.MaschinenWert[static_cast<std::size_t>(v.ersteZeile + k)] = Wert();
         Wert jetzt;
-        if (!lesen(trap, v.name, jetzt)) continue;
-        anzeigen(s, trap, v, jetzt);
+        const bool zurueckGelesen = lesen(trap, v.name, jetzt);
+        if (zurueckGelesen) anzeigen(s, trap, v, jetzt);
         if (!sch.geschrieben) continue;
+        // A row not read back is not shown as if the machine held it.
         for (int k = 0; k < (v.elemente == 0 ? 1 : v.elemente); ++k) {
             const int zeile = v.ersteZeile + k;
             if (s.Eingegeben[static_cast<std::size_t>(zeile)] &&
-                !gleich(element(v, jetzt, zeile), element(v, sch.neu, zeile)))
+                (!zurueckGelesen || !gleich(element(v, jetzt, zeile), element(v, sch.neu, zeile))))
                 abweichend.push_back(zeile);
         }
     }
@@ -287,14 +301,17 @@ bool Werteuebertragung::WerteSchreiben(Zyklora& s) {
         std::string liste;
         for (int zeile : abweichend) {
             trap([&] { Zyklora::kind(s.Sollwert, zeile).setForeColor(Rot); });
+            const Wert& gehalten = s.MaschinenWert[static_cast<std::size_t>(zeile)];
             liste += "\n" + zeilenText(s, zeile) + ": " +
-                     anzeigeText(s, zeile, s.MaschinenWert[static_cast<std::size_t>(zeile)]);
+                     (gehalten.istNumerisch() ? anzeigeText(s, zeile, gehalten) : "?");
         }
+        // Shown by the caller once the change notice is out: the machine holds the values
+        // whatever the operator does with the box.
         trap([&] {
-            MGlobal::Meldung(s.Meldungstext(Zyklora::AndersGeschrieben,
-                                            "The machine holds other values than entered "
-                                            "(marked red):") +
-                             liste);
+            s.NachOkMeldung = s.Meldungstext(Zyklora::AndersGeschrieben,
+                                             "The machine holds other values than entered "
+                                             "(marked red):") +
+                              liste;
         });
     }
     return true;

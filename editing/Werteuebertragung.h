@@ -20,7 +20,8 @@ class Werteuebertragung {
     /// the machine holds them at this moment, all or nothing: on a failure the machine gets
     /// back what it held, the entries stay pending as before and the operator is told. Rows
     /// changed on the machine since they were read are overwritten only when the operator
-    /// agrees. After writing, the page shows what the machine holds. False when the entries
+    /// agrees. After writing, the page shows what the machine holds; rows it holds differently
+    /// are marked and named in `NachOkMeldung`, for the caller to show. False when the entries
     /// are not on the machine.
     static bool WerteSchreiben(Zyklora& seite);
 

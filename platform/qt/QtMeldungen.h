@@ -14,13 +14,14 @@ class QtMeldungen : public Meldungen {
     QtMeldungen(std::shared_ptr<Protokoll> protokoll, bool interaktiv);
     void zeige(const std::string& text) override;
     bool frage(const std::string& text) override;
-    /// The answer to a question without an operator (yes unless set).
+    /// The answer to a question without an operator: no unless set, so that nothing is
+    /// overwritten that nobody agreed to.
     void setAntwortOhneBediener(bool ja) { antwortOhneBediener_ = ja; }
 
   private:
     std::shared_ptr<Protokoll> protokoll_;
     bool interaktiv_;
-    bool antwortOhneBediener_ = true;
+    bool antwortOhneBediener_ = false;
 };
 
 }  // namespace zyklora::plattform

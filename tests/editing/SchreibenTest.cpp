@@ -367,10 +367,11 @@ TEST_F(Schreiben, ZweiPanelsAnEinerLinieBehaltenBeideAenderungen) {
         ->findChild<QToolButton*>("OK")
         ->click();
     eingeben(1, "4");
-    andere->Fußzeile_TasteClick(10);
     auto* meldungen =
         dynamic_cast<plattform::QtMeldungen*>(&plattform::Plattform::instanz().meldungen());
     ASSERT_NE(meldungen, nullptr);
+    meldungen->setAntwortOhneBediener(true);
+    andere->Fußzeile_TasteClick(10);  // the other panel agrees to overwrite row 1 with 9
     meldungen->setAntwortOhneBediener(false);
     taste(Qt::Key_F10);
     EXPECT_TRUE(enthaelt(letzteMeldung(), "changed on the machine"));
@@ -382,7 +383,74 @@ TEST_F(Schreiben, ZweiPanelsAnEinerLinieBehaltenBeideAenderungen) {
     meldungen->setAntwortOhneBediener(true);
     taste(Qt::Key_F10);
     EXPECT_EQ(maschine(Zeiten).element(0), Wert(int32_t{4000})) << "overwritten when agreed";
+
+    // A row only tapped is no entry: it keeps what the other panel writes meanwhile.
+    eingeben(1, "5");
+    tap(3);
+    QTest::keyClick(&maske(), Qt::Key_Escape);
+    tap(4);
+    tippen("4");  // the value it has: no change
+    QTest::keyClick(&maske(), Qt::Key_Return);
+    andere->UserControl_Show();
+    andere->Sollwert_MouseDown(3);
+    andererContainer->findChild<plattform::QtEingabemaske*>("Eingabemaske")
+        ->findChild<QToolButton*>("Ziffer8")
+        ->click();
+    andererContainer->findChild<plattform::QtEingabemaske*>("Eingabemaske")
+        ->findChild<QToolButton*>("OK")
+        ->click();
+    andere->Fußzeile_TasteClick(10);
+    ASSERT_EQ(maschine(Zeiten).element(2), Wert(int32_t{8000}));
+    meldungen->setAntwortOhneBediener(false);
+    const std::size_t fragen = plattform->protokoll().meldungen().size();
+    taste(Qt::Key_F10);
+    EXPECT_EQ(plattform->protokoll().meldungen().size(), fragen) << "nothing to ask";
+    EXPECT_EQ(maschine(Zeiten).element(0), Wert(int32_t{5000}));
+    EXPECT_EQ(maschine(Zeiten).element(2), Wert(int32_t{8000})) << "the other panel's row 3";
+    EXPECT_EQ(maschine(Zeiten).element(3), Wert(int32_t{4000}));
     andere.reset();
+}
+
+// Questions that run something while they are open, as a machine line runs on meanwhile.
+class FragenMitFolgen : public plattform::Meldungen {
+  public:
+    std::vector<std::string> texte;
+    std::function<void()> waehrendDerFrage;
+    void zeige(const std::string& text) override { texte.push_back(text); }
+    bool frage(const std::string& text) override {
+        texte.push_back(text);
+        if (waehrendDerFrage) waehrendDerFrage();
+        return true;
+    }
+};
+
+TEST_F(Schreiben, WasSichWaehrendDerFrageAendertWirdNeuGelesen) {
+    zeigen();
+    auto fragen = std::make_shared<FragenMitFolgen>();
+    plattform::Plattform::instanz().setzeMeldungen(fragen);
+    eingeben(1, "3");
+    auto linieSetzt = [&](std::size_t element, int32_t ms) {
+        Wert zeiten = maschine(Zeiten);
+        zeiten.setzeElement(element, Wert(ms));
+        int16_t status = 0;
+        plattform->laufzeit().schreiben(Zeiten, zeiten, status);
+    };
+    linieSetzt(0, 9000);  // row 1 changed on the machine: OK asks
+    int gefragt = 0;
+    fragen->waehrendDerFrage = [&] {
+        // While the question is open another panel writes row 2, and once more row 1.
+        if (++gefragt == 1) {
+            linieSetzt(1, 7000);
+            linieSetzt(0, 9500);
+        }
+    };
+    taste(Qt::Key_F10);
+    EXPECT_EQ(gefragt, 2) << "asked again about row 1's newer value";
+    ASSERT_EQ(fragen->texte.size(), 2u);
+    EXPECT_TRUE(enthaelt(fragen->texte[1], "9 read, 9.5 on the machine now, 3 entered"))
+        << fragen->texte[1];
+    EXPECT_EQ(maschine(Zeiten).element(0), Wert(int32_t{3000}));
+    EXPECT_EQ(maschine(Zeiten).element(1), Wert(int32_t{7000})) << "not written from a stale read";
 }
 
 TEST_F(Schreiben, EinAbgewiesenerZaehlerLaesstDieMaschineWieSieWar) {
@@ -471,6 +539,7 @@ TEST_F(Schreiben, EinAbbruchMittenImOkLaesstAllesAltOderAllesNeu) {
         ASSERT_TRUE(linie.gelesen()) << "run " << lauf;
         const std::string zeiten = linie.text("X7", "Times").value_or("");
         const std::string zaehler = linie.text("X7", "Counters").value_or("");
+        ASSERT_FALSE(zeiten.empty() || zaehler.empty()) << "run " << lauf;
         const long zeit = std::stol(zeiten.substr(0, zeiten.find(',')));
         const long wort = std::stol(zaehler.substr(0, zaehler.find(',')));
         if (panel.lesen("Parameter/Line.ini") == vorher) {
