@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -117,8 +118,8 @@ using Feld = PresetDef::Feld;
 
 // The record of the current row, from nothing: a field is set and known only when it could be
 // read; each field runs through `feld`, which reports or drops its error.
-template <class Melden>
-PresetDef datensatz(const Zeile& z, Melden&& feld) {
+template <class Feldlesen>
+PresetDef datensatz(const Zeile& z, Feldlesen&& feld) {
     PresetDef r;
     feld([&] { r.Bookmark = alsLocator(z.zeile()); });
     feld([&] {
@@ -166,14 +167,20 @@ struct Spalte {
     Feld feld;
     const char* name;
     double (*wert)(const PresetDef&);
+    void (*uebernehmen)(PresetDef& ziel, const PresetDef& quelle);
     bool ganzzahl;
 };
 const Spalte Spalten[] = {
-    {Feld::abs_max, "abs_max", [](const PresetDef& r) { return r.abs_max; }, false},
-    {Feld::abs_min, "abs_min", [](const PresetDef& r) { return r.abs_min; }, false},
-    {Feld::Max, "Max", [](const PresetDef& r) { return r.Max; }, false},
-    {Feld::Min, "Min", [](const PresetDef& r) { return r.Min; }, false},
-    {Feld::Pass, "Pass", [](const PresetDef& r) { return static_cast<double>(r.Pass); }, true},
+    {Feld::abs_max, "abs_max", [](const PresetDef& r) { return r.abs_max; },
+     [](PresetDef& z, const PresetDef& q) { z.abs_max = q.abs_max; }, false},
+    {Feld::abs_min, "abs_min", [](const PresetDef& r) { return r.abs_min; },
+     [](PresetDef& z, const PresetDef& q) { z.abs_min = q.abs_min; }, false},
+    {Feld::Max, "Max", [](const PresetDef& r) { return r.Max; },
+     [](PresetDef& z, const PresetDef& q) { z.Max = q.Max; }, false},
+    {Feld::Min, "Min", [](const PresetDef& r) { return r.Min; },
+     [](PresetDef& z, const PresetDef& q) { z.Min = q.Min; }, false},
+    {Feld::Pass, "Pass", [](const PresetDef& r) { return static_cast<double>(r.Pass); },
+     [](PresetDef& z, const PresetDef& q) { z.Pass = q.Pass; }, true},
 };
 
 // What the last read found, record by record: the write-back compares the page's records with
@@ -204,18 +211,6 @@ bool derselbePreset(const PresetDef& gelesen, const PresetDef& jetzt, const std:
            gleich(gelesen, jetzt, Feld::offset_or_bitno, nullptr);
 }
 
-// A record the write-back no longer finds in the file: only its key stays known, so the page
-// locks its row until the database is read again.
-PresetDef nurSchluessel(const PresetDef& gelesen) {
-    PresetDef r;
-    r.Bookmark = gelesen.Bookmark;
-    r.var_name = gelesen.var_name;
-    r.offset_or_bitno = gelesen.offset_or_bitno;
-    r.gelesen = gelesen.gelesen & static_cast<uint8_t>(static_cast<uint8_t>(Feld::var_name) |
-                                                        static_cast<uint8_t>(Feld::offset_or_bitno));
-    return r;
-}
-
 std::string text(double d) {
     char puffer[64];
     auto [ende, fehler] = std::to_chars(puffer, puffer + sizeof puffer, d);
@@ -236,12 +231,12 @@ std::string dateiOderFehler(const std::string& Datenbank) {
                          "'" + gesucht + "': no database file (the file is missing)", Quelle);
 }
 
-// How a record of the page is written back, decided before the file is opened.
+// A record the page changed, as the write-back finds it before it opens the file.
 struct Plan {
     int position = 0;
     const PresetDef* gelesen = nullptr;
     std::vector<const Spalte*> spalten;  // changed on the page and writable
-    bool abgewiesen = false;             // a change that is never written
+    bool abgewiesen = false;             // a change that is never written: nothing of it is
 };
 
 }  // namespace
@@ -347,7 +342,6 @@ bool INI_Datenbank_Schreiben(const std::string& Datenbank, const std::string& Va
 
     // What the page changed, record by record, against what was read.
     std::vector<Plan> plaene;
-    bool geaendert = false;
     for (int i = 1; i <= anzahl; ++i) {
         const PresetDef& g = stand.datensaetze[static_cast<std::size_t>(i)];
         const PresetDef& r = PresetDefs[static_cast<std::size_t>(i)];
@@ -376,29 +370,26 @@ bool INI_Datenbank_Schreiben(const std::string& Datenbank, const std::string& Va
                 }
             }
         }
-        geaendert = geaendert || plan.abgewiesen || !plan.spalten.empty();
-        plaene.push_back(std::move(plan));
+        if (plan.abgewiesen || !plan.spalten.empty()) plaene.push_back(std::move(plan));
     }
-    // Records the call hands back: what the file holds once the call ends.
-    auto zurueck = [&](const std::vector<std::pair<int, PresetDef>>& neu) {
-        for (const auto& [position, datensatz] : neu) {
-            PresetDef& r = PresetDefs[static_cast<std::size_t>(position)];
-            const bool seitenstufe = r.nurSeitenstufe;
-            const int16_t stufe = r.Pass;
-            const bool stufeBekannt = r.bekannt(Feld::Pass);
-            r = datensatz;
-            if (seitenstufe) {  // the page's lock stays on the record, never in the file
-                r.Pass = stufe;
-                r.nurSeitenstufe = true;
-                r.gelesen = static_cast<uint8_t>(
-                    (r.gelesen & ~static_cast<uint8_t>(Feld::Pass)) |
-                    (stufeBekannt ? static_cast<uint8_t>(Feld::Pass) : 0));
-            }
+    if (plaene.empty()) return true;  // nothing to store: the file is not touched
+
+    // A change that does not reach the file is taken back: the record is as read again, so
+    // that the page never holds limits the file does not. Its page-only level stays.
+    auto zuruecknehmen = [&](const Plan& p) {
+        PresetDef& r = PresetDefs[static_cast<std::size_t>(p.position)];
+        const bool seitenstufe = r.nurSeitenstufe;
+        const int16_t stufe = r.Pass;
+        r = *p.gelesen;
+        if (seitenstufe) {
+            r.Pass = stufe;
+            r.nurSeitenstufe = true;
         }
     };
-    std::vector<std::pair<int, PresetDef>> wieGelesen;
-    for (const Plan& p : plaene) wieGelesen.emplace_back(p.position, *p.gelesen);
-    if (!geaendert) return true;  // nothing to store: the file is not touched
+    auto allesZurueck = [&] {
+        for (const Plan& p : plaene) zuruecknehmen(p);
+        return false;
+    };
 
     std::string datei;
     std::unique_ptr<SqliteDatenbank> db;
@@ -412,14 +403,8 @@ bool INI_Datenbank_Schreiben(const std::string& Datenbank, const std::string& Va
         transaktion = std::make_unique<plattform::SqliteTransaktion>(*db);
         lesen = std::make_unique<SqliteAnweisung>(*db, ZeileAbfrage);
     });
-    if (!lesen) {  // nothing can be written: the records are put back as read
-        zurueck(wieGelesen);
-        return false;
-    }
+    if (!lesen) return allesZurueck();  // nothing can be written
 
-    bool alles = true;
-    int verschwunden = 0;
-    std::vector<std::pair<int, PresetDef>> neu;
     // The row of a record as the file holds it now, its fields read without reports; nothing
     // when it is gone or is another preset now.
     auto jetzt = [&](const PresetDef& g) -> std::optional<PresetDef> {
@@ -432,105 +417,93 @@ bool INI_Datenbank_Schreiben(const std::string& Datenbank, const std::string& Va
         const Zeile z(*lesen);
         std::string maschine;
         still([&] { maschine = z.text("machine_type"); });
-        PresetDef r = datensatz(z, [](auto&& f) { still(f); });
+        PresetDef r = datensatz(z, [](auto&& feld) { still(feld); });
         if (derselbePreset(g, r, stand.maschine, maschine)) ergebnis = std::move(r);
         return ergebnis;
     };
+    bool alles = true;
+    std::vector<const Plan*> geschrieben;
+    std::map<std::string, std::unique_ptr<SqliteAnweisung>> anweisungen;
     for (const Plan& p : plaene) {
         const PresetDef& g = *p.gelesen;
-        std::optional<PresetDef> vorher;
-        bool angesehen = false;
-        trap([&] {
-            vorher = jetzt(g);
-            angesehen = true;
-        });
-        if (!angesehen) {  // reported; the record stays as read
-            alles = false;
-            neu.emplace_back(p.position, g);
-            continue;
-        }
-        if (!vorher) {
-            if (p.abgewiesen || !p.spalten.empty()) {
-                alles = false;
-                melden(plattform::fehler::KeinAktuellerDatensatz,
-                       "No current record: " + beschreibung(g) + " changed since it was read: it is "
-                       "no longer in '" + datei + "' or is another preset now; nothing is written to it");
-            } else {
-                ++verschwunden;
-            }
-            neu.emplace_back(p.position, nurSchluessel(g));
-            continue;
-        }
-        alles = alles && !p.abgewiesen;
-        // Another program's change to a field the page changed as well is never overwritten.
-        std::string anders;
-        for (const Spalte* s : p.spalten)
-            if (!gleich(*vorher, g, s->feld, s))
-                anders += std::string(anders.empty() ? "" : ", ") + s->name + " " +
-                          (vorher->bekannt(s->feld) ? text(s->wert(*vorher)) : "unreadable") +
-                          " there, " + text(s->wert(g)) + " read";
-        if (!anders.empty()) {
-            alles = false;
-            melden(SqliteDatenbank::ZeileGeaendert,
-                   "'" + datei + "': " + beschreibung(g) + " changed since it was read (" + anders +
-                       "): nothing of the row is written");
-        } else if (!p.abgewiesen && !p.spalten.empty()) {
-            const PresetDef& r = PresetDefs[static_cast<std::size_t>(p.position)];
-            bool geschrieben = false;
+        bool ok = false;
+        if (!p.abgewiesen) {
+            std::optional<PresetDef> vorher;
+            bool angesehen = false;
             trap([&] {
-                std::string sql = "UPDATE PRESET_DEFS SET ";
-                for (std::size_t k = 0; k < p.spalten.size(); ++k)
-                    sql += std::string(k ? ", " : "") + "\"" + p.spalten[k]->name + "\" = ?";
-                SqliteAnweisung a(*db, sql + " WHERE rowid = ?");
-                int stelle = 1;
-                for (const Spalte* s : p.spalten) {
-                    if (s->ganzzahl)
-                        a.binde(stelle++, static_cast<int64_t>(s->wert(r)));
-                    else
-                        a.binde(stelle++, s->wert(r));
-                }
-                a.binde(stelle, *ausLocator(g.Bookmark));
-                a.schritt();
-                geschrieben = db->aenderungen() == 1;
-                if (!geschrieben)
-                    throw LaufzeitFehler(SqliteDatenbank::Datenbankfehler,
-                                         "'" + datei + "': " + beschreibung(g) + " was not updated",
-                                         Quelle);
+                vorher = jetzt(g);
+                angesehen = true;
             });
-            alles = alles && geschrieben;
+            // Another program's change to the row, or to a field the page changed as well, is
+            // never overwritten.
+            std::string anders;
+            if (vorher)
+                for (const Spalte* s : p.spalten)
+                    if (!gleich(*vorher, g, s->feld, s))
+                        anders += std::string(anders.empty() ? "" : ", ") + s->name + " " +
+                                  (vorher->bekannt(s->feld) ? text(s->wert(*vorher))
+                                                            : "unreadable") +
+                                  " there, " + text(s->wert(g)) + " read";
+            if (!angesehen) {
+                // reported; nothing is written to a row the page could not look at
+            } else if (!vorher) {
+                melden(plattform::fehler::KeinAktuellerDatensatz,
+                       "No current record: " + beschreibung(g) +
+                           " changed since it was read: it is no longer in '" + datei +
+                           "' or is another preset now; nothing is written to it");
+            } else if (!anders.empty()) {
+                melden(SqliteDatenbank::ZeileGeaendert,
+                       "'" + datei + "': " + beschreibung(g) + " changed since it was read (" +
+                           anders + "): nothing of the row is written");
+            } else {
+                const PresetDef& r = PresetDefs[static_cast<std::size_t>(p.position)];
+                trap([&] {
+                    std::string sql = "UPDATE PRESET_DEFS SET ";
+                    for (std::size_t k = 0; k < p.spalten.size(); ++k)
+                        sql += std::string(k ? ", " : "") + "\"" + p.spalten[k]->name + "\" = ?";
+                    sql += " WHERE rowid = ?";
+                    // Records changed alike share one prepared statement.
+                    std::unique_ptr<SqliteAnweisung>& vorbereitet = anweisungen[sql];
+                    if (!vorbereitet) vorbereitet = std::make_unique<SqliteAnweisung>(*db, sql);
+                    SqliteAnweisung& a = *vorbereitet;
+                    a.zuruecksetzen();
+                    int stelle = 1;
+                    for (const Spalte* s : p.spalten) {
+                        if (s->ganzzahl)
+                            a.binde(stelle++, static_cast<int64_t>(s->wert(r)));
+                        else
+                            a.binde(stelle++, s->wert(r));
+                    }
+                    a.binde(stelle, *ausLocator(g.Bookmark));
+                    a.schritt();
+                    if (db->aenderungen() != 1)
+                        throw LaufzeitFehler(SqliteDatenbank::Datenbankfehler,
+                                             "'" + datei + "': " + beschreibung(g) +
+                                                 " was not updated",
+                                             Quelle);
+                    ok = true;
+                });
+            }
         }
-        std::optional<PresetDef> nachher;
-        trap([&] { nachher = jetzt(g); });
-        if (!nachher) nachher = nurSchluessel(g);
-        // A field another program made unreadable is unknown from now on; one read so before
-        // was reported by the read.
-        std::string unlesbar;
-        for (const Spalte& s : Spalten)
-            if (g.bekannt(s.feld) && !nachher->bekannt(s.feld))
-                unlesbar += std::string(unlesbar.empty() ? "" : ", ") + s.name;
-        if (!unlesbar.empty())
-            melden(SqliteDatenbank::ZeileGeaendert,
-                   "'" + datei + "': " + beschreibung(g) + " changed since it was read: " +
-                       unlesbar + " can no longer be read and is unknown to the page");
-        neu.emplace_back(p.position, *nachher);
+        if (ok) {
+            geschrieben.push_back(&p);
+        } else {
+            alles = false;
+            zuruecknehmen(p);
+        }
     }
-    if (verschwunden > 0)
-        melden(plattform::fehler::KeinAktuellerDatensatz,
-               "No current record: " + std::to_string(verschwunden) +
-                   " rows the page read are no longer in '" + datei +
-                   "' as read; their rows take nothing until the database is read again");
     bool bestaetigt = false;
     trap([&] {
         transaktion->bestaetigen();
         bestaetigt = true;
     });
-    if (!bestaetigt) {  // rolled back: the file holds what it held
-        zurueck(wieGelesen);
-        return false;
+    if (!bestaetigt) return allesZurueck();  // rolled back: the file holds what it held
+    // What was written is what the page has read from now on.
+    for (const Plan* p : geschrieben) {
+        PresetDef& g = stand.datensaetze[static_cast<std::size_t>(p->position)];
+        const PresetDef& r = PresetDefs[static_cast<std::size_t>(p->position)];
+        for (const Spalte* s : p->spalten) s->uebernehmen(g, r);
     }
-    zurueck(neu);
-    for (const auto& [position, datensatz] : neu)
-        stand.datensaetze[static_cast<std::size_t>(position)] = datensatz;
     return alles;
 }
 

@@ -213,10 +213,14 @@ TEST_F(PresetDatenbank, EineGrenzaenderungLaesstDieAenderungEinesAnderenProgramm
     EXPECT_TRUE(berichte().empty());
     EXPECT_EQ(inhalt("id = 1")[0], "1|'" + X7Zeiten + "'|'X7'|0|0.0|100.0|2.0|44.0|0");
     EXPECT_EQ(inhalt("id = 3")[0], "3|'" + X7Zeiten + "'|'X7'|1|0.0|100.0|3.0|77.0|4");
-    // The records hold what the file holds now, so the page enforces the file's limits.
-    EXPECT_DOUBLE_EQ(MService::PresetDefs[1].Min, 2);
-    EXPECT_DOUBLE_EQ(MService::PresetDefs[2].Max, 77);
-    EXPECT_EQ(MService::PresetDefs[2].Pass, 4);
+    // The page's copy of the untouched row, as read, is no change: a second write-back with
+    // it leaves the other program's values too.
+    EXPECT_DOUBLE_EQ(MService::PresetDefs[2].Max, 70);
+    MService::PresetDefs[1].Max = 45;
+    EXPECT_TRUE(INI_Datenbank_Schreiben(Datenbank, "alle"));
+    EXPECT_EQ(inhalt("id = 3")[0], "3|'" + X7Zeiten + "'|'X7'|1|0.0|100.0|3.0|77.0|4");
+    MService::PresetDefs[1].Max = 44;
+    ASSERT_TRUE(INI_Datenbank_Schreiben(Datenbank, "alle"));
 
     // A field another program changed after the page read it is not overwritten.
     sql("UPDATE PRESET_DEFS SET Max = 66 WHERE id = 1");
@@ -225,18 +229,23 @@ TEST_F(PresetDatenbank, EineGrenzaenderungLaesstDieAenderungEinesAnderenProgramm
     MService::PresetDefs[2].Min = 3.5;
     EXPECT_FALSE(INI_Datenbank_Schreiben(Datenbank, "alle"));
     ASSERT_EQ(berichte(), (std::vector<std::string>{"INI_Datenbank_Schreiben:3197"}));
-    const std::string& text = plattform->protokoll().fehlerberichte()[0].beschreibung;
+    const std::string text = plattform->protokoll().fehlerberichte()[0].beschreibung;
     EXPECT_NE(text.find("row 1 ('" + X7Zeiten + "' offset 0) changed since it was read (Max 66 "
-                        "there, 44 read)"),
+                        "there, 44 read, Min 2 there, 1 read)"),
               std::string::npos)
         << text;
     EXPECT_EQ(inhalt("id = 1")[0], "1|'" + X7Zeiten + "'|'X7'|0|0.0|100.0|2.0|66.0|0")
         << "nothing of the refused row is written";
     EXPECT_EQ(inhalt("id = 3")[0], "3|'" + X7Zeiten + "'|'X7'|1|0.0|100.0|3.5|77.0|4")
         << "the other record is stored";
-    EXPECT_DOUBLE_EQ(MService::PresetDefs[1].Max, 66);
-    EXPECT_DOUBLE_EQ(MService::PresetDefs[1].Min, 2);
+    // The refused record is as read again; the page never holds a change the file has not.
+    EXPECT_DOUBLE_EQ(MService::PresetDefs[1].Max, 44);
+    EXPECT_DOUBLE_EQ(MService::PresetDefs[1].Min, 1);
     EXPECT_DOUBLE_EQ(MService::PresetDefs[2].Min, 3.5);
+    // Nor does a second try get past the other program's change.
+    MService::PresetDefs[1].Max = 55;
+    EXPECT_FALSE(INI_Datenbank_Schreiben(Datenbank, "alle"));
+    EXPECT_EQ(inhalt("id = 1")[0], "1|'" + X7Zeiten + "'|'X7'|0|0.0|100.0|2.0|66.0|0");
 }
 
 TEST_F(PresetDatenbank, NachEinemImportWirdKeineNichtGeleseneZeileGeschrieben) {
@@ -254,24 +263,12 @@ TEST_F(PresetDatenbank, NachEinemImportWirdKeineNichtGeleseneZeileGeschrieben) {
     EXPECT_FALSE(INI_Datenbank_Schreiben(Datenbank, "alle"));
     EXPECT_EQ(inhalt("id IN (3, 7)"), neu) << "no row the page did not read is written";
     EXPECT_EQ(inhalt("id = 1")[0], "1|'" + X7Zeiten + "'|'X7'|0|0.0|100.0|1.0|45.0|0");
-    ASSERT_EQ(berichte(), (std::vector<std::string>{"INI_Datenbank_Schreiben:3021",
-                                                    "INI_Datenbank_Schreiben:3021"}));
-    const auto liste = plattform->protokoll().fehlerberichte();
-    EXPECT_NE(liste[0].beschreibung.find("row 3 ('" + X7Zeiten +
-                                         "' offset 1) changed since it was read"),
+    ASSERT_EQ(berichte(), (std::vector<std::string>{"INI_Datenbank_Schreiben:3021"}));
+    const std::string text = plattform->protokoll().fehlerberichte()[0].beschreibung;
+    EXPECT_NE(text.find("row 3 ('" + X7Zeiten + "' offset 1) changed since it was read"),
               std::string::npos)
-        << liste[0].beschreibung;
-    EXPECT_NE(liste[1].beschreibung.find("1 rows the page read are no longer in"),
-              std::string::npos)
-        << liste[1].beschreibung;
-    // Rows whose records are gone keep only their key: the page takes nothing on them.
-    for (std::size_t i : {2u, 3u}) {
-        const PresetDef& r = MService::PresetDefs[i];
-        EXPECT_FALSE(r.grenzenBekannt()) << i;
-        EXPECT_FALSE(r.bekannt(PresetDef::Feld::Pass)) << i;
-        EXPECT_TRUE(r.bekannt(PresetDef::Feld::var_name)) << i;
-    }
-    EXPECT_EQ(MService::PresetDefs[2].offset_or_bitno, 1);
+        << text;
+    EXPECT_DOUBLE_EQ(MService::PresetDefs[2].Max, 70) << "the refused change is taken back";
     const auto jetzt = inhalt();
     MService::PresetDefs[3].Max = 5;
     EXPECT_FALSE(INI_Datenbank_Schreiben(Datenbank, "alle")) << "a later write-back neither";
