@@ -121,31 +121,25 @@ using Feld = PresetDef::Feld;
 template <class Feldlesen>
 PresetDef datensatz(const Zeile& z, Feldlesen&& feld) {
     PresetDef r;
+    auto zahl = [&](double& ziel, const char* name, Feld f) {
+        feld([&] {
+            ziel = z.zahl(name);
+            r.setzeBekannt(f);
+        });
+    };
+    auto wort = [&](int16_t& ziel, const char* name, Feld f) {
+        feld([&] {
+            ziel = z.ganzzahl16(name);
+            r.setzeBekannt(f);
+        });
+    };
     feld([&] { r.Bookmark = alsLocator(z.zeile()); });
-    feld([&] {
-        r.abs_max = z.zahl("abs_max");
-        r.setzeBekannt(Feld::abs_max);
-    });
-    feld([&] {
-        r.abs_min = z.zahl("abs_min");
-        r.setzeBekannt(Feld::abs_min);
-    });
-    feld([&] {
-        r.offset_or_bitno = z.ganzzahl16("offset_or_bitno");
-        r.setzeBekannt(Feld::offset_or_bitno);
-    });
-    feld([&] {
-        r.Max = z.zahl("Max");
-        r.setzeBekannt(Feld::Max);
-    });
-    feld([&] {
-        r.Min = z.zahl("Min");
-        r.setzeBekannt(Feld::Min);
-    });
-    feld([&] {
-        r.Pass = z.ganzzahl16("Pass");
-        r.setzeBekannt(Feld::Pass);
-    });
+    zahl(r.abs_max, "abs_max", Feld::abs_max);
+    zahl(r.abs_min, "abs_min", Feld::abs_min);
+    wort(r.offset_or_bitno, "offset_or_bitno", Feld::offset_or_bitno);
+    zahl(r.Max, "Max", Feld::Max);
+    zahl(r.Min, "Min", Feld::Min);
+    wort(r.Pass, "Pass", Feld::Pass);
     feld([&] {
         r.var_name = z.text("var_name");
         r.setzeBekannt(Feld::var_name);

@@ -40,9 +40,10 @@ int16_t INI_Daten_Lesen(const std::string& Variable, const int16_t& Offset);
 /// read from while that row is still the same preset and still holds, in every field the page
 /// changed, what was read. A record whose change cannot be stored (row gone or changed, a
 /// field that could not be read, an error) is reported and nothing of it is written; the other
-/// records are stored. A page-only level (`nurSeitenstufe`) is never stored. Afterwards each
-/// record of `Variable` holds what the file holds (as read when the file could not be written,
-/// only its key when its row is gone); true when every change reached the file.
+/// records are stored. A page-only level (`nurSeitenstufe`) is never stored and stays on its
+/// record. Afterwards a record whose change was not stored is as read again, one whose change
+/// was stored holds it, and what was stored counts as read; true when every change reached the
+/// file (also when there was none: then the file is not opened).
 bool INI_Datenbank_Schreiben(const std::string& Datenbank, const std::string& Variable);
 
 }  // namespace zyklora
