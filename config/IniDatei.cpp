@@ -42,6 +42,15 @@ void zeilenLesen(std::istream& eingabe) {
         offeneZeile = false;
     };
     std::istreambuf_iterator<char> it(eingabe), ende;
+    // Windows editors start a UTF-8 file with a byte-order mark; it is no part of the first line.
+    const std::string bom = "\xEF\xBB\xBF";
+    std::size_t gleich = 0;
+    while (it != ende && gleich < bom.size() && *it == bom[gleich]) {
+        ++it;
+        ++gleich;
+    }
+    if (gleich < bom.size()) zeile = bom.substr(0, gleich);  // a partial mark is text
+    offeneZeile = gleich > 0 && gleich < bom.size();
     while (it != ende) {
         char c = *it++;
         if (c == '\r') {

@@ -20,7 +20,8 @@ extern std::string IniDatei;
 
 /// Reads the INI file `Datei` (resolved against the panel folder when `PfadAufloesen` is
 /// nonzero) into the store; false when the store was taken or the file could not be read,
-/// with the message "File '…' not found" when `Melden`. A file of more than 5000 lines raises
+/// with the message "File '…' not found" when `Melden`. A UTF-8 byte-order mark at the start of
+/// the file is no part of its first line. A file of more than 5000 lines raises
 /// error 9 to the caller and leaves the store empty (and taken) and no file open.
 bool OpenIni(const std::string& Datei, bool PfadAufloesen, bool Melden);
 /// The same for text from `eingabe`, known in messages as `name`.

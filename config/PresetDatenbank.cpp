@@ -1,13 +1,17 @@
 #include "config/PresetDatenbank.h"
 
+#include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
 #include "core/Dateien.h"
+#include "core/Dienste.h"
 #include "core/Trap.h"
 #include "platform/LaufzeitFehler.h"
 #include "platform/Textform.h"
@@ -37,6 +41,7 @@ const char* const Quelle = "PRESET_DEFS";
 // "Item not found in this collection": a column the table does not have.
 constexpr int32_t SpalteFehlt = 3265;
 const char* const Abfrage = "SELECT rowid AS zyklora_zeile, * FROM PRESET_DEFS ORDER BY rowid";
+const char* const ZeileAbfrage = "SELECT rowid AS zyklora_zeile, * FROM PRESET_DEFS WHERE rowid = ?";
 
 // Reads columns of the current row by name, checking each stored type before converting.
 class Zeile {
@@ -109,19 +114,147 @@ std::optional<int64_t> ausLocator(const std::vector<uint8_t>& b) {
     return zeile;
 }
 
+using Feld = PresetDef::Feld;
+
+// The record of the current row, from nothing: a field is set and known only when it could be
+// read; each field runs through `feld`, which reports or drops its error.
+template <class Feldlesen>
+PresetDef datensatz(const Zeile& z, Feldlesen&& feld) {
+    PresetDef r;
+    auto zahl = [&](double& ziel, const char* name, Feld f) {
+        feld([&] {
+            ziel = z.zahl(name);
+            r.setzeBekannt(f);
+        });
+    };
+    auto wort = [&](int16_t& ziel, const char* name, Feld f) {
+        feld([&] {
+            ziel = z.ganzzahl16(name);
+            r.setzeBekannt(f);
+        });
+    };
+    feld([&] { r.Bookmark = alsLocator(z.zeile()); });
+    zahl(r.abs_max, "abs_max", Feld::abs_max);
+    zahl(r.abs_min, "abs_min", Feld::abs_min);
+    wort(r.offset_or_bitno, "offset_or_bitno", Feld::offset_or_bitno);
+    zahl(r.Max, "Max", Feld::Max);
+    zahl(r.Min, "Min", Feld::Min);
+    wort(r.Pass, "Pass", Feld::Pass);
+    feld([&] {
+        r.var_name = z.text("var_name");
+        r.setzeBekannt(Feld::var_name);
+    });
+    return r;
+}
+
+// Runs a field's read without a report: for a look at a row whose problems the page reports
+// elsewhere.
+void still(const std::function<void()>& lesen) {
+    try {
+        lesen();
+    } catch (const LaufzeitFehler&) {
+    }
+}
+
+// The columns a write-back may store; the key (var_name, offset_or_bitno) is never written.
+struct Spalte {
+    Feld feld;
+    const char* name;
+    double (*wert)(const PresetDef&);
+    void (*uebernehmen)(PresetDef& ziel, const PresetDef& quelle);
+    bool ganzzahl;
+};
+const Spalte Spalten[] = {
+    {Feld::abs_max, "abs_max", [](const PresetDef& r) { return r.abs_max; },
+     [](PresetDef& z, const PresetDef& q) { z.abs_max = q.abs_max; }, false},
+    {Feld::abs_min, "abs_min", [](const PresetDef& r) { return r.abs_min; },
+     [](PresetDef& z, const PresetDef& q) { z.abs_min = q.abs_min; }, false},
+    {Feld::Max, "Max", [](const PresetDef& r) { return r.Max; },
+     [](PresetDef& z, const PresetDef& q) { z.Max = q.Max; }, false},
+    {Feld::Min, "Min", [](const PresetDef& r) { return r.Min; },
+     [](PresetDef& z, const PresetDef& q) { z.Min = q.Min; }, false},
+    {Feld::Pass, "Pass", [](const PresetDef& r) { return static_cast<double>(r.Pass); },
+     [](PresetDef& z, const PresetDef& q) { z.Pass = q.Pass; }, true},
+};
+
+// What the last read found, record by record: the write-back compares the page's records with
+// it to learn what the page changed, and the file with it to learn what others changed.
+struct Stand {
+    std::array<PresetDef, MService::PresetDefsMax + 1> datensaetze;
+    int anzahl = 0;
+    std::string maschine;
+};
+Stand& gelesenerStand() {
+    static Stand stand;
+    return stand;
+}
+
+// Whether field `f` (`s` for a column that can be written) is the same in both records, in
+// its value and in being known: a value put into an unknown field is a change as well.
+bool gleich(const PresetDef& a, const PresetDef& b, Feld f, const Spalte* s) {
+    if (a.bekannt(f) != b.bekannt(f)) return false;
+    if (s != nullptr) return s->wert(a) == s->wert(b);
+    return f == Feld::var_name ? a.var_name == b.var_name : a.offset_or_bitno == b.offset_or_bitno;
+}
+
+// Whether `jetzt` is still the preset `gelesen` was read as: its key and machine unchanged.
+bool derselbePreset(const PresetDef& gelesen, const PresetDef& jetzt, const std::string& maschine,
+                    const std::string& jetztMaschine) {
+    return jetztMaschine == maschine && gelesen.bekannt(Feld::var_name) &&
+           gelesen.bekannt(Feld::offset_or_bitno) && gleich(gelesen, jetzt, Feld::var_name, nullptr) &&
+           gleich(gelesen, jetzt, Feld::offset_or_bitno, nullptr);
+}
+
+std::string text(double d) {
+    char puffer[64];
+    auto [ende, fehler] = std::to_chars(puffer, puffer + sizeof puffer, d);
+    return fehler == std::errc() ? std::string(puffer, ende) : std::string("?");
+}
+
+// The full name of the database file; a missing one is an error that names the file looked for.
+std::string dateiOderFehler(const std::string& Datenbank) {
+    std::string datei = HoleDateiNamen(Datenbank);
+    if (!datei.empty()) return datei;
+    std::string gesucht;
+    try {
+        gesucht = MGlobal::Umgebung().Pfad(Datenbank);
+    } catch (...) {
+    }
+    if (gesucht.empty()) gesucht = Datenbank;  // a name outside the panel folder resolves to none
+    throw LaufzeitFehler(SqliteDatenbank::KannNichtOeffnen,
+                         "'" + gesucht + "': no database file (the file is missing)", Quelle);
+}
+
+// A record the page changed, as the write-back finds it before it opens the file.
+struct Plan {
+    int position = 0;
+    const PresetDef* gelesen = nullptr;
+    std::vector<const Spalte*> spalten;  // changed on the page and writable
+    bool abgewiesen = false;             // a change that is never written: nothing of it is
+};
+
 }  // namespace
 
 int16_t INI_Datenbank_Einlesen(const std::string& Datenbank, const std::string& MaschinenTyp,
                                const std::string& Variable) {
     using namespace MService;
     Trap trap("INI_Datenbank_Einlesen");
+    // Every read starts from nothing: no field of an earlier read, of whichever machine, is
+    // taken for one of this read.
+    PresetDefs = {};
+    PresetDefAnzahl = 0;
+    DatenbankGelesen = false;
+    Stand& stand = gelesenerStand();
+    stand.anzahl = 0;
+    stand.maschine = MaschinenTyp;
     int16_t n = 0;
     int uebrig = 0;
     std::string datei;
     std::unique_ptr<SqliteDatenbank> db;
     std::unique_ptr<SqliteAnweisung> satz;
-    trap([&] { datei = HoleDateiNamen(Datenbank); });
+    trap([&] { datei = dateiOderFehler(Datenbank); });
     trap([&] {
+        if (datei.empty()) return;  // reported: no file
         db = std::make_unique<SqliteDatenbank>(datei, SqliteDatenbank::Modus::Lesen,
                                                SperrWartezeitMs);
         satz = std::make_unique<SqliteAnweisung>(*db, Abfrage);
@@ -149,21 +282,14 @@ int16_t INI_Datenbank_Einlesen(const std::string& Datenbank, const std::string& 
                 ++uebrig;  // no record outside the array
                 continue;
             }
-            PresetDef& r = PresetDefs[static_cast<std::size_t>(++n)];
-            r = PresetDef{};
-            trap([&] { r.Bookmark = alsLocator(z.zeile()); });
-            trap([&] { r.abs_max = z.zahl("abs_max"); r.setzeBekannt(PresetDef::Feld::abs_max); });
-            trap([&] { r.abs_min = z.zahl("abs_min"); r.setzeBekannt(PresetDef::Feld::abs_min); });
-            trap([&] { r.offset_or_bitno = z.ganzzahl16("offset_or_bitno"); });
-            trap([&] { r.Max = z.zahl("Max"); r.setzeBekannt(PresetDef::Feld::Max); });
-            trap([&] { r.Min = z.zahl("Min"); r.setzeBekannt(PresetDef::Feld::Min); });
-            trap([&] { r.Pass = z.ganzzahl16("Pass"); r.setzeBekannt(PresetDef::Feld::Pass); });
-            trap([&] { r.var_name = z.text("var_name"); });
-            r.nurSeitenstufe = false;
+            PresetDefs[static_cast<std::size_t>(++n)] =
+                datensatz(z, [&](auto&& lesen) { trap(lesen); });
         }
     }
-    if (!gelesen) n = 0;
-    DatenbankGelesen = gelesen;
+    if (!gelesen) {
+        n = 0;
+        PresetDefs = {};
+    }
     if (uebrig > 0)
         trap([&] {
             throw LaufzeitFehler(plattform::fehler::IndexAusserhalb,
@@ -174,6 +300,9 @@ int16_t INI_Datenbank_Einlesen(const std::string& Datenbank, const std::string& 
                                  Quelle);
         });
     PresetDefAnzahl = n;
+    DatenbankGelesen = gelesen;
+    std::copy(PresetDefs.begin(), PresetDefs.begin() + n + 1, stand.datensaetze.begin());
+    stand.anzahl = n;
     return n;
 }
 
@@ -194,74 +323,167 @@ int16_t INI_Daten_Lesen(const std::string& Variable, const int16_t& Offset) {
 bool INI_Datenbank_Schreiben(const std::string& Datenbank, const std::string& Variable) {
     using namespace MService;
     Trap trap("INI_Datenbank_Schreiben");
+    Stand& stand = gelesenerStand();
+    const int anzahl = std::min<int>(PresetDefAnzahl, stand.anzahl);
+    auto beschreibung = [](const PresetDef& g) {
+        const std::optional<int64_t> zeile = ausLocator(g.Bookmark);
+        return "row " + (zeile ? std::to_string(*zeile) : std::string("?")) + " ('" + g.var_name +
+               "' offset " + std::to_string(g.offset_or_bitno) + ")";
+    };
+    auto melden = [&](int32_t nummer, const std::string& was) {
+        trap([&] { throw LaufzeitFehler(nummer, was, Quelle); });
+    };
+
+    // What the page changed, record by record, against what was read.
+    std::vector<Plan> plaene;
+    for (int i = 1; i <= anzahl; ++i) {
+        const PresetDef& g = stand.datensaetze[static_cast<std::size_t>(i)];
+        const PresetDef& r = PresetDefs[static_cast<std::size_t>(i)];
+        if (!(Variable == "alle" || gross(g.var_name) == gross(Variable))) continue;
+        Plan plan{i, &g, {}, false};
+        if (r.Bookmark != g.Bookmark || !gleich(r, g, Feld::var_name, nullptr) ||
+            !gleich(r, g, Feld::offset_or_bitno, nullptr)) {
+            plan.abgewiesen = true;
+            melden(plattform::fehler::UngueltigerAufruf,
+                   "record " + std::to_string(i) + " is not the one read from " + beschreibung(g) +
+                       ": it is not written");
+        } else {
+            for (const Spalte& s : Spalten) {
+                // A level the page set only to lock a row is no change of the stored one.
+                if (s.feld == Feld::Pass && r.nurSeitenstufe) continue;
+                if (gleich(r, g, s.feld, &s)) continue;
+                if (!g.bekannt(s.feld) || !r.bekannt(s.feld) || !std::isfinite(s.wert(r))) {
+                    plan.abgewiesen = true;
+                    melden(plattform::fehler::NullUngueltig,
+                           std::string("column ") + s.name + " of " + beschreibung(g) +
+                               (g.bekannt(s.feld) ? " holds no number on the page"
+                                                  : " could not be read") +
+                               ": the page does not write it");
+                } else {
+                    plan.spalten.push_back(&s);
+                }
+            }
+        }
+        if (plan.abgewiesen || !plan.spalten.empty()) plaene.push_back(std::move(plan));
+    }
+    if (plaene.empty()) return true;  // nothing to store: the file is not touched
+
+    // A change that does not reach the file is taken back: the record is as read again, so
+    // that the page never holds limits the file does not. Its page-only level stays.
+    auto zuruecknehmen = [&](const Plan& p) {
+        PresetDef& r = PresetDefs[static_cast<std::size_t>(p.position)];
+        const bool seitenstufe = r.nurSeitenstufe;
+        const int16_t stufe = r.Pass;
+        r = *p.gelesen;
+        if (seitenstufe) {
+            r.Pass = stufe;
+            r.nurSeitenstufe = true;
+        }
+    };
+    auto allesZurueck = [&] {
+        for (const Plan& p : plaene) zuruecknehmen(p);
+        return false;
+    };
+
     std::string datei;
     std::unique_ptr<SqliteDatenbank> db;
     std::unique_ptr<plattform::SqliteTransaktion> transaktion;
-    trap([&] { datei = HoleDateiNamen(Datenbank); });
+    std::unique_ptr<SqliteAnweisung> lesen;
+    trap([&] { datei = dateiOderFehler(Datenbank); });
     trap([&] {
+        if (datei.empty()) return;  // reported: no file
         db = std::make_unique<SqliteDatenbank>(datei, SqliteDatenbank::Modus::Schreiben,
                                                SperrWartezeitMs);
         transaktion = std::make_unique<plattform::SqliteTransaktion>(*db);
+        lesen = std::make_unique<SqliteAnweisung>(*db, ZeileAbfrage);
     });
-    if (!transaktion) return false;  // nothing can be written: nothing is changed
+    if (!lesen) return allesZurueck();  // nothing can be written
 
-    // One statement per column, so that a column that refuses its value leaves the others set.
-    struct Spalte {
-        const char* name;
-        std::function<void(SqliteAnweisung&, const PresetDef&)> binden;
-        std::unique_ptr<SqliteAnweisung> anweisung;
+    // The row of a record as the file holds it now, its fields read without reports; nothing
+    // when it is gone or is another preset now.
+    auto jetzt = [&](const PresetDef& g) -> std::optional<PresetDef> {
+        std::optional<PresetDef> ergebnis;
+        std::optional<int64_t> zeile = ausLocator(g.Bookmark);
+        if (!zeile) return ergebnis;
+        lesen->zuruecksetzen();
+        lesen->binde(1, *zeile);
+        if (!lesen->schritt()) return ergebnis;
+        const Zeile z(*lesen);
+        std::string maschine;
+        still([&] { maschine = z.text("machine_type"); });
+        PresetDef r = datensatz(z, [](auto&& feld) { still(feld); });
+        if (derselbePreset(g, r, stand.maschine, maschine)) ergebnis = std::move(r);
+        return ergebnis;
     };
-    Spalte spalten[] = {
-        {"abs_max", [](SqliteAnweisung& a, const PresetDef& r) { a.binde(1, r.abs_max); }, nullptr},
-        {"abs_min", [](SqliteAnweisung& a, const PresetDef& r) { a.binde(1, r.abs_min); }, nullptr},
-        {"offset_or_bitno",
-         [](SqliteAnweisung& a, const PresetDef& r) { a.binde(1, int64_t{r.offset_or_bitno}); },
-         nullptr},
-        {"Max", [](SqliteAnweisung& a, const PresetDef& r) { a.binde(1, r.Max); }, nullptr},
-        {"Min", [](SqliteAnweisung& a, const PresetDef& r) { a.binde(1, r.Min); }, nullptr},
-        {"Pass", [](SqliteAnweisung& a, const PresetDef& r) { a.binde(1, int64_t{r.Pass}); },
-         nullptr},
-    };
-    for (Spalte& s : spalten)
-        trap([&] {
-            s.anweisung = std::make_unique<SqliteAnweisung>(
-                *db, std::string("UPDATE PRESET_DEFS SET \"") + s.name + "\" = ? WHERE rowid = ?");
-        });
-    std::unique_ptr<SqliteAnweisung> vorhanden;
-    trap([&] {
-        vorhanden =
-            std::make_unique<SqliteAnweisung>(*db, "SELECT 1 FROM PRESET_DEFS WHERE rowid = ?");
-    });
-
-    for (int i = 1; i <= PresetDefAnzahl; ++i) {
-        const PresetDef& r = PresetDefs[static_cast<std::size_t>(i)];
-        if (!(Variable == "alle" || gross(r.var_name) == gross(Variable))) continue;
-        bool aktuell = false;
-        trap([&] {
-            std::optional<int64_t> zeile = ausLocator(r.Bookmark);
-            if (zeile && vorhanden) {
-                vorhanden->zuruecksetzen();
-                vorhanden->binde(1, *zeile);
-                aktuell = vorhanden->schritt();
-            }
-            // Never into another row: a record whose row is gone is not written.
-            if (!aktuell)
-                throw LaufzeitFehler(plattform::fehler::KeinAktuellerDatensatz,
-                                     "No current record: the row of '" + r.var_name + "' offset " +
-                                         std::to_string(r.offset_or_bitno) + " is no longer in '" +
-                                         datei + "'",
-                                     Quelle);
-        });
-        if (!aktuell) continue;
-        const int64_t zeile = *ausLocator(r.Bookmark);
-        for (Spalte& s : spalten) {
-            if (!s.anweisung) continue;
+    bool alles = true;
+    std::vector<const Plan*> geschrieben;
+    std::map<std::string, std::unique_ptr<SqliteAnweisung>> anweisungen;
+    for (const Plan& p : plaene) {
+        const PresetDef& g = *p.gelesen;
+        bool ok = false;
+        if (!p.abgewiesen) {
+            std::optional<PresetDef> vorher;
+            bool angesehen = false;
             trap([&] {
-                s.anweisung->zuruecksetzen();
-                s.binden(*s.anweisung, r);
-                s.anweisung->binde(2, zeile);
-                s.anweisung->schritt();
+                vorher = jetzt(g);
+                angesehen = true;
             });
+            // Another program's change to the row, or to a field the page changed as well, is
+            // never overwritten.
+            std::string anders;
+            if (vorher)
+                for (const Spalte* s : p.spalten)
+                    if (!gleich(*vorher, g, s->feld, s))
+                        anders += std::string(anders.empty() ? "" : ", ") + s->name + " " +
+                                  (vorher->bekannt(s->feld) ? text(s->wert(*vorher))
+                                                            : "unreadable") +
+                                  " there, " + text(s->wert(g)) + " read";
+            if (!angesehen) {
+                // reported; nothing is written to a row the page could not look at
+            } else if (!vorher) {
+                melden(plattform::fehler::KeinAktuellerDatensatz,
+                       "No current record: " + beschreibung(g) +
+                           " changed since it was read: it is no longer in '" + datei +
+                           "' or is another preset now; nothing is written to it");
+            } else if (!anders.empty()) {
+                melden(SqliteDatenbank::ZeileGeaendert,
+                       "'" + datei + "': " + beschreibung(g) + " changed since it was read (" +
+                           anders + "): nothing of the row is written");
+            } else {
+                const PresetDef& r = PresetDefs[static_cast<std::size_t>(p.position)];
+                trap([&] {
+                    std::string sql = "UPDATE PRESET_DEFS SET ";
+                    for (std::size_t k = 0; k < p.spalten.size(); ++k)
+                        sql += std::string(k ? ", " : "") + "\"" + p.spalten[k]->name + "\" = ?";
+                    sql += " WHERE rowid = ?";
+                    // Records changed alike share one prepared statement.
+                    std::unique_ptr<SqliteAnweisung>& vorbereitet = anweisungen[sql];
+                    if (!vorbereitet) vorbereitet = std::make_unique<SqliteAnweisung>(*db, sql);
+                    SqliteAnweisung& a = *vorbereitet;
+                    a.zuruecksetzen();
+                    int stelle = 1;
+                    for (const Spalte* s : p.spalten) {
+                        if (s->ganzzahl)
+                            a.binde(stelle++, static_cast<int64_t>(s->wert(r)));
+                        else
+                            a.binde(stelle++, s->wert(r));
+                    }
+                    a.binde(stelle, *ausLocator(g.Bookmark));
+                    a.schritt();
+                    if (db->aenderungen() != 1)
+                        throw LaufzeitFehler(SqliteDatenbank::Datenbankfehler,
+                                             "'" + datei + "': " + beschreibung(g) +
+                                                 " was not updated",
+                                             Quelle);
+                    ok = true;
+                });
+            }
+        }
+        if (ok) {
+            geschrieben.push_back(&p);
+        } else {
+            alles = false;
+            zuruecknehmen(p);
         }
     }
     bool bestaetigt = false;
@@ -269,7 +491,14 @@ bool INI_Datenbank_Schreiben(const std::string& Datenbank, const std::string& Va
         transaktion->bestaetigen();
         bestaetigt = true;
     });
-    return bestaetigt;
+    if (!bestaetigt) return allesZurueck();  // rolled back: the file holds what it held
+    // What was written is what the page has read from now on.
+    for (const Plan* p : geschrieben) {
+        PresetDef& g = stand.datensaetze[static_cast<std::size_t>(p->position)];
+        const PresetDef& r = PresetDefs[static_cast<std::size_t>(p->position)];
+        for (const Spalte* s : p->spalten) s->uebernehmen(g, r);
+    }
+    return alles;
 }
 
 }  // namespace zyklora

@@ -15,15 +15,19 @@ inline constexpr int PresetDefsMax = 350;
 extern std::array<PresetDef, PresetDefsMax + 1> PresetDefs;
 /// Records of the last read.
 extern int16_t PresetDefAnzahl;
-/// True when the last read read the table to its end (also with no records of the machine).
-extern bool DatenbankGelesen;
-/// How long a write-back waits for another program's lock, in milliseconds.
+/// How long a read or write-back waits for another program's lock, in milliseconds.
 extern int SperrWartezeitMs;
+/// Whether the last `INI_Datenbank_Einlesen` read the table to its end (also when it found no
+/// record of the machine); false when the file is missing or no SQLite database, the table is
+/// missing, the file stayed locked or the query failed. Without it no record is known.
+extern bool DatenbankGelesen;
 }  // namespace MService
 
 /// Reads the rows of machine `MaschinenTyp` (all of them with "alle", else those of the
 /// variable `Variable`) from the table PRESET_DEFS of `Datenbank` into `PresetDefs`; the
-/// number read. A database that cannot be read is reported and gives 0 records.
+/// number read. Every record starts empty; a field is set, and its bit in `gelesen`, only when
+/// it could be read, and one that could not is reported and stays unknown. A database that
+/// cannot be read is reported and gives 0 records and `DatenbankGelesen` false.
 int16_t INI_Datenbank_Einlesen(const std::string& Datenbank, const std::string& MaschinenTyp,
                                const std::string& Variable);
 
@@ -31,8 +35,15 @@ int16_t INI_Datenbank_Einlesen(const std::string& Datenbank, const std::string& 
 /// keys; -1 when there is none.
 int16_t INI_Daten_Lesen(const std::string& Variable, const int16_t& Offset);
 
-/// Writes the records of `Variable` ("alle": all) back into exactly the rows they came from, in
-/// one transaction: a failure changes nothing.
+/// Stores what the page changed in the records of `Variable` ("alle": all) since the last read,
+/// in one transaction: only changed bounds, limits and levels, each only into the row it was
+/// read from while that row is still the same preset and still holds, in every field the page
+/// changed, what was read. A record whose change cannot be stored (row gone or changed, a
+/// field that could not be read, an error) is reported and nothing of it is written; the other
+/// records are stored. A page-only level (`nurSeitenstufe`) is never stored and stays on its
+/// record. Afterwards a record whose change was not stored is as read again, one whose change
+/// was stored holds it, and what was stored counts as read; true when every change reached the
+/// file (also when there was none: then the file is not opened).
 bool INI_Datenbank_Schreiben(const std::string& Datenbank, const std::string& Variable);
 
 }  // namespace zyklora

@@ -1,5 +1,7 @@
 #include "tools/PresetWerkzeug.h"
 
+#include <cctype>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <map>
@@ -22,7 +24,7 @@ using plattform::SqliteDatenbank;
 
 const char* const Schema =
     "CREATE TABLE IF NOT EXISTS PRESET_DEFS ("
-    "id INTEGER PRIMARY KEY, "
+    "id INTEGER PRIMARY KEY AUTOINCREMENT, "
     "var_name TEXT NOT NULL, "
     "machine_type TEXT NOT NULL, "
     "offset_or_bitno INTEGER NOT NULL, "
@@ -31,6 +33,26 @@ const char* const Schema =
     "Min REAL NOT NULL, "
     "Max REAL NOT NULL, "
     "Pass INTEGER NOT NULL)";
+
+// The highest id a table without AUTOINCREMENT ever gave a preset, kept beside it so that a
+// removed preset's id is never given to another: a page that read the old row would otherwise
+// write into the new one. A table with AUTOINCREMENT keeps its own in sqlite_sequence.
+const char* const MarkenSchema =
+    "CREATE TABLE IF NOT EXISTS PRESET_ID_MARKE (hoechste_id INTEGER NOT NULL)";
+
+// What the machine's variables hold: a counter is a 16-bit word, shown unsigned when its row
+// cannot be negative; a time is a signed 32-bit count of milliseconds.
+constexpr double WortMin = -32768, WortMax = 32767, WortOhneVorzeichenMax = 65535;
+constexpr double ZeitMin = -2147483.648, ZeitMax = 2147483.647;
+constexpr int64_t StufeMax = 5;
+
+bool endetMit(const std::string& text, const std::string& ende) {
+    if (text.size() < ende.size()) return false;
+    for (std::size_t i = 0; i < ende.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[text.size() - ende.size() + i])) != ende[i])
+            return false;
+    return true;
+}
 
 struct Preset {
     int zeile;
@@ -111,7 +133,52 @@ std::vector<std::string> pruefen(const CsvDatei::Zeile& z, Preset& p) {
     if (p.min > p.max) fehler.push_back(zeile + "Min " + f[6] + " is above Max " + f[7]);
     if (p.min < p.abs_min) fehler.push_back(zeile + "Min " + f[6] + " is below abs_min " + f[4]);
     if (p.max > p.abs_max) fehler.push_back(zeile + "Max " + f[7] + " is above abs_max " + f[5]);
+    if (p.pass < 0 || p.pass > StufeMax)
+        fehler.push_back(zeile + "Pass " + f[8] + " is outside the levels 0 ... 5");
+    // Bounds the machine's variable cannot hold would reach it changed.
+    auto innerhalb = [&](double unten, double oben, const std::string& was) {
+        const std::pair<const char*, const std::string*> grenzen[] = {
+            {"abs_min", &f[4]}, {"abs_max", &f[5]}, {"Min", &f[6]}, {"Max", &f[7]}};
+        const double werte[] = {p.abs_min, p.abs_max, p.min, p.max};
+        for (std::size_t i = 0; i < 4; ++i)
+            if (werte[i] < unten || werte[i] > oben)
+                fehler.push_back(zeile + grenzen[i].first + " " + *grenzen[i].second +
+                                 " is outside " + text(unten) + " ... " + text(oben) + ", " + was);
+    };
+    if (endetMit(p.var_name, "_zaehler>")) {
+        if (p.abs_min >= 0)
+            innerhalb(0, WortOhneVorzeichenMax, "what a counter word holds");
+        else
+            innerhalb(WortMin, WortMax, "what a counter word that can be negative holds");
+    } else if (endetMit(p.var_name, "_zeiten>")) {
+        innerhalb(ZeitMin, ZeitMax, "the seconds the machine's millisecond time holds");
+    }
     return fehler;
+}
+
+// Whether the table was made with AUTOINCREMENT, so that SQLite itself never gives an id twice.
+bool mitAutoincrement(SqliteDatenbank& db) {
+    SqliteAnweisung a(db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = "
+                          "'PRESET_DEFS' COLLATE NOCASE");
+    if (!a.schritt() || a.typ(0) != SQLITE_TEXT) return false;
+    std::string sql = a.text(0);
+    for (char& c : sql) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return sql.find("AUTOINCREMENT") != std::string::npos;
+}
+
+// The highest id ever given to a preset: what the table, SQLite's sequence and the kept mark
+// know, whichever is highest, so that a row added by another program counts as well.
+int64_t hoechsteId(SqliteDatenbank& db, bool eigeneMarke) {
+    int64_t marke = 0;
+    auto hoeher = [&](const std::string& sql) {
+        SqliteAnweisung a(db, sql);
+        if (a.schritt() && a.typ(0) == SQLITE_INTEGER) marke = std::max(marke, a.ganzzahl(0));
+    };
+    hoeher("SELECT max(id) FROM PRESET_DEFS");
+    if (db.hatTabelle("sqlite_sequence"))
+        hoeher("SELECT seq FROM sqlite_sequence WHERE name = 'PRESET_DEFS' COLLATE NOCASE");
+    if (eigeneMarke) hoeher("SELECT max(hoechste_id) FROM PRESET_ID_MARKE");
+    return marke;
 }
 
 PresetWerkzeug::Ergebnis fehlschlag(std::string meldung) {
@@ -183,6 +250,31 @@ PresetWerkzeug::Ergebnis PresetWerkzeug::importieren(const std::string& datei, s
         SqliteDatenbank db(datei, SqliteDatenbank::Modus::Anlegen, 2000);
         db.ausfuehren(Schema);
         plattform::SqliteTransaktion transaktion(db);
+        const bool eigeneMarke = !mitAutoincrement(db);
+        if (eigeneMarke) db.ausfuehren(MarkenSchema);
+        int64_t marke = hoechsteId(db, eigeneMarke);
+        // An id the table no longer holds but once gave out belongs to a removed preset.
+        {
+            SqliteAnweisung vorhanden(db, "SELECT 1 FROM PRESET_DEFS WHERE id = ?");
+            for (const Preset& p : presets) {
+                if (!p.id || *p.id > marke) continue;
+                vorhanden.zuruecksetzen();
+                vorhanden.binde(1, *p.id);
+                if (!vorhanden.schritt())
+                    e.meldungen.push_back(
+                        "line " + std::to_string(p.zeile) + ": id " + std::to_string(*p.id) +
+                        " is not in the table but not above the highest id given out (" +
+                        std::to_string(marke) +
+                        "): a removed preset may have had it; leave the id empty to add the row");
+            }
+        }
+        if (!e.meldungen.empty()) {
+            e.ok = false;
+            e.meldungen.push_back("nothing imported: " + std::to_string(e.meldungen.size()) +
+                                  " problem(s)");
+            return e;
+        }
+        for (const auto& [id, zeile] : ids) marke = std::max(marke, id);
         // Rows the CSV no longer holds go; the others are updated in place, so further
         // columns of the table keep their values.
         db.ausfuehren("CREATE TEMP TABLE zyklora_import_ids (id INTEGER PRIMARY KEY)");
@@ -208,10 +300,8 @@ PresetWerkzeug::Ergebnis PresetWerkzeug::importieren(const std::string& datei, s
             "Pass = excluded.Pass");
         for (const Preset& p : presets) {
             schreiben.zuruecksetzen();
-            if (p.id)
-                schreiben.binde(1, *p.id);
-            else
-                schreiben.bindeNull(1);
+            // A new preset gets an id above every one given out before.
+            schreiben.binde(1, p.id ? *p.id : ++marke);
             schreiben.binde(2, p.var_name);
             schreiben.binde(3, p.machine_type);
             schreiben.binde(4, p.offset);
@@ -223,6 +313,12 @@ PresetWerkzeug::Ergebnis PresetWerkzeug::importieren(const std::string& datei, s
             schreiben.schritt();
         }
         db.ausfuehren("DROP TABLE zyklora_import_ids");
+        if (eigeneMarke) {
+            db.ausfuehren("DELETE FROM PRESET_ID_MARKE");
+            SqliteAnweisung merken(db, "INSERT INTO PRESET_ID_MARKE (hoechste_id) VALUES (?)");
+            merken.binde(1, marke);
+            merken.schritt();
+        }
         transaktion.bestaetigen();
         e.meldungen.push_back("'" + datei + "': " + std::to_string(presets.size()) +
                               " presets imported");

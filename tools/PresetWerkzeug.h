@@ -16,14 +16,15 @@ class PresetWerkzeug {
         std::vector<std::string> meldungen;
     };
 
-    /// The CSV columns, one row per preset; `id` may be empty to let the database number a row.
+    /// The CSV columns, one row per preset; an empty `id` adds a new preset.
     static const std::vector<std::string>& Spalten();
 
     /// Creates the database file `datei` with the table PRESET_DEFS; an existing table stays.
     static Ergebnis anlegen(const std::string& datei);
     /// Makes the table's rows those of the CSV: rows with an id in the CSV are updated (further
-    /// columns keep their values), rows without one are added, the others removed. Every row is
-    /// checked first; one bad row changes nothing.
+    /// columns keep their values), rows without one are added with an id never given out
+    /// before, the others removed. Every row is checked first, also against what the machine's
+    /// variable of the row can hold; one bad row changes nothing.
     static Ergebnis importieren(const std::string& datei, std::istream& csv);
     /// Writes every row of the table as CSV, ordered by id.
     static Ergebnis exportieren(const std::string& datei, std::ostream& csv);

@@ -11,8 +11,8 @@ namespace zyklora::plattform {
 
 /// A profile (INI) file read the way the system's profile service reads one: "[Section]"
 /// headers and "Key=Value" lines, names matched without regard to case, blanks around names
-/// and values dropped, a value in matching quotes unquoted, lines starting with ";" ignored.
-/// The first section and the first key of a name win.
+/// and values dropped, a value in matching quotes unquoted, lines starting with ";" ignored, a
+/// UTF-8 byte-order mark at the start ignored. The first section and the first key of a name win.
 class ProfilDatei {
   public:
     ProfilDatei() = default;

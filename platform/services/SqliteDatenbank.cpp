@@ -13,12 +13,11 @@ namespace {
 
 const char* const Quelle = "SQLite";
 
-// Error numbers for database failures, after the engine the page was written against.
-constexpr int32_t KannNichtOeffnen = 3044;
-constexpr int32_t KeinDatenbankformat = 3343;
-constexpr int32_t Gesperrt = 3260;
-constexpr int32_t NurLesbar = 3027;
-constexpr int32_t Datenbankfehler = 3146;
+constexpr int32_t KannNichtOeffnen = SqliteDatenbank::KannNichtOeffnen;
+constexpr int32_t KeinDatenbankformat = SqliteDatenbank::KeinDatenbankformat;
+constexpr int32_t Gesperrt = SqliteDatenbank::Gesperrt;
+constexpr int32_t NurLesbar = SqliteDatenbank::NurLesbar;
+constexpr int32_t Datenbankfehler = SqliteDatenbank::Datenbankfehler;
 
 [[noreturn]] void melden(int32_t nummer, const std::string& pfad, const std::string& grund) {
     throw LaufzeitFehler(nummer, "'" + pfad + "': " + grund, Quelle);

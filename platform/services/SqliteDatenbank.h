@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <string>
 
 namespace zyklora::plattform {
@@ -12,6 +13,15 @@ namespace zyklora::plattform {
 class SqliteDatenbank {
   public:
     enum class Modus { Lesen, Schreiben, Anlegen };
+
+    /// Error numbers of database failures, after the engine older panels were written against.
+    static constexpr int32_t KannNichtOeffnen = 3044;
+    static constexpr int32_t KeinDatenbankformat = 3343;
+    static constexpr int32_t Gesperrt = 3260;
+    static constexpr int32_t NurLesbar = 3027;
+    static constexpr int32_t Datenbankfehler = 3146;
+    /// A row another program changed since it was read.
+    static constexpr int32_t ZeileGeaendert = 3197;
 
     /// Opens `pfad`; `warteMs` is how long a statement waits for another connection's lock.
     SqliteDatenbank(const std::string& pfad, Modus modus, int warteMs);

@@ -119,6 +119,26 @@ TEST_F(IniDatei, ZweimalOeffnenOhneSchliessenFindetNichts) {
     EXPECT_EQ(InputIniString("Footer", "F3", false), "key3.gif") << "the lines stay after CloseIni";
 }
 
+TEST_F(IniDatei, EinByteOrderMarkVorDerErstenSektionWirdUebergangen) {
+    // As Windows editors save a UTF-8 file: the mark before the first section header.
+    ASSERT_TRUE(oeffnen("\xEF\xBB\xBF[Machine1]\r\nF1=TRUE\r\n[Machine2]\r\nF1=TRUE\r\n"));
+    EXPECT_EQ(MService::IniZeilen[1], "[Machine1]");
+    EXPECT_TRUE(InputIniBoolean("Machine1", "F1", true));
+    EXPECT_TRUE(InputIniBoolean("Machine2", "F1", true));
+    EXPECT_TRUE(meldungen().empty());
+    CloseIni();
+    // Only a whole mark at the very start is one: elsewhere its bytes are text.
+    std::istringstream teil("\xEF\xBB[S]\nE=\xEF\xBB\xBFv\n");
+    EXPECT_TRUE(OpenIni(teil, "stream"));
+    EXPECT_EQ(MService::IniZeilen[1], "\xEF\xBB[S]");
+    EXPECT_EQ(FindeIniEintrag("S", "E", false), "");
+    CloseIni();
+    std::istringstream spaeter("[S]\nE=\xEF\xBB\xBFv\n");
+    EXPECT_TRUE(OpenIni(spaeter, "stream"));
+    EXPECT_EQ(FindeIniEintrag("S", "E", false), "\xEF\xBB\xBFv");
+    CloseIni();
+}
+
 TEST_F(IniDatei, EineLeereDateiIstGelesen) {
     EXPECT_TRUE(oeffnen(""));
     EXPECT_EQ(MService::IniAnzahl, 0);

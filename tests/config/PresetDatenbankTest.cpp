@@ -6,11 +6,13 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "config/PresetDatenbank.h"
 #include "platform/services/SqliteAnweisung.h"
 #include "platform/services/SqliteDatenbank.h"
+#include "tests/fixtures/OhneRechte.h"
 #include "tests/fixtures/Presettabelle.h"
 #include "tests/fixtures/Seitenumgebung.h"
 
@@ -124,14 +126,47 @@ TEST_F(PresetDatenbank, JedesFeldWirdVorDerUmwandlungGeprueft) {
     sql("UPDATE PRESET_DEFS SET Pass = 40000 WHERE id = 3");
     sql("UPDATE PRESET_DEFS SET offset_or_bitno = 2.5 WHERE id = 4");
     ASSERT_EQ(INI_Datenbank_Einlesen(Datenbank, "X7", "alle"), 3);
-    EXPECT_DOUBLE_EQ(MService::PresetDefs[1].Min, 1) << "the field keeps what it held";
-    EXPECT_DOUBLE_EQ(MService::PresetDefs[1].Max, 50);
-    EXPECT_EQ(MService::PresetDefs[2].Pass, 2);
+    EXPECT_TRUE(MService::DatenbankGelesen) << "the table was read to its end";
+    const PresetDef& r1 = MService::PresetDefs[1];
+    EXPECT_FALSE(r1.bekannt(PresetDef::Feld::Min)) << "unknown, not the value read before";
+    EXPECT_DOUBLE_EQ(r1.Min, 0);
+    EXPECT_FALSE(r1.bekannt(PresetDef::Feld::Max));
+    EXPECT_DOUBLE_EQ(r1.Max, 0);
+    EXPECT_FALSE(r1.grenzenBekannt());
+    EXPECT_EQ(r1.gelesen, PresetDef::Alle & ~(16 | 32)) << "the other fields are read";
+    EXPECT_DOUBLE_EQ(r1.abs_max, 100);
+    EXPECT_FALSE(MService::PresetDefs[2].bekannt(PresetDef::Feld::Pass));
+    EXPECT_EQ(MService::PresetDefs[2].Pass, 0);
+    EXPECT_TRUE(MService::PresetDefs[2].grenzenBekannt());
     EXPECT_EQ(MService::PresetDefs[3].offset_or_bitno, 2) << "2.5 rounds to the even 2";
-    EXPECT_DOUBLE_EQ(MService::PresetDefs[1].abs_max, 100) << "the other fields are read";
+    EXPECT_EQ(MService::PresetDefs[3].gelesen, PresetDef::Alle);
     EXPECT_EQ(berichte(),
               (std::vector<std::string>{"INI_Datenbank_Einlesen:13", "INI_Datenbank_Einlesen:94",
                                         "INI_Datenbank_Einlesen:6"}));
+}
+
+TEST_F(PresetDatenbank, NachEinerAnderenMaschineBleibtKeinFeldVonIhrStehen) {
+    anlegen(zweiMaschinen());
+    // Each field of the first X7 row unreadable in another way.
+    sql("UPDATE PRESET_DEFS SET abs_min = x'00', abs_max = 'abc', Min = NULL, Max = '', "
+        "Pass = 'x' WHERE id = 1");
+    ASSERT_EQ(INI_Datenbank_Einlesen(Datenbank, "AB", "alle"), 2);
+    ASSERT_DOUBLE_EQ(MService::PresetDefs[1].Max, 60);
+    ASSERT_EQ(MService::PresetDefs[1].gelesen, PresetDef::Alle);
+    ASSERT_EQ(INI_Datenbank_Einlesen(Datenbank, "X7", "alle"), 3);
+    const PresetDef& r = MService::PresetDefs[1];
+    EXPECT_EQ(r.var_name, X7Zeiten);
+    EXPECT_EQ(r.gelesen, static_cast<uint8_t>(PresetDef::Feld::var_name) |
+                             static_cast<uint8_t>(PresetDef::Feld::offset_or_bitno));
+    for (double feld : {r.abs_min, r.abs_max, r.Min, r.Max}) EXPECT_DOUBLE_EQ(feld, 0);
+    EXPECT_EQ(r.Pass, 0);
+    EXPECT_EQ(berichte().size(), 5u) << "each unreadable field is reported";
+
+    // A read that finds fewer records leaves none of the longer one behind.
+    sql("UPDATE PRESET_DEFS SET machine_type = 'AB' WHERE id IN (3, 4)");
+    ASSERT_EQ(INI_Datenbank_Einlesen(Datenbank, "X7", "alle"), 1);
+    EXPECT_EQ(MService::PresetDefs[2].gelesen, 0);
+    EXPECT_TRUE(MService::PresetDefs[2].var_name.empty());
 }
 
 TEST_F(PresetDatenbank, EineFehlendeSpalteWirdJeFeldGemeldet) {
@@ -142,15 +177,16 @@ TEST_F(PresetDatenbank, EineFehlendeSpalteWirdJeFeldGemeldet) {
     sql("INSERT INTO PRESET_DEFS VALUES (1, 'v', 'X7', 0, 10, 1, 5, 0)");
     EXPECT_EQ(INI_Datenbank_Einlesen(Datenbank, "X7", "alle"), 1);
     EXPECT_DOUBLE_EQ(MService::PresetDefs[1].Max, 5);
+    EXPECT_FALSE(MService::PresetDefs[1].bekannt(PresetDef::Feld::abs_min));
     EXPECT_EQ(berichte(), (std::vector<std::string>{"INI_Datenbank_Einlesen:3265"}));
     MService::PresetDefs[1].Max = 6;
-    INI_Datenbank_Schreiben(Datenbank, "alle");
-    EXPECT_EQ(berichte().back(), "INI_Datenbank_Schreiben:3146")
-        << "the column abs_min cannot be written";
+    EXPECT_TRUE(INI_Datenbank_Schreiben(Datenbank, "alle"));
+    EXPECT_EQ(berichte().size(), 1u) << "the column abs_min, never read, is not written";
     SqliteDatenbank db(datei(), SqliteDatenbank::Modus::Lesen, 1000);
     SqliteAnweisung a(db, "SELECT Max FROM PRESET_DEFS WHERE id = 1");
     ASSERT_TRUE(a.schritt());
-    EXPECT_DOUBLE_EQ(a.zahl(0), 6) << "the other columns are written";
+    EXPECT_DOUBLE_EQ(a.zahl(0), 6) << "the changed column is written";
+    EXPECT_FALSE(MService::PresetDefs[1].bekannt(PresetDef::Feld::abs_min));
 }
 
 TEST_F(PresetDatenbank, EinDatensatzOhneZeileWirdGemeldetUndNichtGeschrieben) {
@@ -164,6 +200,169 @@ TEST_F(PresetDatenbank, EinDatensatzOhneZeileWirdGemeldetUndNichtGeschrieben) {
     EXPECT_EQ(inhalt("id = 3").size(), 0u) << "the gone row is not written anywhere";
     EXPECT_EQ(inhalt("id = 1")[0], "1|'" + X7Zeiten + "'|'X7'|0|0.0|100.0|1.0|55.0|0");
     EXPECT_EQ(inhalt("id = 2")[0], "2|'" + ABZeiten + "'|'AB'|0|0.0|200.0|2.0|60.0|1");
+}
+
+TEST_F(PresetDatenbank, EineGrenzaenderungLaesstDieAenderungEinesAnderenProgrammsStehen) {
+    anlegen(zweiMaschinen());
+    ASSERT_EQ(INI_Datenbank_Einlesen(Datenbank, "X7", "alle"), 3);
+    // Meanwhile another program changes an untouched row and a field the page leaves alone.
+    sql("UPDATE PRESET_DEFS SET Max = 77, Pass = 4 WHERE id = 3");
+    sql("UPDATE PRESET_DEFS SET Min = 2 WHERE id = 1");
+    MService::PresetDefs[1].Max = 44;
+    EXPECT_TRUE(INI_Datenbank_Schreiben(Datenbank, "alle"));
+    EXPECT_TRUE(berichte().empty());
+    EXPECT_EQ(inhalt("id = 1")[0], "1|'" + X7Zeiten + "'|'X7'|0|0.0|100.0|2.0|44.0|0");
+    EXPECT_EQ(inhalt("id = 3")[0], "3|'" + X7Zeiten + "'|'X7'|1|0.0|100.0|3.0|77.0|4");
+    // The page's copy of the untouched row, as read, is no change: a second write-back with
+    // it leaves the other program's values too.
+    EXPECT_DOUBLE_EQ(MService::PresetDefs[2].Max, 70);
+    MService::PresetDefs[1].Max = 45;
+    EXPECT_TRUE(INI_Datenbank_Schreiben(Datenbank, "alle"));
+    EXPECT_EQ(inhalt("id = 3")[0], "3|'" + X7Zeiten + "'|'X7'|1|0.0|100.0|3.0|77.0|4");
+    MService::PresetDefs[1].Max = 44;
+    ASSERT_TRUE(INI_Datenbank_Schreiben(Datenbank, "alle"));
+
+    // A field another program changed after the page read it is not overwritten.
+    sql("UPDATE PRESET_DEFS SET Max = 66 WHERE id = 1");
+    MService::PresetDefs[1].Max = 55;
+    MService::PresetDefs[1].Min = 1.5;
+    MService::PresetDefs[2].Min = 3.5;
+    EXPECT_FALSE(INI_Datenbank_Schreiben(Datenbank, "alle"));
+    ASSERT_EQ(berichte(), (std::vector<std::string>{"INI_Datenbank_Schreiben:3197"}));
+    const std::string text = plattform->protokoll().fehlerberichte()[0].beschreibung;
+    EXPECT_NE(text.find("row 1 ('" + X7Zeiten + "' offset 0) changed since it was read (Max 66 "
+                        "there, 44 read, Min 2 there, 1 read)"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(inhalt("id = 1")[0], "1|'" + X7Zeiten + "'|'X7'|0|0.0|100.0|2.0|66.0|0")
+        << "nothing of the refused row is written";
+    EXPECT_EQ(inhalt("id = 3")[0], "3|'" + X7Zeiten + "'|'X7'|1|0.0|100.0|3.5|77.0|4")
+        << "the other record is stored";
+    // The refused record is as read again; the page never holds a change the file has not.
+    EXPECT_DOUBLE_EQ(MService::PresetDefs[1].Max, 44);
+    EXPECT_DOUBLE_EQ(MService::PresetDefs[1].Min, 1);
+    EXPECT_DOUBLE_EQ(MService::PresetDefs[2].Min, 3.5);
+    // Nor does a second try get past the other program's change.
+    MService::PresetDefs[1].Max = 55;
+    EXPECT_FALSE(INI_Datenbank_Schreiben(Datenbank, "alle"));
+    EXPECT_EQ(inhalt("id = 1")[0], "1|'" + X7Zeiten + "'|'X7'|0|0.0|100.0|2.0|66.0|0");
+}
+
+TEST_F(PresetDatenbank, NachEinemImportWirdKeineNichtGeleseneZeileGeschrieben) {
+    anlegen(zweiMaschinen());
+    ASSERT_EQ(INI_Datenbank_Einlesen(Datenbank, "X7", "alle"), 3);
+    // An importer that gives ids again: row 3 goes, its id goes to another preset; row 4 goes
+    // and a new row 7 comes.
+    sql("DELETE FROM PRESET_DEFS WHERE id IN (3, 4)");
+    sql("INSERT INTO PRESET_DEFS (id, var_name, machine_type, offset_or_bitno, abs_min, abs_max, "
+        "Min, Max, Pass) VALUES (3, '" + X7Zeiten + "', 'X7', 5, 0, 100, 3, 70, 2), "
+        "(7, 'Ch1.X7_T_zeiten<.mX7_zaehler>', 'X7', 0, 0, 32767, 0, 1000, 3)");
+    const auto neu = inhalt("id IN (3, 7)");
+    MService::PresetDefs[1].Max = 45;
+    MService::PresetDefs[2].Max = 88;
+    EXPECT_FALSE(INI_Datenbank_Schreiben(Datenbank, "alle"));
+    EXPECT_EQ(inhalt("id IN (3, 7)"), neu) << "no row the page did not read is written";
+    EXPECT_EQ(inhalt("id = 1")[0], "1|'" + X7Zeiten + "'|'X7'|0|0.0|100.0|1.0|45.0|0");
+    ASSERT_EQ(berichte(), (std::vector<std::string>{"INI_Datenbank_Schreiben:3021"}));
+    const std::string text = plattform->protokoll().fehlerberichte()[0].beschreibung;
+    EXPECT_NE(text.find("row 3 ('" + X7Zeiten + "' offset 1) changed since it was read"),
+              std::string::npos)
+        << text;
+    EXPECT_DOUBLE_EQ(MService::PresetDefs[2].Max, 70) << "the refused change is taken back";
+    const auto jetzt = inhalt();
+    MService::PresetDefs[3].Max = 5;
+    EXPECT_FALSE(INI_Datenbank_Schreiben(Datenbank, "alle")) << "a later write-back neither";
+    EXPECT_EQ(inhalt(), jetzt);
+}
+
+TEST_F(PresetDatenbank, EinUnlesbaresFeldBleibtInDerDateiWieEsIst) {
+    anlegen(zweiMaschinen());
+    sql("UPDATE PRESET_DEFS SET Min = NULL, abs_max = x'0102', Pass = 'five' WHERE id = 1");
+    ASSERT_EQ(INI_Datenbank_Einlesen(Datenbank, "X7", "alle"), 3);
+    ASSERT_EQ(berichte().size(), 3u);
+    const std::string unlesbar = "1|'" + X7Zeiten + "'|'X7'|0|0.0|X'0102'|NULL|50.0|'five'";
+    ASSERT_EQ(inhalt("id = 1")[0], unlesbar);
+    // A limits change on another row, and a page copy of the whole record back.
+    PresetDef kopie = MService::PresetDefs[1];
+    MService::PresetDefs[2].Max = 71;
+    MService::PresetDefs[1] = kopie;
+    EXPECT_TRUE(INI_Datenbank_Schreiben(Datenbank, "alle"));
+    EXPECT_EQ(inhalt("id = 1")[0], unlesbar) << "no unknown field is written";
+    EXPECT_EQ(inhalt("id = 3")[0], "3|'" + X7Zeiten + "'|'X7'|1|0.0|100.0|3.0|71.0|2");
+    EXPECT_EQ(berichte().size(), 3u);
+
+    // A value the page puts into a field it could not read is refused, with its whole record.
+    MService::PresetDefs[1].Min = 2;
+    MService::PresetDefs[1].setzeBekannt(PresetDef::Feld::Min);
+    MService::PresetDefs[1].Max = 40;
+    MService::PresetDefs[1].Pass = 3;
+    EXPECT_FALSE(INI_Datenbank_Schreiben(Datenbank, "alle"));
+    EXPECT_EQ(inhalt("id = 1")[0], unlesbar);
+    ASSERT_EQ(berichte().size(), 5u);
+    EXPECT_EQ(berichte()[3], "INI_Datenbank_Schreiben:94");
+    EXPECT_NE(plattform->protokoll().fehlerberichte()[3].beschreibung.find(
+                  "column Min of row 1 ('" + X7Zeiten + "' offset 0) could not be read"),
+              std::string::npos);
+    EXPECT_FALSE(MService::PresetDefs[1].bekannt(PresetDef::Feld::Min)) << "put back: unknown";
+    EXPECT_DOUBLE_EQ(MService::PresetDefs[1].Max, 50);
+}
+
+TEST_F(PresetDatenbank, DieSeitenstufeBleibtAufDemDatensatzUndNieInDerDatei) {
+    anlegen(zweiMaschinen());
+    ASSERT_EQ(INI_Datenbank_Einlesen(Datenbank, "X7", "alle"), 3);
+    PresetDef& r = MService::PresetDefs[3];
+    r.Pass = 10;
+    r.nurSeitenstufe = true;
+    EXPECT_TRUE(INI_Datenbank_Schreiben(Datenbank, "alle"));
+    r.Max = 999;
+    EXPECT_TRUE(INI_Datenbank_Schreiben(Datenbank, "alle"));
+    EXPECT_EQ(inhalt("id = 4")[0], "4|'Ch1.X7_T_zeiten<.mX7_zaehler>'|'X7'|0|0.0|32767.0|0.0|999.0|3");
+    EXPECT_EQ(r.Pass, 10);
+    EXPECT_TRUE(r.nurSeitenstufe);
+    EXPECT_TRUE(berichte().empty());
+}
+
+TEST_F(PresetDatenbank, GelesenIstDieDatenbankNurWennDieTabelleBisZuEndeGelesenWurde) {
+    std::string jet(64, '\0');
+    jet.replace(4, 15, "Standard Jet DB");
+    std::unique_ptr<SqliteDatenbank> halter;
+    const std::pair<const char*, std::function<void()>> faelle[] = {
+        {"missing", [&] { std::filesystem::remove(datei()); }},
+        {"empty", [&] { panel.schreiben("Zyklora/Zyklora.mdb", ""); }},
+        {"random bytes", [&] { panel.schreiben("Zyklora/Zyklora.mdb", std::string(4096, '\x9c')); }},
+        {"old Access file", [&] { panel.schreiben("Zyklora/Zyklora.mdb", jet); }},
+        {"no table", [&] { sql("ALTER TABLE PRESET_DEFS RENAME TO ANDERE"); }},
+        {"locked",
+         [&] {
+             halter = std::make_unique<SqliteDatenbank>(datei(), SqliteDatenbank::Modus::Schreiben, 0);
+             halter->ausfuehren("BEGIN EXCLUSIVE");
+             MService::SperrWartezeitMs = 100;
+         }},
+    };
+    for (const auto& [name, vorbereiten] : faelle) {
+        SCOPED_TRACE(name);
+        std::filesystem::remove(datei());
+        anlegen(zweiMaschinen());
+        MService::SperrWartezeitMs = 2000;
+        ASSERT_EQ(INI_Datenbank_Einlesen(Datenbank, "X7", "alle"), 3);
+        ASSERT_TRUE(MService::DatenbankGelesen);
+        vorbereiten();
+        const std::size_t vorher = berichte().size();
+        EXPECT_EQ(INI_Datenbank_Einlesen(Datenbank, "X7", "alle"), 0);
+        EXPECT_FALSE(MService::DatenbankGelesen);
+        EXPECT_EQ(MService::PresetDefs[1].gelesen, 0) << "no record of the earlier read is left";
+        EXPECT_GT(berichte().size(), vorher) << "the failure is reported";
+        EXPECT_NE(plattform->protokoll().fehlerberichte().back().beschreibung.find(datei()),
+                  std::string::npos)
+            << "and names the file: " << plattform->protokoll().fehlerberichte().back().beschreibung;
+        if (halter) {
+            halter->ausfuehren("COMMIT");
+            halter.reset();
+        }
+    }
+    anlegen(zweiMaschinen());
+    EXPECT_EQ(INI_Datenbank_Einlesen(Datenbank, "QQ", "alle"), 0);
+    EXPECT_TRUE(MService::DatenbankGelesen) << "a machine without rows is read all the same";
 }
 
 struct Kaputt {
@@ -208,16 +407,31 @@ TEST_F(PresetDatenbank, EineDatenbankDieNichtAufgehtNenntDateiUndGrund) {
 }
 
 TEST_F(PresetDatenbank, EineSchreibgeschuetzteDatenbankWirdGemeldetUndBleibt) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes to write-protected files";
     anlegen(zweiMaschinen());
-    ASSERT_EQ(INI_Datenbank_Einlesen(Datenbank, "X7", "alle"), 3) << "reading a write-protected file works";
-    std::filesystem::permissions(datei(), std::filesystem::perms::owner_read);
+    // Readable for the user the child becomes, writable for nobody but root.
+    namespace fs = std::filesystem;
+    const auto lesbar = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                        fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(panel.ordner(), lesbar);
+    fs::permissions(fs::path(datei()).parent_path(), lesbar);
+    fs::permissions(datei(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     const auto vorher = inhalt();
-    MService::PresetDefs[1].Max = 12;
-    INI_Datenbank_Schreiben(Datenbank, "alle");
-    std::filesystem::permissions(datei(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    ASSERT_EQ(berichte(), (std::vector<std::string>{"INI_Datenbank_Schreiben:3027"}));
-    EXPECT_NE(plattform->protokoll().fehlerberichte()[0].beschreibung.find("read-only"), std::string::npos);
+    const std::string ergebnis = alsGewoehnlicherBenutzer([&] {
+        std::string e;
+        if (INI_Datenbank_Einlesen(Datenbank, "X7", "alle") != 3) return std::string("not read");
+        MService::PresetDefs[1].Max = 12;
+        e += INI_Datenbank_Schreiben(Datenbank, "alle") ? "true" : "false";
+        e += MService::PresetDefs[1].Max == 50 ? " as read" : " changed";
+        for (const std::string& b : berichte()) e += " " + b;
+        const auto liste = plattform->protokoll().fehlerberichte();
+        if (!liste.empty() && liste[0].beschreibung.find("read-only") != std::string::npos &&
+            liste[0].beschreibung.find(datei()) != std::string::npos)
+            e += " named";
+        return e;
+    });
+    fs::permissions(datei(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(ergebnis, "false as read INI_Datenbank_Schreiben:3027 named")
+        << "reading a write-protected file works, writing it fails and says why";
     EXPECT_EQ(inhalt(), vorher);
 }
 

@@ -55,6 +55,19 @@ TEST_F(Rueckschreiben, NeueGrenzenLandenInIhrerZeileUndImFeld) {
         << "the other machine's rows stay as they were";
 }
 
+TEST_F(Rueckschreiben, EinGrenzenOkLaesstDieAenderungEinesAnderenProgrammsStehen) {
+    vorbereiten();
+    // While the page is open, a database tool changes a row the operator does not touch.
+    tabelle.sql("UPDATE PRESET_DEFS SET Max = 333, Pass = 5 WHERE id = 8");
+    const std::string fremd = zeile("_zeiten>", 7);
+    seite->ZeilenDef[5].Max = 42.5;
+    seite->IniSchreiben();
+    EXPECT_TRUE(berichte().empty());
+    EXPECT_EQ(zeile("_zeiten>", 7), fremd);
+    EXPECT_EQ(fremd, "8|'Ch1.X7_T_zeiten<.mX7_zeiten>'|'X7'|7|0.0|600.0|8.0|333.0|5");
+    EXPECT_EQ(zeile("_zeiten>", 4), "5|'Ch1.X7_T_zeiten<.mX7_zeiten>'|'X7'|4|0.0|600.0|5.0|42.5|4");
+}
+
 TEST_F(Rueckschreiben, DieSeitenstufeEinerGesperrtenZeileErreichtDieDatenbankNicht) {
     vorbereiten();
     const std::string vorher = zeile("_zaehler>", 4);

@@ -43,6 +43,17 @@ TEST(ProfilDatei, LiestWieDerProfildienstDesSystems) {
     EXPECT_FALSE(p.schalter("Machine1", "Text").has_value());
 }
 
+TEST(ProfilDatei, EinByteOrderMarkAmAnfangGehoertNichtZurErstenSektion) {
+    Testpanel panel;
+    panel.schreiben("Parameter/Program.ini", "\xEF\xBB\xBF[Machine1]\r\nZykloraFormat3=3\r\n");
+    ProfilDatei p = ProfilDatei::ausDatei(panel.pfad("Parameter/Program.ini"));
+    ASSERT_TRUE(p.gelesen());
+    EXPECT_EQ(p.ganzzahl("Machine1", "ZykloraFormat3", -1), 3);
+    std::istringstream mitte("[A]\n\xEF\xBB\xBF[Machine1]\nZykloraFormat3=3\n");
+    EXPECT_EQ(ProfilDatei(mitte).ganzzahl("Machine1", "ZykloraFormat3", -1), -1)
+        << "only at the start of the file is it a mark";
+}
+
 TEST(UmgebungsDienst, LoestNamenOhneGrossKleinImPanelOrdnerAuf) {
     Testpanel panel;
     panel.schreiben("Parameter/Program.ini", "");

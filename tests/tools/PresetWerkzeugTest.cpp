@@ -2,6 +2,8 @@
 
 #include <QProcess>
 
+#include <filesystem>
+
 #include "platform/services/SqliteAnweisung.h"
 #include "platform/services/SqliteDatenbank.h"
 #include "tests/fixtures/Presettabelle.h"
@@ -31,7 +33,7 @@ const std::string Kopf = "id,var_name,machine_type,offset_or_bitno,abs_min,abs_m
 const std::string Gut = Kopf +
                         "1,Ch1.X7_T_zeiten<.mX7_zeiten>,X7,0,0,600,0.1,120,0\n"
                         "2,Ch1.X7_T_zeiten<.mX7_zeiten>,X7,1,0,600,0.25,119.5,3\n"
-                        "5,\"Ch1.AB_T_zeiten<.mAB_zaehler>\",AB,0,-10,65535,-5,50000,5\n";
+                        "5,\"Ch1.AB_T_zeiten<.mAB_zaehler>\",AB,0,-10,32767,-5,30000,5\n";
 
 class Werkzeug : public ::testing::Test {
   protected:
@@ -61,7 +63,7 @@ TEST_F(Werkzeug, ExportUndImportGebenDieselbeTabelle) {
     ASSERT_EQ(l.code, 0) << l.fehler;
     EXPECT_NE(l.ausgabe.find("3 presets imported"), std::string::npos) << l.ausgabe;
     EXPECT_EQ(tabelle.inhalt()[2],
-              "5|'Ch1.AB_T_zeiten<.mAB_zaehler>'|'AB'|0|-10.0|65535.0|-5.0|50000.0|5");
+              "5|'Ch1.AB_T_zeiten<.mAB_zaehler>'|'AB'|0|-10.0|32767.0|-5.0|30000.0|5");
 
     l = werkzeug({"export", q(db)});
     ASSERT_EQ(l.code, 0) << l.fehler;
@@ -84,7 +86,8 @@ TEST_F(Werkzeug, EinImportErsetztDieZeilenUndLaesstWeitereSpaltenStehen) {
     ordner.schreiben("neu.csv", Kopf + "1,v,X7,0,0,10,2,6,1\n,x,AB,3,0,10,0,1,0\n");
     ASSERT_EQ(werkzeug({"import", q(db), q(ordner.pfad("neu.csv"))}).code, 0);
     EXPECT_EQ(tabelle.inhalt(), (std::vector<std::string>{"1|'v'|'X7'|0|0.0|10.0|2.0|6.0|1",
-                                                          "2|'x'|'AB'|3|0.0|10.0|0.0|1.0|0"}));
+                                                          "3|'x'|'AB'|3|0.0|10.0|0.0|1.0|0"}))
+        << "the new row does not get the id of the removed one";
     plattform::SqliteDatenbank d(db, plattform::SqliteDatenbank::Modus::Lesen, 100);
     plattform::SqliteAnweisung a(d, "SELECT note FROM PRESET_DEFS WHERE id = 1");
     ASSERT_TRUE(a.schritt());
@@ -130,6 +133,117 @@ TEST_F(Werkzeug, EineSchlechteZeileAendertNichtsUndWirdGenannt) {
     EXPECT_EQ(l.code, 1);
     EXPECT_NE(l.fehler.find("line 1: the header must be"), std::string::npos) << l.fehler;
     EXPECT_EQ(tabelle.inhalt(), vorher);
+}
+
+struct Grenzfall {
+    const char* zeile;
+    const char* meldung;  // nullptr: the row is imported
+};
+
+TEST_F(Werkzeug, GrenzenDieDieVariableDerMaschineNichtHaeltWerdenAbgewiesen) {
+    const Grenzfall faelle[] = {
+        // A counter that cannot be negative is an unsigned word.
+        {",Ch1.X7_T_zeiten<.mX7_zaehler>,X7,0,0,65535,0,65535,0", nullptr},
+        {",Ch1.X7_T_zeiten<.mX7_zaehler>,X7,0,0,65536,0,100,0",
+         "line 2: abs_max 65536 is outside 0 ... 65535, what a counter word holds"},
+        {",Ch1.X7_T_zeiten<.mX7_zaehler>,X7,0,0,70000,0,70000,0",
+         "line 2: Max 70000 is outside 0 ... 65535"},
+        {",ch1.x7_t_zeiten<.mx7_ZAEHLER>,X7,0,0,70000,0,100,0", "abs_max 70000 is outside"},
+        // One that can be negative is a signed one.
+        {",Ch1.X7_T_zeiten<.mX7_zaehler>,X7,0,-32768,32767,-32768,32767,0", nullptr},
+        {",Ch1.X7_T_zeiten<.mX7_zaehler>,X7,0,-1,32768,0,100,0",
+         "line 2: abs_max 32768 is outside -32768 ... 32767, what a counter word that can be "
+         "negative holds"},
+        {",Ch1.X7_T_zeiten<.mX7_zaehler>,X7,0,-32769,100,0,100,0",
+         "line 2: abs_min -32769 is outside -32768 ... 32767"},
+        // A time is a signed 32-bit count of milliseconds.
+        {",Ch1.X7_T_zeiten<.mX7_zeiten>,X7,0,-2147483.648,2147483.647,0,2147483.647,0", nullptr},
+        {",Ch1.X7_T_zeiten<.mX7_zeiten>,X7,0,0,2147483.648,0,100,0",
+         "line 2: abs_max 2147483.648 is outside -2147483.648 ... 2147483.647, the seconds the "
+         "machine's millisecond time holds"},
+        {",Ch1.X7_T_zeiten<.mX7_zeiten>,X7,0,0,1e9,0,1e9,0", "line 2: Max 1e9 is outside"},
+        {",Ch1.X7_T_zeiten<.mX7_zeiten>,X7,0,-2147483.649,0,0,0,0", "abs_min -2147483.649 is outside"},
+        // Other rows are held in wider variables.
+        {",Ch1.X7_T_zeiten<.mX7_ddzaehler_1>,X7,0,0,9999999,0,999999,0", nullptr},
+        // The levels are 0 ... 5.
+        {",v,X7,0,0,100,1,40,5", nullptr},
+        {",v,X7,0,0,100,1,40,0", nullptr},
+        {",v,X7,0,0,100,1,40,6", "line 2: Pass 6 is outside the levels 0 ... 5"},
+        {",v,X7,0,0,100,1,40,-1", "line 2: Pass -1 is outside the levels 0 ... 5"},
+        // Bounds the wrong way round are refused on every kind of row.
+        {",Ch1.X7_T_zeiten<.mX7_zaehler>,X7,0,10,5,5,5,0", "line 2: abs_min 10 is above abs_max 5"},
+        {",Ch1.X7_T_zeiten<.mX7_zeiten>,X7,0,0,100,50,40,0", "line 2: Min 50 is above Max 40"},
+    };
+    for (const Grenzfall& f : faelle) {
+        SCOPED_TRACE(f.zeile);
+        tabelle.anlegen({{"alt", "X7", 0, 0, 10, 1, 5, 0}});
+        const auto vorher = tabelle.inhalt();
+        ordner.schreiben("grenzen.csv", Kopf + f.zeile + "\n");
+        Lauf l = werkzeug({"import", q(db), q(ordner.pfad("grenzen.csv"))});
+        if (f.meldung == nullptr) {
+            EXPECT_EQ(l.code, 0) << l.fehler;
+            EXPECT_EQ(tabelle.inhalt().size(), 1u);
+            EXPECT_NE(tabelle.inhalt(), vorher);
+        } else {
+            EXPECT_EQ(l.code, 1);
+            EXPECT_NE(l.fehler.find(f.meldung), std::string::npos) << l.fehler;
+            EXPECT_NE(l.fehler.find("nothing imported"), std::string::npos);
+            EXPECT_EQ(tabelle.inhalt(), vorher);
+        }
+    }
+}
+
+// Each row as "id|'var_name'".
+std::vector<std::string> ids(const Presettabelle& t) {
+    std::vector<std::string> ergebnis;
+    for (const std::string& z : t.inhalt()) ergebnis.push_back(z.substr(0, z.find('|', z.find('|') + 1)));
+    return ergebnis;
+}
+
+TEST_F(Werkzeug, EineIdWirdNieEinZweitesMalVergeben) {
+    // A table the tool made and an old one without AUTOINCREMENT, from another tool.
+    for (bool alt : {false, true}) {
+        SCOPED_TRACE(alt ? "old table" : "table of the tool");
+        std::filesystem::remove(db);
+        if (alt) {
+            tabelle.anlegen({});
+        } else {
+            ASSERT_EQ(werkzeug({"create", q(db)}).code, 0);
+        }
+        {
+            // SQLite itself never gives an id twice in a table made with AUTOINCREMENT; beside
+            // an old one the tool keeps its own mark.
+            plattform::SqliteDatenbank d(db, plattform::SqliteDatenbank::Modus::Lesen, 100);
+            plattform::SqliteAnweisung a(d, "SELECT sql FROM sqlite_master WHERE name = 'PRESET_DEFS'");
+            ASSERT_TRUE(a.schritt());
+            EXPECT_EQ(a.text(0).find("AUTOINCREMENT") != std::string::npos, !alt) << a.text(0);
+        }
+        ordner.schreiben("a.csv", Kopf + ",a,X7,0,0,10,1,5,0\n,b,X7,0,0,10,1,5,0\n,c,X7,0,0,10,1,5,0\n");
+        ASSERT_EQ(werkzeug({"import", q(db), q(ordner.pfad("a.csv"))}).code, 0);
+        EXPECT_EQ(ids(tabelle), (std::vector<std::string>{"1|'a'", "2|'b'", "3|'c'"}));
+        // The highest row goes; a new one must not take its id, in a later run of the tool.
+        ordner.schreiben("b.csv", Kopf + "1,a,X7,0,0,10,1,5,0\n2,b,X7,0,0,10,1,5,0\n");
+        ASSERT_EQ(werkzeug({"import", q(db), q(ordner.pfad("b.csv"))}).code, 0);
+        ordner.schreiben("c.csv", Kopf + "1,a,X7,0,0,10,1,5,0\n2,b,X7,0,0,10,1,5,0\n,d,X7,0,0,10,1,5,0\n");
+        ASSERT_EQ(werkzeug({"import", q(db), q(ordner.pfad("c.csv"))}).code, 0);
+        EXPECT_EQ(ids(tabelle), (std::vector<std::string>{"1|'a'", "2|'b'", "4|'d'"}));
+        // Nor may the CSV give it back by hand.
+        const auto vorher = tabelle.inhalt();
+        ordner.schreiben("d.csv", Kopf + "1,a,X7,0,0,10,1,5,0\n3,e,X7,0,0,10,1,5,0\n");
+        Lauf l = werkzeug({"import", q(db), q(ordner.pfad("d.csv"))});
+        EXPECT_EQ(l.code, 1);
+        EXPECT_NE(l.fehler.find("line 3: id 3 is not in the table but not above the highest id "
+                                "given out (4)"),
+                  std::string::npos)
+            << l.fehler;
+        EXPECT_EQ(tabelle.inhalt(), vorher);
+        // A row another program added counts as given out as well.
+        tabelle.sql("INSERT INTO PRESET_DEFS (id, var_name, machine_type, offset_or_bitno, "
+                    "abs_min, abs_max, Min, Max, Pass) VALUES (9, 'f', 'X7', 0, 0, 10, 1, 5, 0)");
+        ordner.schreiben("e.csv", Kopf + "1,a,X7,0,0,10,1,5,0\n,g,X7,0,0,10,1,5,0\n");
+        ASSERT_EQ(werkzeug({"import", q(db), q(ordner.pfad("e.csv"))}).code, 0);
+        EXPECT_EQ(ids(tabelle), (std::vector<std::string>{"1|'a'", "10|'g'"}));
+    }
 }
 
 TEST_F(Werkzeug, FalscheAufrufeUndDateien) {
