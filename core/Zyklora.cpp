@@ -212,12 +212,22 @@ void Zyklora::IniSchreiben() {
         trap([&] { position = INI_Daten_Lesen(schluessel->first, schluessel->second); });
         if (position > 0) {
             trap([&] {
+                // Only what the operator changed reaches the record: not what the page made of
+                // it (an hours row's bound), nor a level it set only to lock an unused row.
                 PresetDef& gespeichert = MService::PresetDefs[static_cast<std::size_t>(position)];
-                PresetDef neu = ZeilenDef[zeile];
-                // A level the page set only to lock an unused row never reaches the database.
-                if (neu.nurSeitenstufe) neu.Pass = gespeichert.Pass;
-                neu.nurSeitenstufe = false;
-                gespeichert = neu;
+                const PresetDef& neu = ZeilenDef[zeile];
+                const PresetDef& gebaut = ZeilenDefGebaut[zeile];
+                auto uebernehmen = [&](auto PresetDef::*feld, PresetDef::Feld bit) {
+                    if (neu.*feld == gebaut.*feld && neu.bekannt(bit) == gebaut.bekannt(bit))
+                        return;
+                    gespeichert.*feld = neu.*feld;
+                    if (neu.bekannt(bit)) gespeichert.setzeBekannt(bit);
+                };
+                uebernehmen(&PresetDef::abs_min, PresetDef::Feld::abs_min);
+                uebernehmen(&PresetDef::abs_max, PresetDef::Feld::abs_max);
+                uebernehmen(&PresetDef::Min, PresetDef::Feld::Min);
+                uebernehmen(&PresetDef::Max, PresetDef::Feld::Max);
+                if (!neu.nurSeitenstufe) uebernehmen(&PresetDef::Pass, PresetDef::Feld::Pass);
             });
         }
     }
@@ -229,15 +239,13 @@ void Zyklora::IniSchreiben() {
         const int16_t position = positionen[static_cast<std::size_t>(zeile)];
         if (position > 0) {
             trap([&] {
-                PresetDef& zeilenDef = ZeilenDef[zeile];
-                const PresetDef& gespeichert =
-                    MService::PresetDefs[static_cast<std::size_t>(position)];
-                const bool seitenstufe = zeilenDef.nurSeitenstufe;
-                const int16_t stufe = zeilenDef.Pass;
-                zeilenDef = gespeichert;
+                const bool seitenstufe = ZeilenDef[zeile].nurSeitenstufe;
+                const int16_t stufe = ZeilenDef[zeile].Pass;
+                Seitenaufbau::Uebernehmen(*this, zeile,
+                                          MService::PresetDefs[static_cast<std::size_t>(position)]);
                 if (seitenstufe) {
-                    zeilenDef.Pass = stufe;
-                    zeilenDef.nurSeitenstufe = true;
+                    ZeilenDef[zeile].Pass = stufe;
+                    ZeilenDef[zeile].nurSeitenstufe = true;
                 }
             });
         }

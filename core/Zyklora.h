@@ -94,6 +94,9 @@ class Zyklora : public plattform::Seite {
 
     // Instance state.
     std::array<PresetDef, MaxZeile + 1> ZeilenDef{};
+    /// Per row: the definition as the page build made it. Only what differs from it is the
+    /// operator's change and goes back to the database.
+    std::array<PresetDef, MaxZeile + 1> ZeilenDefGebaut{};
     std::array<TastenDef, 11> Tasten{};
     bool Geaendert = false;
     bool GrenzModus = false;

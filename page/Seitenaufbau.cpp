@@ -11,6 +11,18 @@
 
 namespace zyklora {
 
+void Seitenaufbau::Uebernehmen(Zyklora& s, int zeile, const PresetDef& record) {
+    Trap trap("UserControl_Show");
+    const std::size_t z = static_cast<std::size_t>(zeile);
+    PresetDef d = record;
+    // Hours: the limits stay within what the machine's milliseconds can hold.
+    if (zeile >= 1 && zeile <= 16 && s.ZeilenFormat[z] == 3)
+        for (double* wert : {&d.Min, &d.Max, &d.abs_min, &d.abs_max})
+            if (trap.test([&] { return *wert > MaxStunden; })) trap([&] { *wert = MaxStunden; });
+    s.ZeilenDef[z] = d;
+    s.ZeilenDefGebaut[z] = d;
+}
+
 void Seitenaufbau::Grenzen(Zyklora& s, int zeile) {
     Trap trap("UserControl_Show");
     const std::size_t z = static_cast<std::size_t>(zeile);
@@ -56,18 +68,6 @@ void Seitenaufbau::UserControl_Show(Zyklora& s) {
                 Fundstelle = INI_Daten_Lesen(s.MaschinenVariable("_zeiten>"),
                                              static_cast<int16_t>(i - 1));
             });
-            if (trap.test([&] {
-                    return s.ZeilenFormat[static_cast<std::size_t>(i)] == 3 && Fundstelle > 0;
-                })) {
-                // Hours: the limits stay within what the machine's milliseconds can hold.
-                PresetDef* r = nullptr;
-                trap([&] { r = &MService::PresetDefs.at(static_cast<std::size_t>(Fundstelle)); });
-                if (r != nullptr) {
-                    for (double* wert : {&r->Min, &r->Max, &r->abs_min, &r->abs_max})
-                        if (trap.test([&] { return *wert > MaxStunden; }))
-                            trap([&] { *wert = MaxStunden; });
-                }
-            }
         } else if (i >= 21 && i <= 28) {
             trap([&] {
                 Fundstelle = INI_Daten_Lesen(s.MaschinenVariable("_zaehler>"),
@@ -89,13 +89,12 @@ void Seitenaufbau::UserControl_Show(Zyklora& s) {
         } else {
             continue;
         }
-        const std::size_t z = static_cast<std::size_t>(i);
         if (trap.test([&] { return Fundstelle > 0; }))
             trap([&] {
-                s.ZeilenDef[z] = MService::PresetDefs.at(static_cast<std::size_t>(Fundstelle));
+                Uebernehmen(s, i, MService::PresetDefs.at(static_cast<std::size_t>(Fundstelle)));
             });
         else
-            trap([&] { s.ZeilenDef[z] = PresetDef{}; });
+            trap([&] { Uebernehmen(s, i, PresetDef{}); });
         trap([&] { Grenzen(s, i); });
     }
 

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "core/PresetDef.h"
+
 namespace zyklora {
 
 class Zyklora;
@@ -15,6 +17,9 @@ class Seitenaufbau {
     /// Gives row `zeile`'s field the limits of its definition (none when they are unknown),
     /// the range of the machine's element and the decimals the row keeps.
     static void Grenzen(Zyklora& seite, int zeile);
+    /// Makes `record` row `zeile`'s definition as built: an hours row's limits within what the
+    /// machine's milliseconds hold. The record itself stays as the database holds it.
+    static void Uebernehmen(Zyklora& seite, int zeile, const PresetDef& record);
 
     /// Upper bound of the limits of a left row in hours (format 3).
     static constexpr double MaxStunden = 595;

@@ -100,8 +100,9 @@ TEST_F(Seitenaufbau, StundenzeilenWerdenAuf595Begrenzt) {
     zeigen();
     const int16_t p3 = INI_Daten_Lesen("Ch1.X7_T_zeiten<.mX7_zeiten>", 2);
     ASSERT_GT(p3, 0);
-    EXPECT_DOUBLE_EQ(MService::PresetDefs[static_cast<std::size_t>(p3)].Max, 595);
-    EXPECT_DOUBLE_EQ(MService::PresetDefs[static_cast<std::size_t>(p3)].abs_max, 595);
+    EXPECT_DOUBLE_EQ(MService::PresetDefs[static_cast<std::size_t>(p3)].Max, 600)
+        << "the record keeps what the database holds";
+    EXPECT_DOUBLE_EQ(seite->ZeilenDef[3].abs_max, 595);
     EXPECT_DOUBLE_EQ(seite->ZeilenDef[3].Max, 595);
     EXPECT_EQ(seite->Sollwert[3]->obereGrenze(), "595.000");
     EXPECT_DOUBLE_EQ(seite->ZeilenDef[4].Max, 595);
@@ -109,6 +110,14 @@ TEST_F(Seitenaufbau, StundenzeilenWerdenAuf595Begrenzt) {
     EXPECT_EQ(seite->Einheit[3]->textSchluessel(), "@Zyklora.X7.3");
     EXPECT_EQ(seite->Einheit[5]->textSchluessel(), "@Zyklora.X7.2");
     EXPECT_EQ(seite->Einheit[6]->textSchluessel(), "@Zyklora.X7.29");
+    // New limits of another row leave the hours row's record as the database holds it.
+    seite->ZeilenDef[7].Max = 50;
+    seite->IniSchreiben();
+    EXPECT_EQ(tabelle.inhalt("id = 3")[0].substr(tabelle.inhalt("id = 3")[0].rfind("|1000.0|")),
+              "|1000.0|3.0|600.0|2");
+    EXPECT_DOUBLE_EQ(seite->ZeilenDef[3].Max, 595) << "still within what the machine holds";
+    EXPECT_EQ(tabelle.inhalt("id = 7")[0].substr(tabelle.inhalt("id = 7")[0].rfind('|') - 4),
+              "50.0|0");
 }
 
 TEST_F(Seitenaufbau, ZweimalGezeigtGibtDieselbeSeite) {
