@@ -18,6 +18,7 @@
 #include "platform/qt/QtMeldungen.h"
 #include "platform/services/ProfilDatei.h"
 #include "tests/editing/Bedienung.h"
+#include "tests/fixtures/OhneRechte.h"
 
 namespace zyklora::test {
 namespace {
@@ -509,6 +510,34 @@ TEST_F(Schreiben, NeueGrenzenDieDieDatenbankNichtNimmtGeltenNicht) {
     EXPECT_EQ(seite->Sollwert[22]->obereGrenze(), "1001.000") << "the database's limits hold";
     EXPECT_DOUBLE_EQ(seite->ZeilenDef[22].Max, 1001);
     EXPECT_FALSE(ini().isVisible());
+}
+
+TEST_F(Schreiben, EineSchreibgeschuetzteDatenbankBehaeltIhreGrenzenUndDerBedienerHoertEs) {
+    zeigen();
+    taste(Qt::Key_F4);
+    tap(22);
+    ASSERT_TRUE(ini().isVisible());
+    namespace fs = std::filesystem;
+    const fs::perms lesbar = fs::perms::owner_all | fs::perms::group_read |
+                             fs::perms::group_exec | fs::perms::others_read |
+                             fs::perms::others_exec;
+    fs::permissions(panel.ordner(), lesbar);
+    fs::permissions(panel.pfad("Zyklora"), lesbar);
+    fs::permissions(panel.pfad("Zyklora/Zyklora.mdb"),
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const auto vorher = tabelle.inhalt();
+    // The operator confirms new limits on a panel whose user may not write the database.
+    const std::string ergebnis = alsGewoehnlicherBenutzer([&] {
+        ini().findChild<QLineEdit*>("Untere")->setText("5");
+        ini().findChild<QLineEdit*>("Obere")->setText("20");
+        const bool zu = ini().bestaetigen();
+        return std::string(zu ? "closed" : "open") + "|" + seite->Sollwert[22]->obereGrenze() +
+               "|" + letzteMeldung();
+    });
+    EXPECT_EQ(ergebnis.substr(0, ergebnis.find('|', 7) + 1), "closed|1001.000|")
+        << "the database's limits hold: " << ergebnis;
+    EXPECT_TRUE(enthaelt(ergebnis, "could not be stored")) << ergebnis;
+    EXPECT_EQ(tabelle.inhalt(), vorher);
 }
 
 // OK killed at any moment leaves the line's file with all of one OK or none of it.
