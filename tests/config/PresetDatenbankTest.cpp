@@ -472,17 +472,26 @@ TEST_F(PresetDatenbank, EinAbbruchMittenImSchreibenLaesstAltOderNeu) {
     anlegen(zeilen);
     for (int lauf = 0; lauf < 4; ++lauf) {
         ASSERT_EQ(INI_Datenbank_Einlesen(Datenbank, "X7", "alle"), 300);
+        int rohr[2];
+        ASSERT_EQ(pipe(rohr), 0);
         pid_t kind = fork();
         ASSERT_GE(kind, 0);
         if (kind == 0) {
-            // The child writes generation after generation until it is killed.
+            // The child writes generation after generation until it is killed, and says when
+            // the first one is in the file: a slow machine kills it no earlier than that.
+            close(rohr[0]);
             for (int generation = 1;; ++generation) {
                 for (int i = 1; i <= 300; ++i)
                     MService::PresetDefs[static_cast<std::size_t>(i)].Min = generation;
                 INI_Datenbank_Schreiben(Datenbank, "alle");
+                if (generation == 1 && write(rohr[1], "1", 1) != 1) _exit(1);
             }
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(40 + 37 * lauf));
+        close(rohr[1]);
+        char erste = 0;
+        ASSERT_EQ(read(rohr[0], &erste, 1), 1) << "the first write-back did not finish";
+        close(rohr[0]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(3 + 11 * lauf));
         kill(kind, SIGKILL);
         int status = 0;
         waitpid(kind, &status, 0);
