@@ -13,6 +13,8 @@ class QtMeldungen : public Meldungen {
   public:
     QtMeldungen(std::shared_ptr<Protokoll> protokoll, bool interaktiv);
     void zeige(const std::string& text) override;
+    /// Message boxes open now: the routine that opened each waits in its event loop.
+    static int offen();
 
   private:
     std::shared_ptr<Protokoll> protokoll_;
