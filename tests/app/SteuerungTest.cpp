@@ -80,6 +80,19 @@ class Steuerung : public ::testing::Test {
         steuerung = std::make_unique<Panelsteuerung>(*dienste, *fenster, interaktiv);
         steuerung->verbinden();
     }
+    // `zyklora-panel --set-password` in a process of its own; "" when it succeeded, else
+    // what it printed.
+    std::string passwortSetzen(const char* name, const char* stufe, const char* passwort) {
+        QProcess p;
+        p.start(ZYKLORA_PANEL_BINARY, {"--panel", QString::fromStdString(panel.ordner()),
+                                       "--set-password", name, stufe});
+        p.write(passwort);
+        p.write("\n");
+        p.closeWriteChannel();
+        if (!p.waitForFinished(30000)) return "did not finish";
+        if (p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0) return "";
+        return "exit " + std::to_string(p.exitCode()) + ": " + p.readAllStandardError().toStdString();
+    }
     plattform::QtFusszeile& fuss() {
         return *fenster->container()->findChild<plattform::QtFusszeile*>();
     }
@@ -167,13 +180,7 @@ TEST_F(Steuerung, DieBenutzerdateiHaeltKeinPasswortImKlartext) {
     const std::string text = panel.lesen("Parameter/Users.ini");
     EXPECT_EQ(text.find("geheim5"), std::string::npos);
     EXPECT_NE(text.find("meister=5:$argon2id$"), std::string::npos) << text;
-    QProcess p;
-    p.start(ZYKLORA_PANEL_BINARY,
-            {"--panel", QString::fromStdString(panel.ordner()), "--set-password", "bediener", "2"});
-    p.write("zweitesGeheimnis\n");
-    p.closeWriteChannel();
-    ASSERT_TRUE(p.waitForFinished(30000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(passwortSetzen("bediener", "2", "zweitesGeheimnis"), "");
     const std::string neu = panel.lesen("Parameter/Users.ini");
     EXPECT_EQ(neu.find("zweitesGeheimnis"), std::string::npos);
     EXPECT_NE(neu.find("bediener=2:$argon2id$"), std::string::npos);
@@ -354,13 +361,7 @@ TEST_F(Steuerung, StufenUeber5InDerBenutzerdateiWerdenAbgewiesen) {
 
 TEST_F(Steuerung, MitSetPasswordAngelegteBenutzerMeldenSichOhneNeustartAn) {
     EXPECT_FALSE(steuerung->anmelden("spaeter", "NeuesGeheimnis"));
-    QProcess p;
-    p.start(ZYKLORA_PANEL_BINARY,
-            {"--panel", QString::fromStdString(panel.ordner()), "--set-password", "spaeter", "3"});
-    p.write("Neues Geheimnis!\n");
-    p.closeWriteChannel();
-    ASSERT_TRUE(p.waitForFinished(30000));
-    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    ASSERT_EQ(passwortSetzen("spaeter", "3", "Neues Geheimnis!"), "");
     QTest::qWait(1100);  // the wait after the failure above
     EXPECT_TRUE(steuerung->anmelden("spaeter", "Neues Geheimnis!"));
     EXPECT_EQ(steuerung->stufe(), 3);
