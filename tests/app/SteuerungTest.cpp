@@ -324,17 +324,22 @@ TEST_F(Steuerung, TasteOderTippenStartetDieZeitOhneEingabeNeu) {
     const std::pair<const char*, std::function<void()>> eingaben[] = {
         {"tap", [&] { QTest::mouseClick(fenster.get(), Qt::LeftButton, {}, QPoint(5, 5)); }},
         {"key", [&] { QTest::keyClick(fenster.get(), Qt::Key_A); }},
-        {"touch", [&] { QTest::touchEvent(fenster.get(), touch.get()).press(0, QPoint(5, 5)); }},
+        {"touch",
+         [&] {
+             QTest::touchEvent(fenster.get(), touch.get()).press(0, QPoint(5, 5));
+             QTest::touchEvent(fenster.get(), touch.get()).release(0, QPoint(5, 5));
+         }},
     };
     for (const auto& [name, eingabe] : eingaben) {
         SCOPED_TRACE(name);
-        QTest::qWait(800);
+        QTest::qWait(1000);
         const int vorher = steuerung->abmeldenIn();
         ASSERT_GT(vorher, 0);
-        ASSERT_LE(vorher, 2300);
+        ASSERT_LE(vorher, 2500) << "the time runs down without input";
         eingabe();
-        EXPECT_GE(steuerung->abmeldenIn(), 2700) << "the time runs from the input again";
-        QTest::touchEvent(fenster.get(), touch.get()).release(0, QPoint(5, 5));
+        const int nachher = steuerung->abmeldenIn();
+        EXPECT_GE(nachher, 2700) << "the time runs from the input again";
+        EXPECT_GE(nachher - vorher, 200);
     }
     EXPECT_EQ(steuerung->stufe(), 5);
 }
