@@ -10,7 +10,19 @@
 
 namespace zyklora::host {
 
-Anmeldedialog::Anmeldedialog(QWidget* eltern) : QDialog(eltern) {
+namespace {
+
+// Forty keys a layer; together the layers hold every printable ASCII character but the space,
+// which has a key of its own: every password --set-password takes can be typed.
+const char* const Klein = "1234567890qwertzuiopasdfghjkl-yxcvbnm,._";
+const char* const Gross = "1234567890QWERTZUIOPASDFGHJKL-YXCVBNM,._";
+const char* const Symbole = "!\"#$%&'()*+/:;<=>?@[\\]^`{|}~-,._";
+constexpr int Spalten = 10;
+constexpr int Tasten = 40;
+
+}  // namespace
+
+Anmeldedialog::Anmeldedialog(QWidget* eltern, bool angemeldet) : QDialog(eltern) {
     setObjectName("Anmeldung");
     setWindowTitle("Log in");
     auto* spalte = new QVBoxLayout(this);
@@ -30,21 +42,9 @@ Anmeldedialog::Anmeldedialog(QWidget* eltern) : QDialog(eltern) {
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* neu) {
         if (neu == name_ || neu == passwort_) aktuell_ = static_cast<QLineEdit*>(neu);
     });
-    // The on-screen keyboard: digits and letters, backspace, OK and cancel.
     auto* tasten = new QGridLayout;
-    const QString zeichen = "1234567890qwertzuiopasdfghjklyxcvbnm";
-    for (int i = 0; i < zeichen.size(); ++i) {
-        auto* t = new QToolButton(this);
-        t->setText(QString(zeichen[i]));
-        t->setObjectName(QString("Taste_") + zeichen[i]);
-        t->setFocusPolicy(Qt::NoFocus);
-        t->setMinimumSize(40, 40);
-        connect(t, &QToolButton::clicked, this,
-                [this, c = zeichen[i]] { aktuell_->insert(QString(c)); });
-        tasten->addWidget(t, i / 10, i % 10);
-    }
-    auto knopf = [this, tasten](const QString& text, const char* name, int zeile, int spalteNr,
-                                int breite) {
+    auto knopf = [this, tasten](const QString& text, const QString& name, int zeile,
+                                int spalteNr, int breite) {
         auto* t = new QToolButton(this);
         t->setText(text);
         t->setObjectName(name);
@@ -54,12 +54,47 @@ Anmeldedialog::Anmeldedialog(QWidget* eltern) : QDialog(eltern) {
         tasten->addWidget(t, zeile, spalteNr, 1, breite);
         return t;
     };
-    connect(knopf(QString::fromUtf8("\u2190"), "Zurueck", 3, 6, 4), &QToolButton::clicked, this,
-            [this] { aktuell_->backspace(); });
-    connect(knopf("ESC", "Abbrechen", 4, 0, 5), &QToolButton::clicked, this, &QDialog::reject);
-    connect(knopf("OK", "Anmelden", 4, 5, 5), &QToolButton::clicked, this, &QDialog::accept);
+    for (int i = 0; i < Tasten; ++i) {
+        QToolButton* t = knopf(QString(), QString("Taste_%1").arg(i), i / Spalten, i % Spalten, 1);
+        connect(t, &QToolButton::clicked, this, [this, t] {
+            aktuell_->insert(t->property("zeichen").toString());
+        });
+        zeichenTasten_.push_back(t);
+    }
+    const int unten = Tasten / Spalten;
+    connect(knopf(QString::fromUtf8("\u21e7"), "Umschalten", unten, 0, 2), &QToolButton::clicked,
+            this, [this] { ebeneZeigen(ebene_ == Ebene::Gross ? Ebene::Klein : Ebene::Gross); });
+    connect(knopf("#+=", "Symbole", unten, 2, 2), &QToolButton::clicked, this,
+            [this] { ebeneZeigen(ebene_ == Ebene::Symbole ? Ebene::Klein : Ebene::Symbole); });
+    connect(knopf(QString(), "Leerzeichen", unten, 4, 4), &QToolButton::clicked, this,
+            [this] { aktuell_->insert(" "); });
+    connect(knopf(QString::fromUtf8("\u2190"), "Zurueck", unten, 8, 2), &QToolButton::clicked,
+            this, [this] { aktuell_->backspace(); });
+    connect(knopf("ESC", "Abbrechen", unten + 1, 0, 3), &QToolButton::clicked, this,
+            &QDialog::reject);
+    QToolButton* abmelden = knopf("Log out", "Abmelden", unten + 1, 3, 3);
+    abmelden->setEnabled(angemeldet);
+    connect(abmelden, &QToolButton::clicked, this, [this] { done(Abmelden); });
+    connect(knopf("OK", "Anmelden", unten + 1, 6, 4), &QToolButton::clicked, this,
+            &QDialog::accept);
     spalte->addLayout(tasten);
     connect(passwort_, &QLineEdit::returnPressed, this, &QDialog::accept);
+    ebeneZeigen(Ebene::Klein);
+}
+
+void Anmeldedialog::ebeneZeigen(Ebene ebene) {
+    ebene_ = ebene;
+    const QString zeichen = QString::fromLatin1(ebene == Ebene::Klein   ? Klein
+                                                : ebene == Ebene::Gross ? Gross
+                                                                        : Symbole);
+    for (int i = 0; i < Tasten; ++i) {
+        QToolButton* t = zeichenTasten_[static_cast<std::size_t>(i)];
+        const QString c = i < zeichen.size() ? QString(zeichen[i]) : QString();
+        t->setProperty("zeichen", c);
+        // A button shows '&' only doubled; a single one would mark a shortcut.
+        t->setText(c == "&" ? "&&" : c);
+        t->setEnabled(!c.isEmpty());
+    }
 }
 
 QString Anmeldedialog::name() const {

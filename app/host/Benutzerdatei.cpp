@@ -4,7 +4,9 @@
 
 #include <QSaveFile>
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 
 namespace zyklora::host {
 
@@ -25,18 +27,58 @@ Benutzerdatei::Benutzerdatei(std::string datei) : datei_(std::move(datei)) {
     laden();
 }
 
+bool Benutzerdatei::tippbar(char zeichen) {
+    return zeichen >= ' ' && zeichen <= '~';
+}
+
 void Benutzerdatei::laden() {
-    std::ifstream ein(datei_);
+    std::ifstream ein(datei_, std::ios::binary);
+    if (!ein && std::filesystem::exists(datei_)) {
+        // Nobody logs in on a file that cannot be read, rather than on an old copy of it.
+        if (!unlesbar_) hinweise_.push_back("'" + datei_ + "' can not be read; nobody can log in");
+        unlesbar_ = true;
+        benutzer_.clear();
+        gelesen_.clear();
+        return;
+    }
+    unlesbar_ = false;
+    std::ostringstream inhalt;
+    inhalt << ein.rdbuf();
+    if (inhalt.str() == gelesen_) return;
+    gelesen_ = inhalt.str();
+    benutzer_.clear();
+    std::istringstream zeilen(gelesen_);
     std::string zeile;
-    while (std::getline(ein, zeile)) {
+    int nummer = 0;
+    while (std::getline(zeilen, zeile)) {
+        ++nummer;
+        if (!zeile.empty() && zeile.back() == '\r') zeile.pop_back();
         if (zeile.empty() || zeile[0] == '#') continue;
         const std::size_t gleich = zeile.find('='), doppel = zeile.find(':', gleich);
-        if (gleich == std::string::npos || doppel == std::string::npos) continue;
+        const std::string wo = "'" + datei_ + "' line " + std::to_string(nummer) + ": ";
+        if (gleich == std::string::npos || doppel == std::string::npos) {
+            hinweise_.push_back(wo + "not name=level:hash; the line is ignored");
+            continue;
+        }
         const std::string name = zeile.substr(0, gleich);
         const std::string stufe = zeile.substr(gleich + 1, doppel - gleich - 1);
-        if (!gueltigerName(name) || stufe.size() != 1 || stufe[0] < '0' || stufe[0] > '5') continue;
+        if (!gueltigerName(name)) {
+            hinweise_.push_back(wo + "the user name is not valid; the line is ignored");
+            continue;
+        }
+        if (stufe.size() != 1 || stufe[0] < '0' || stufe[0] > '5') {
+            hinweise_.push_back(wo + "the level '" + stufe + "' of '" + name +
+                                "' is not 0 to 5; the user can not log in");
+            continue;
+        }
         benutzer_[name] = {stufe[0] - '0', zeile.substr(doppel + 1)};
     }
+}
+
+std::vector<std::string> Benutzerdatei::hinweiseAbholen() {
+    std::vector<std::string> h;
+    h.swap(hinweise_);
+    return h;
 }
 
 bool Benutzerdatei::speichern(std::string& fehler) const {
@@ -67,10 +109,14 @@ bool Benutzerdatei::setzen(const std::string& name, const std::string& passwort,
         fehler = "the password level must be 0 to 5";
         return false;
     }
-    if (passwort.size() < 4) {
-        fehler = "a password has at least 4 characters";
+    if (passwort.size() < 4 || !std::all_of(passwort.begin(), passwort.end(), tippbar)) {
+        fehler =
+            "a password has at least 4 characters, each a letter A-Z or a-z, a digit, a space or "
+            "an ASCII symbol (the panel's on-screen keyboard types no others)";
         return false;
     }
+    // Users another process set meanwhile stay in the file.
+    laden();
     char hash[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(hash, passwort.c_str(), passwort.size(),
                           crypto_pwhash_OPSLIMIT_INTERACTIVE,
@@ -82,19 +128,22 @@ bool Benutzerdatei::setzen(const std::string& name, const std::string& passwort,
     return speichern(fehler);
 }
 
-int Benutzerdatei::wartezeit() const {
+int Benutzerdatei::wartezeit(const std::string& name) const {
+    auto it = sperren_.find(name);
+    if (it == sperren_.end()) return 0;
     const auto jetzt = std::chrono::steady_clock::now();
-    if (jetzt >= gesperrtBis_) return 0;
-    return static_cast<int>(std::chrono::ceil<std::chrono::seconds>(gesperrtBis_ - jetzt).count());
+    if (jetzt >= it->second.bis) return 0;
+    return static_cast<int>(std::chrono::ceil<std::chrono::seconds>(it->second.bis - jetzt).count());
 }
 
 Benutzerdatei::Anmeldung Benutzerdatei::anmelden(const std::string& name,
                                                  const std::string& passwort) {
     Anmeldung a;
-    if (int w = wartezeit(); w > 0) {
+    if (int w = wartezeit(name); w > 0) {
         a.meldung = "Please wait " + std::to_string(w) + " s before the next attempt.";
         return a;
     }
+    laden();
     auto it = benutzer_.find(name);
     // Unknown users cost as much as known ones: nothing tells which names exist.
     if (it == benutzer_.end() && attrappe_.empty()) {
@@ -110,13 +159,21 @@ Benutzerdatei::Anmeldung Benutzerdatei::anmelden(const std::string& name,
         crypto_pwhash_str_verify(hash.c_str(), passwort.c_str(), passwort.size()) == 0 &&
         it != benutzer_.end();
     if (!passt) {
-        ++fehlversuche_;
-        const int sekunden = std::min(60, 1 << std::min(fehlversuche_ - 1, 6));
-        gesperrtBis_ = std::chrono::steady_clock::now() + std::chrono::seconds(sekunden);
-        a.meldung = "User name or password is wrong.";
+        const auto jetzt = std::chrono::steady_clock::now();
+        // Names typed at random must not grow the table for ever; a known user's count stays.
+        if (sperren_.size() > 256)
+            std::erase_if(sperren_, [&](const auto& e) {
+                return e.second.bis <= jetzt && benutzer_.count(e.first) == 0;
+            });
+        Sperre& sperre = sperren_[name];
+        ++sperre.fehlversuche;
+        const int sekunden = std::min(60, 1 << std::min(sperre.fehlversuche - 1, 6));
+        sperre.bis = jetzt + std::chrono::seconds(sekunden);
+        a.meldung = "User name or password is wrong. Wait " + std::to_string(sekunden) +
+                    " s before the next attempt.";
         return a;
     }
-    fehlversuche_ = 0;
+    sperren_.erase(name);
     a.ok = true;
     a.stufe = it->second.stufe;
     return a;

@@ -4,12 +4,14 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zyklora::host {
 
 /// The panel's users and their password levels 0 … 5, in "Parameter/Users.ini" of the panel
 /// folder: one "name=level:hash" a line, the hash Argon2id (libsodium), never a password.
-/// Failed log-ins are delayed more each time.
+/// The file is read again when it changed, so users set meanwhile log in without a restart.
+/// Failed log-ins delay the next one of the same user name more each time.
 class Benutzerdatei {
   public:
     struct Anmeldung {
@@ -21,13 +23,18 @@ class Benutzerdatei {
     explicit Benutzerdatei(std::string datei);
 
     /// Adds or changes `name` with `passwort` and `stufe`, and writes the file atomically.
-    /// False (with `fehler`) for a bad name, level or a file that cannot be written.
+    /// False (with `fehler`) for a bad name, level or password (one the panel's keyboard cannot
+    /// type) or a file that cannot be written.
     bool setzen(const std::string& name, const std::string& passwort, int stufe,
                 std::string& fehler);
-    /// Checks a log-in; refused while the delay after the last failure runs.
+    /// Checks a log-in; refused while the delay after the last failure of `name` runs.
     Anmeldung anmelden(const std::string& name, const std::string& passwort);
-    /// Seconds until the next attempt is taken (0 when none waits).
-    int wartezeit() const;
+    /// Seconds until the next attempt for `name` is taken (0 when none waits).
+    int wartezeit(const std::string& name) const;
+    /// What the last reading refused (lines with a bad name or level), once each.
+    std::vector<std::string> hinweiseAbholen();
+    /// True for a character the panel's on-screen keyboard can type: printable ASCII.
+    static bool tippbar(char zeichen);
 
     const std::string& datei() const { return datei_; }
 
@@ -36,14 +43,20 @@ class Benutzerdatei {
         int stufe;
         std::string hash;
     };
+    struct Sperre {
+        int fehlversuche = 0;
+        std::chrono::steady_clock::time_point bis{};
+    };
     void laden();
     bool speichern(std::string& fehler) const;
 
     std::string datei_;
+    std::string gelesen_;  // the file's text as last read, to see whether it changed
+    bool unlesbar_ = false;
     std::map<std::string, Eintrag> benutzer_;
+    std::vector<std::string> hinweise_;
     std::string attrappe_;  // hash checked for unknown names
-    int fehlversuche_ = 0;
-    std::chrono::steady_clock::time_point gesperrtBis_{};
+    std::map<std::string, Sperre> sperren_;
 };
 
 }  // namespace zyklora::host

@@ -1,10 +1,23 @@
 #include "app/host/PanelFenster.h"
 
 #include <QCloseEvent>
+#include <QTimer>
 
 #include "app/host/SeitenModul.h"
+#include "platform/qt/QtMeldungen.h"
 
 namespace zyklora::host {
+
+class PanelFenster::Aufruf {
+  public:
+    explicit Aufruf(PanelFenster& f) : f_(f) { ++f_.aufrufe_; }
+    ~Aufruf() { --f_.aufrufe_; }
+    Aufruf(const Aufruf&) = delete;
+    Aufruf& operator=(const Aufruf&) = delete;
+
+  private:
+    PanelFenster& f_;
+};
 
 PanelFenster::PanelFenster(const SeitenModul& modul, QWidget* eltern)
     : QWidget(eltern), modul_(modul) {
@@ -17,6 +30,11 @@ PanelFenster::~PanelFenster() {
     seiteBeenden();
 }
 
+bool PanelFenster::seiteBeschaeftigt() const {
+    // A page routine waiting in a message box is still on the stack below the box's loop.
+    return aufrufe_ > 0 || plattform::QtMeldungen::offen() > 0;
+}
+
 bool PanelFenster::seiteStarten() {
     seiteBeenden();
     container_ = new plattform::QtSeitenContainer(this);
@@ -25,19 +43,30 @@ bool PanelFenster::seiteStarten() {
         fehler_ = "the page module gave no page";
         return false;
     }
+    Aufruf aufruf(*this);
     seite_->UserControl_Initialize();
     setFixedSize(container_->size());
     container_->move(0, 0);
     container_->show();
+    // Show fills in the texts and values; a message box it opens (a missing database) must
+    // not leave the design-time captions on view behind it.
+    auto* abdeckung = new QWidget(this);
+    abdeckung->setObjectName("Abdeckung");
+    abdeckung->setAutoFillBackground(true);
+    abdeckung->setGeometry(container_->geometry());
+    abdeckung->raise();
+    abdeckung->show();
     show();
     seite_->UserControl_Resize();
     seite_->UserControl_Show();
+    delete abdeckung;
     setFocus();
     return true;
 }
 
 void PanelFenster::seiteBeenden() {
     if (seite_) {
+        Aufruf aufruf(*this);
         seite_->UserControl_Terminate();
         seite_.reset();
     }
@@ -46,6 +75,12 @@ void PanelFenster::seiteBeenden() {
 }
 
 void PanelFenster::closeEvent(QCloseEvent* e) {
+    if (seiteBeschaeftigt()) {
+        // Closing now would destroy the page under its own routine: close once it returned.
+        e->ignore();
+        QTimer::singleShot(100, this, &QWidget::close);
+        return;
+    }
     seiteBeenden();
     QWidget::closeEvent(e);
 }

@@ -18,11 +18,16 @@ class PanelFenster : public QWidget {
     explicit PanelFenster(const SeitenModul& modul, QWidget* eltern = nullptr);
     ~PanelFenster() override;
 
-    /// Creates the page and raises Initialize, shows the window, then raises Resize and Show.
+    /// Creates the page and raises Initialize, shows the window, then raises Resize and Show;
+    /// the page is covered until Show has returned, so nothing half-built is seen.
     /// False (with `fehler()`) when the module gives no page.
     bool seiteStarten();
     /// Raises Terminate and destroys the page; nothing when there is none.
     void seiteBeenden();
+
+    /// True while one of the page's routines runs (also when it waits in a message box):
+    /// the page must not be destroyed now.
+    bool seiteBeschaeftigt() const;
 
     plattform::Seite* seite() const { return seite_.get(); }
     plattform::QtSeitenContainer* container() const { return container_; }
@@ -32,7 +37,11 @@ class PanelFenster : public QWidget {
     void closeEvent(QCloseEvent* ereignis) override;
 
   private:
+    /// Counts a host event of the page while it runs.
+    class Aufruf;
+
     const SeitenModul& modul_;
+    int aufrufe_ = 0;
     plattform::QtSeitenContainer* container_ = nullptr;
     std::unique_ptr<plattform::Seite> seite_;
     QString fehler_;

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 #include "app/host/Anmeldedialog.h"
 #include "app/host/PanelDienste.h"
@@ -18,6 +19,8 @@ namespace zyklora::host {
 namespace {
 
 const char* const Sprachen[] = {"de", "en", "ar"};
+// The text number the page gives keys 10 and 11 in their OK/ESC form.
+constexpr int EscTextNr = 10000;
 
 }  // namespace
 
@@ -35,19 +38,12 @@ Panelsteuerung::Panelsteuerung(PanelDienste& dienste, PanelFenster& fenster, boo
         if (!interaktiv_) return true;
         return QMessageBox::question(&fenster_, "Zyklora", frage) == QMessageBox::Yes;
     };
+    hinweiseProtokollieren();
     const int sekunden = dienste.einstellungen().abmeldenNach;
     untaetig_.setSingleShot(true);
     untaetig_.setInterval(sekunden * 1000);
-    connect(&untaetig_, &QTimer::timeout, this, [this] {
-        if (stufe_ == dienste_.einstellungen().startStufe) return;
-        dienste_.protokoll().hinweis(
-            "logged out after " + std::to_string(untaetig_.interval() / 1000) + " s without input");
-        // Nobody is there to answer: pending entries keep the level until someone decides.
-        const auto alt = fragen;
-        fragen = [](const QString&) { return false; };
-        abmelden();
-        fragen = alt;
-    });
+    connect(&untaetig_, &QTimer::timeout, this,
+            [this] { wennSeiteFrei([this] { untaetigAbmelden(); }); });
     if (sekunden > 0) {
         qApp->installEventFilter(this);
         untaetig_.start();
@@ -73,33 +69,93 @@ void Panelsteuerung::verbinden() {
         connect(
             kopf, &plattform::QtHeader::spracheGedrueckt, this,
             [this] {
-                std::size_t i = 0;
-                while (i < std::size(Sprachen) && sprache_ != Sprachen[i]) ++i;
-                spracheWaehlen(Sprachen[(i + 1) % std::size(Sprachen)]);
+                wennSeiteFrei([this] {
+                    std::size_t i = 0;
+                    while (i < std::size(Sprachen) && sprache_ != Sprachen[i]) ++i;
+                    spracheWaehlen(Sprachen[(i + 1) % std::size(Sprachen)]);
+                });
             },
             Qt::QueuedConnection);
     kopfZeigen();
 }
 
-void Panelsteuerung::taste(int nummer) {
-    // Keys 4, 10 and 11 in their OK/ESC form are the page's; these are the panel's.
-    if (nummer == 3)
-        anmeldenFragen();
-    else if (nummer == 9)
-        naechsteMaschine();
-    else if (nummer == 11 && fenster_.seite() != nullptr) {
-        for (const auto& [name, wert] : fenster_.seite()->zustand())
-            if (name == "OkEscAktiv" && wert.alsBoolean()) return;  // ESC, not exit
-        beenden();
-    }
+bool Panelsteuerung::istEscTaste(const QString& bild, int textNr) {
+    // The page gives key 11 the ESC picture and the OK/ESC text while entries are pending;
+    // either one means ESC, so that a key half switched never ends the panel.
+    const QString datei = bild.section(QRegularExpression("[\\\\/]"), -1);
+    return datei.compare("ESC.wmf", Qt::CaseInsensitive) == 0 || textNr == EscTextNr;
 }
 
-bool Panelsteuerung::offenesVerwerfen() {
-    if (fenster_.seite() == nullptr) return true;
+void Panelsteuerung::taste(int nummer, const QString& bild, int textNr) {
+    // Keys 4, 10 and 11 in their OK/ESC form are the page's; these are the panel's. What key
+    // 11 meant was fixed when it was pressed: the page has discarded the entries since.
+    if (nummer == 11 && istEscTaste(bild, textNr)) return;
+    wennSeiteFrei([this, nummer] {
+        if (nummer == 3)
+            anmeldenFragen();
+        else if (nummer == 9)
+            naechsteMaschine();
+        else if (nummer == 11)
+            beenden();
+    });
+}
+
+bool Panelsteuerung::seiteBeschaeftigt() const {
+    return fenster_.seiteBeschaeftigt() || fragenOffen_ > 0;
+}
+
+void Panelsteuerung::wennSeiteFrei(std::function<void()> aktion, bool aufgeschoben) {
+    if (!seiteBeschaeftigt()) {
+        aktion();
+        return;
+    }
+    if (!aufgeschoben)
+        dienste_.protokoll().hinweis("a page routine is running: the panel's action waits for it");
+    QTimer::singleShot(100, this,
+                       [this, aktion = std::move(aktion)] { wennSeiteFrei(aktion, true); });
+}
+
+bool Panelsteuerung::darf(const char* was) {
+    if (!seiteBeschaeftigt()) return true;
+    dienste_.protokoll().hinweis(std::string(was) + " refused: a page routine is running");
+    return false;
+}
+
+bool Panelsteuerung::eingabenOffen() {
+    if (fenster_.seite() == nullptr) return false;
     for (const auto& [name, wert] : fenster_.seite()->zustand())
-        if (name == "Geaendert" && wert.alsBoolean())
-            return fragen("Entries are pending. Discard them?");
-    return true;
+        if (name == "Geaendert" && wert.alsBoolean()) return true;
+    return false;
+}
+
+bool Panelsteuerung::offenesVerwerfen(bool nachfragen) {
+    if (!eingabenOffen()) return true;
+    if (!nachfragen) return false;
+    // While the question is open nothing else of the panel's may run.
+    ++fragenOffen_;
+    const bool ja = fragen("Entries are pending. Discard them?");
+    --fragenOffen_;
+    return ja;
+}
+
+void Panelsteuerung::hinweiseProtokollieren() {
+    for (const std::string& h : benutzerdatei_.hinweiseAbholen()) dienste_.protokoll().hinweis(h);
+}
+
+void Panelsteuerung::untaetigAbmelden() {
+    // Input since the time passed started the time again.
+    if (untaetig_.isActive() || stufe_ == dienste_.einstellungen().startStufe) return;
+    const std::string zeit = std::to_string(untaetig_.interval() / 1000) + " s without input";
+    // Nobody is there to answer: pending entries keep the level until someone decides, and
+    // the time runs again, so the logout comes once they are written or discarded.
+    if (!zurStartstufe(false)) {
+        dienste_.protokoll().hinweis("not logged out after " + zeit +
+                                     ": entries are pending; the level stays until they are "
+                                     "written or discarded");
+        untaetig_.start();
+        return;
+    }
+    dienste_.protokoll().hinweis("logged out after " + zeit);
 }
 
 void Panelsteuerung::setzen(const std::string& name, const plattform::Wert& wert) {
@@ -116,21 +172,33 @@ void Panelsteuerung::neuAufbauen() {
 
 void Panelsteuerung::anmeldenFragen() {
     if (!interaktiv_) return;
-    Anmeldedialog dialog(&fenster_);
-    while (dialog.exec() == QDialog::Accepted) {
+    Anmeldedialog dialog(&fenster_, stufe_ != dienste_.einstellungen().startStufe);
+    for (;;) {
+        const int ergebnis = dialog.exec();
+        if (ergebnis == Anmeldedialog::Abmelden) {
+            abmelden();
+            return;
+        }
+        if (ergebnis != QDialog::Accepted) return;
         if (anmelden(dialog.name().toStdString(), dialog.passwort().toStdString())) return;
-        const int warten = benutzerdatei_.wartezeit();
-        dialog.setMeldung(QString("User name or password is wrong. Wait %1 s.").arg(warten));
+        dialog.setMeldung(QString::fromStdString(anmeldeMeldung_));
     }
 }
 
 bool Panelsteuerung::anmelden(const std::string& name, const std::string& passwort) {
+    if (!darf("log-in")) return false;
     Benutzerdatei::Anmeldung a = benutzerdatei_.anmelden(name, passwort);
+    hinweiseProtokollieren();
     if (!a.ok) {
         dienste_.protokoll().hinweis("log-in of '" + name + "' refused: " + a.meldung);
+        anmeldeMeldung_ = a.meldung;
         return false;
     }
-    if (a.stufe < stufe_ && !offenesVerwerfen()) return false;
+    if (a.stufe < stufe_ && !offenesVerwerfen()) {
+        anmeldeMeldung_ = "Entries are pending: the level stays.";
+        return false;
+    }
+    anmeldeMeldung_.clear();
     dienste_.protokoll().hinweis("'" + name + "' logged in at level " + std::to_string(a.stufe));
     benutzer_ = name;
     stufe_ = a.stufe;
@@ -139,7 +207,11 @@ bool Panelsteuerung::anmelden(const std::string& name, const std::string& passwo
 }
 
 bool Panelsteuerung::abmelden() {
-    if (!offenesVerwerfen()) return false;
+    return darf("log-out") && zurStartstufe(true);
+}
+
+bool Panelsteuerung::zurStartstufe(bool nachfragen) {
+    if (!offenesVerwerfen(nachfragen)) return false;
     benutzer_.clear();
     stufe_ = dienste_.einstellungen().startStufe;
     neuAufbauen();
@@ -163,6 +235,7 @@ bool Panelsteuerung::naechsteMaschine() {
 }
 
 bool Panelsteuerung::maschineWaehlen(int nummer) {
+    if (!darf("machine change")) return false;
     if (nummer < 1 || nummer > dienste_.einstellungen().maschinenAnzahl || nummer == maschine_)
         return false;
     if (!offenesVerwerfen()) return false;
@@ -172,7 +245,7 @@ bool Panelsteuerung::maschineWaehlen(int nummer) {
 }
 
 bool Panelsteuerung::spracheWaehlen(const std::string& sprache) {
-    if (sprache == sprache_ || !offenesVerwerfen()) return false;
+    if (!darf("language change") || sprache == sprache_ || !offenesVerwerfen()) return false;
     sprache_ = sprache;
     const bool rtl = plattform::istRechtsNachLinksSprache(sprache);
     dienste_.spracheSetzen(sprache, rtl);
@@ -182,7 +255,7 @@ bool Panelsteuerung::spracheWaehlen(const std::string& sprache) {
 }
 
 bool Panelsteuerung::beenden() {
-    if (!offenesVerwerfen()) return false;
+    if (!darf("exit") || !offenesVerwerfen()) return false;
     fenster_.seiteBeenden();
     emit beendet();
     return true;

@@ -15,7 +15,9 @@ class PanelFenster;
 
 /// What the panel does around the page: log-in and password levels, machine and language
 /// changes (each re-creates the page, which learns them at start-up only), exit, the header,
-/// and logging out after a time without input.
+/// and logging out after a time without input. None of these runs while a page routine does
+/// (a message box of the page is open): the operator's and the timer's wait until it returned,
+/// a direct call is refused.
 class Panelsteuerung : public QObject {
     Q_OBJECT
 
@@ -25,8 +27,10 @@ class Panelsteuerung : public QObject {
 
     /// Connects the footer and the header of the page now shown.
     void verbinden();
-    /// Logs `name` in; false (delayed more each time, logged) for a wrong password.
+    /// Logs `name` in; false (delayed more each time, logged, `anmeldeMeldung()`) when refused.
     bool anmelden(const std::string& name, const std::string& passwort);
+    /// Why the last log-in was refused, for the operator.
+    const std::string& anmeldeMeldung() const { return anmeldeMeldung_; }
     /// Back to the start level; false when pending entries were not to be discarded.
     bool abmelden();
     /// The next machine of the line (a list to choose from on lines of more than three).
@@ -41,6 +45,10 @@ class Panelsteuerung : public QObject {
     int maschine() const { return maschine_; }
     const std::string& sprache() const { return sprache_; }
     Benutzerdatei& benutzerdatei() { return benutzerdatei_; }
+    /// Milliseconds until the logout after inactivity; -1 when none is due.
+    int abmeldenIn() const { return untaetig_.isActive() ? untaetig_.remainingTime() : -1; }
+    /// True for key 11 as the page shows it while entries are pending (ESC, not exit).
+    static bool istEscTaste(const QString& bild, int textNr);
 
     /// Asks the operator; answers yes without one.
     std::function<bool(const QString&)> fragen;
@@ -52,8 +60,17 @@ class Panelsteuerung : public QObject {
     bool eventFilter(QObject* objekt, QEvent* ereignis) override;
 
   private:
-    void taste(int nummer);
-    bool offenesVerwerfen();
+    void taste(int nummer, const QString& bild, int textNr);
+    /// Runs `aktion` now, or once no page routine runs any more.
+    void wennSeiteFrei(std::function<void()> aktion, bool aufgeschoben = false);
+    bool seiteBeschaeftigt() const;
+    /// False (logged) when `was` may not run now.
+    bool darf(const char* was);
+    bool eingabenOffen();
+    bool offenesVerwerfen(bool nachfragen = true);
+    bool zurStartstufe(bool nachfragen);
+    void untaetigAbmelden();
+    void hinweiseProtokollieren();
     void neuAufbauen();
     void kopfZeigen();
     void anmeldenFragen();
@@ -67,6 +84,8 @@ class Panelsteuerung : public QObject {
     int maschine_;
     std::string benutzer_;
     std::string sprache_;
+    std::string anmeldeMeldung_;
+    int fragenOffen_ = 0;
     QTimer untaetig_;
     QTimer uhr_;
 };

@@ -1,9 +1,15 @@
 #include "platform/qt/Fehleranzeige.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/Wert.h"
+#include "platform/qt/QtFusszeile.h"
+#include "platform/qt/QtHeader.h"
 
 namespace zyklora::plattform {
 
@@ -21,7 +27,37 @@ Fehleranzeige::Fehleranzeige(std::shared_ptr<Protokoll> protokoll, bool zeigen)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(liste_);
+    // Panels run without a window manager: the display closes with a key of its own.
+    auto* schliessen = new QPushButton("Close", this);
+    schliessen->setObjectName("Schliessen");
+    schliessen->setMinimumHeight(40);
+    connect(schliessen, &QPushButton::clicked, this, &QWidget::hide);
+    layout->addWidget(schliessen, 0, Qt::AlignRight);
     resize(720, 240);
+}
+
+void Fehleranzeige::platzieren() {
+    // Over the rows of the panel window, right above its footer: the heading (machine, user)
+    // and the footer keys stay in view, and a message box centred on the window stays clear.
+    QWidget* fenster = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible() && w->findChild<QtFusszeile*>() != nullptr) fenster = w;
+    if (fenster == nullptr) {
+        const QScreen* schirm = QGuiApplication::primaryScreen();
+        if (schirm == nullptr) return;
+        const QRect frei = schirm->availableGeometry();
+        move(frei.center().x() - width() / 2, frei.bottom() - height() - 8);
+        return;
+    }
+    const QWidget* fuss = fenster->findChild<QtFusszeile*>();
+    const QWidget* kopf = fenster->findChild<QtHeader*>();
+    const QRect innen = fenster->rect().translated(fenster->mapToGlobal(QPoint(0, 0)));
+    const int unten = fuss->mapToGlobal(QPoint(0, 0)).y() - 4;
+    const int oben = kopf != nullptr ? kopf->mapToGlobal(QPoint(0, kopf->height())).y() + 4
+                                     : innen.top();
+    const int breite = std::min(720, innen.width() - 16);
+    const int hoehe = std::clamp((unten - oben) / 3, 120, 240);
+    setGeometry(innen.center().x() - breite / 2, unten - hoehe, breite, hoehe);
 }
 
 void Fehleranzeige::ErrMessage(double nummer, const std::string& beschreibung,
@@ -36,7 +72,10 @@ void Fehleranzeige::ErrMessage(double nummer, const std::string& beschreibung,
          QString::fromStdString(prozedur)});
     liste_->addTopLevelItem(zeile);
     liste_->scrollToItem(zeile);
-    if (zeigen_ && !isVisible()) show();
+    if (zeigen_ && !isVisible()) {
+        platzieren();
+        show();
+    }
 }
 
 void Fehleranzeige::CloseMe() {

@@ -10,7 +10,8 @@
 namespace zyklora::plattform {
 
 /// The error display: a small non-modal window listing the reports (time, number,
-/// description, source, procedure); every report also goes to the panel's log.
+/// description, source, procedure) with a close key, placed above the footer of the panel
+/// window; every report also goes to the panel's log.
 class Fehleranzeige : public QWidget, public Fehlermelder {
     Q_OBJECT
 
@@ -25,6 +26,8 @@ class Fehleranzeige : public QWidget, public Fehlermelder {
     int anzahlZeilen() const { return liste_->topLevelItemCount(); }
 
   private:
+    void platzieren();
+
     std::shared_ptr<Protokoll> protokoll_;
     bool zeigen_;
     QTreeWidget* liste_;

@@ -37,7 +37,9 @@ class QtFusszeile : public QtElement<FusszeileSchnittstelle, QWidget> {
     void druecken(int taste);
 
   signals:
-    void tasteClick(int taste);
+    /// A press of `taste`, raised after the page's handler, with the key's picture and text
+    /// number as they were when it was pressed (the handler may change them).
+    void tasteClick(int taste, const QString& bildBeimDruck, int textNrBeimDruck);
 
   protected:
     void resizeEvent(QResizeEvent* ereignis) override;

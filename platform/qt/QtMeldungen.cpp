@@ -5,6 +5,26 @@
 
 namespace zyklora::plattform {
 
+namespace {
+
+// The boxes are modal and live on the one GUI thread: a plain count is enough.
+int offeneBoxen = 0;
+
+// Runs a box in its own event loop, counted as open meanwhile.
+int ausfuehren(QMessageBox& box) {
+    ++offeneBoxen;
+    struct Zaehler {
+        ~Zaehler() { --offeneBoxen; }
+    } zaehler;
+    return box.exec();
+}
+
+}  // namespace
+
+int QtMeldungen::offen() {
+    return offeneBoxen;
+}
+
 QtMeldungen::QtMeldungen(std::shared_ptr<Protokoll> protokoll, bool interaktiv)
     : protokoll_(std::move(protokoll)), interaktiv_(interaktiv) {}
 
@@ -14,7 +34,7 @@ void QtMeldungen::zeige(const std::string& text) {
     QMessageBox box(QMessageBox::Information, "Zyklora", QString::fromStdString(text),
                     QMessageBox::Ok, QApplication::activeWindow());
     box.setObjectName("Meldung");
-    box.exec();
+    ausfuehren(box);
 }
 
 bool QtMeldungen::frage(const std::string& text) {
@@ -28,7 +48,7 @@ bool QtMeldungen::frage(const std::string& text) {
                     QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
     box.setObjectName("Frage");
     box.setDefaultButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
+    return ausfuehren(box) == QMessageBox::Yes;
 }
 
 }  // namespace zyklora::plattform

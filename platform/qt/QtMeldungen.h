@@ -7,8 +7,8 @@
 
 namespace zyklora::plattform {
 
-/// Message boxes as modal Qt boxes with an OK button; without an operator each message is
-/// logged and acknowledged at once.
+/// Message boxes as modal Qt boxes with an OK button, and questions with Yes and No; without an
+/// operator each message is logged and acknowledged at once.
 class QtMeldungen : public Meldungen {
   public:
     QtMeldungen(std::shared_ptr<Protokoll> protokoll, bool interaktiv);
@@ -17,6 +17,8 @@ class QtMeldungen : public Meldungen {
     /// The answer to a question without an operator: no unless set, so that nothing is
     /// overwritten that nobody agreed to.
     void setAntwortOhneBediener(bool ja) { antwortOhneBediener_ = ja; }
+    /// Message boxes open now: the routine that opened each waits in its event loop.
+    static int offen();
 
   private:
     std::shared_ptr<Protokoll> protokoll_;

@@ -1,6 +1,8 @@
 #include "platform/services/PanelEinstellungen.h"
 
+#include <algorithm>
 #include <charconv>
+#include <initializer_list>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -27,6 +29,25 @@ class Leser {
             hinweis(sektion, eintrag, *t,
                     "a whole number from " + std::to_string(minimum) + " to " +
                         std::to_string(maximum));
+            return;
+        }
+        ziel = static_cast<int16_t>(wert);
+    }
+
+    // One of `werte`; the page is designed for these widths only.
+    void auswahl(const char* sektion, const char* eintrag, int16_t& ziel,
+                 std::initializer_list<int> werte) {
+        std::optional<std::string> t = profil_.text(sektion, eintrag);
+        if (!t) return;
+        int wert = 0;
+        auto [ende, fehler] = std::from_chars(t->data(), t->data() + t->size(), wert);
+        if (fehler != std::errc() || ende != t->data() + t->size() ||
+            std::find(werte.begin(), werte.end(), wert) == werte.end()) {
+            std::string erwartet;
+            for (int w : werte) erwartet += (erwartet.empty() ? "" : ", ") + std::to_string(w);
+            const std::size_t letztes = erwartet.rfind(", ");
+            if (letztes != std::string::npos) erwartet.replace(letztes, 2, " or ");
+            hinweis(sektion, eintrag, *t, erwartet);
             return;
         }
         ziel = static_cast<int16_t>(wert);
@@ -80,7 +101,7 @@ PanelEinstellungen PanelEinstellungen::lesen(std::istream& eingabe, const std::s
     Leser leser(profil, quelle, e.hinweise);
     leser.zahl("Panel", "Machines", e.maschinenAnzahl, 1, 99);
     leser.zahl("Panel", "CurrentMachine", e.aktuelleMaschine, 1, 99);
-    leser.zahl("Panel", "Resolution", e.aufloesung, 0, 32767);
+    leser.auswahl("Panel", "Resolution", e.aufloesung, {800, 1024, 1280});
     leser.schalter("Panel", "BackgroundPicture", e.hintergrundGrafik);
     if (auto sprache = leser.text("Panel", "Language"); sprache && !sprache->empty())
         e.sprache = *sprache;

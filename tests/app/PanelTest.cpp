@@ -209,6 +209,23 @@ TEST(Panel, DerDemoOrdnerBeiDenDreiAufloesungen) {
     }
 }
 
+TEST(Panel, EineAndereAufloesungGibtDieVorgabeUndEinenHinweis) {
+    Testpanel panel;
+    panel.schreiben("Parameter/Panel.ini", "[Panel]\nResolution=1152\n");
+    Lauf lauf = panelStarten({"--panel", QString::fromStdString(panel.ordner()), "--state",
+                              QString::fromStdString(panel.pfad("state.json")), "--screenshot",
+                              QString::fromStdString(panel.pfad("page.png"))});
+    ASSERT_EQ(lauf.code, 0) << lauf.fehler.toStdString();
+    EXPECT_EQ(QImage(QString::fromStdString(panel.pfad("page.png"))).size(), QSize(1280, 1024));
+    QJsonObject z = zustandLesen(panel.pfad("state.json"));
+    EXPECT_EQ(z["page"].toObject()["Aufloesung"].toInt(), 1280);
+    bool hinweis = false;
+    for (const QJsonValue& n : z["notes"].toArray())
+        hinweis |= n.toString().contains("Resolution='1152' is not 800, 1024 or 1280");
+    EXPECT_TRUE(hinweis) << QJsonDocument(z["notes"].toArray()).toJson().toStdString();
+    EXPECT_NE(panel.lesen("zyklora-panel.log").find("Resolution='1152'"), std::string::npos);
+}
+
 TEST(Panel, FalscheAufrufeEndenMitEinerMeldung) {
     const std::pair<QStringList, const char*> faelle[] = {
         {{"--bogus"}, "unknown option --bogus"},

@@ -1,13 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
+#include <QToolButton>
 #include <QtTest/QTest>
+#include <deque>
 #include <filesystem>
 
+#include "app/host/Anmeldedialog.h"
 #include "app/host/PanelDienste.h"
 #include "app/host/PanelFenster.h"
 #include "app/host/Panelsteuerung.h"
 #include "app/host/SeitenModul.h"
+#include "platform/qt/QtFusszeile.h"
 #include "platform/qt/QtHeader.h"
 #include "tests/fixtures/Testpanel.h"
 
@@ -52,10 +60,85 @@ class Steuerung : public ::testing::Test {
         }
         return {};
     }
-    bool notiert(const std::string& teil) {
+    bool notiert(const std::string& teil) { return notiertAnzahl(teil) > 0; }
+    int notiertAnzahl(const std::string& teil) {
+        int anzahl = 0;
         for (const std::string& n : dienste->protokoll().hinweise())
-            if (n.find(teil) != std::string::npos) return true;
-        return false;
+            anzahl += n.find(teil) != std::string::npos;
+        return anzahl;
+    }
+    // The panel again on new settings; `interaktiv` asks the operator (log-in dialog).
+    void neuStarten(const std::string& panelIni, bool interaktiv = false) {
+        steuerung.reset();
+        fenster.reset();
+        dienste.reset();
+        if (!panelIni.empty()) panel.schreiben("Parameter/Panel.ini", panelIni);
+        dienste =
+            std::make_unique<host::PanelDienste>(QString::fromStdString(panel.ordner()), false);
+        fenster = std::make_unique<host::PanelFenster>(*modul);
+        ASSERT_TRUE(fenster->seiteStarten());
+        steuerung = std::make_unique<Panelsteuerung>(*dienste, *fenster, interaktiv);
+        steuerung->verbinden();
+    }
+    // `zyklora-panel --set-password` in a process of its own; "" when it succeeded, else
+    // what it printed.
+    std::string passwortSetzen(const char* name, const char* stufe, const char* passwort) {
+        QProcess p;
+        p.start(ZYKLORA_PANEL_BINARY, {"--panel", QString::fromStdString(panel.ordner()),
+                                       "--set-password", name, stufe});
+        p.write(passwort);
+        p.write("\n");
+        p.closeWriteChannel();
+        if (!p.waitForFinished(30000)) return "did not finish";
+        if (p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0) return "";
+        return "exit " + std::to_string(p.exitCode()) + ": " + p.readAllStandardError().toStdString();
+    }
+    plattform::QtFusszeile& fuss() {
+        return *fenster->container()->findChild<plattform::QtFusszeile*>();
+    }
+    // An entry on row 1 through the keypad, confirmed: pending until OK or ESC.
+    void eingeben() {
+        auto* feld = fenster->container()->findChild<QWidget*>("Sollwert_1");
+        ASSERT_NE(feld, nullptr);
+        QTest::mouseClick(feld, Qt::LeftButton);
+        auto* maske = fenster->container()->findChild<QWidget*>("Eingabemaske");
+        ASSERT_NE(maske, nullptr);
+        QTest::mouseClick(maske->findChild<QWidget*>("Ziffer9"), Qt::LeftButton);
+        QTest::keyClick(maske, Qt::Key_Return);
+        ASSERT_EQ(wert(seite(), "Geaendert"), "True");
+    }
+    // Runs one step on the log-in dialog each time it is shown; false when the dialog did not
+    // show for each step or showed once more (then it is cancelled).
+    bool imAnmeldedialog(std::function<void()> ausloesen,
+                         std::deque<std::function<void(host::Anmeldedialog&)>> schritte) {
+        bool bereit = true, zuViel = false;
+        QPointer<host::Anmeldedialog> verbunden;
+        QTimer fahrer;
+        QObject::connect(&fahrer, &QTimer::timeout, [&] {
+            auto* d = qobject_cast<host::Anmeldedialog*>(QApplication::activeModalWidget());
+            if (d == nullptr || !d->isVisible() || !bereit) return;
+            if (d != verbunden) {
+                // The dialog is shown again right after a refused log-in: its end re-arms.
+                QObject::connect(d, &QDialog::finished, &fahrer, [&] { bereit = true; });
+                verbunden = d;
+            }
+            bereit = false;
+            if (schritte.empty()) {
+                zuViel = true;
+                d->reject();
+                return;
+            }
+            auto schritt = std::move(schritte.front());
+            schritte.pop_front();
+            schritt(*d);
+        });
+        fahrer.start(20);
+        ausloesen();
+        const bool fertig = QTest::qWaitFor(
+            [&] { return schritte.empty() && QApplication::activeModalWidget() == nullptr; },
+            30000);
+        QTest::qWait(100);
+        return fertig && !zuViel;
     }
 
     Testpanel panel;
@@ -84,7 +167,7 @@ TEST_F(Steuerung, AnmeldenHebtDieStufeUndBautDieSeiteNeu) {
 TEST_F(Steuerung, EinFalschesPasswortWirdVerzoegertUndProtokolliert) {
     EXPECT_FALSE(steuerung->anmelden("meister", "falsch"));
     EXPECT_EQ(steuerung->stufe(), 0);
-    EXPECT_GE(steuerung->benutzerdatei().wartezeit(), 1);
+    EXPECT_GE(steuerung->benutzerdatei().wartezeit("meister"), 1);
     EXPECT_TRUE(notiert("log-in of 'meister' refused"));
     EXPECT_FALSE(steuerung->anmelden("meister", "geheim5"))
         << "during the delay even the right one waits";
@@ -97,13 +180,7 @@ TEST_F(Steuerung, DieBenutzerdateiHaeltKeinPasswortImKlartext) {
     const std::string text = panel.lesen("Parameter/Users.ini");
     EXPECT_EQ(text.find("geheim5"), std::string::npos);
     EXPECT_NE(text.find("meister=5:$argon2id$"), std::string::npos) << text;
-    QProcess p;
-    p.start(ZYKLORA_PANEL_BINARY,
-            {"--panel", QString::fromStdString(panel.ordner()), "--set-password", "bediener", "2"});
-    p.write("zweitesGeheimnis\n");
-    p.closeWriteChannel();
-    ASSERT_TRUE(p.waitForFinished(30000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(passwortSetzen("bediener", "2", "zweitesGeheimnis"), "");
     const std::string neu = panel.lesen("Parameter/Users.ini");
     EXPECT_EQ(neu.find("zweitesGeheimnis"), std::string::npos);
     EXPECT_NE(neu.find("bediener=2:$argon2id$"), std::string::npos);
@@ -175,6 +252,240 @@ TEST_F(Steuerung, OffeneEingabenWerdenVorDemWechselErfragt) {
     steuerung->fragen = [&](const QString&) { return true; };
     EXPECT_TRUE(steuerung->naechsteMaschine());
     EXPECT_EQ(wert(seite(), "MaschinenBez"), "AB");
+}
+
+TEST_F(Steuerung, Taste11VerwirftOffeneEingabenUndDasPanelLaeuftWeiter) {
+    fenster->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fenster.get()));
+    ASSERT_TRUE(steuerung->anmelden("meister", "geheim5"));
+    int beendet = 0;
+    QObject::connect(steuerung.get(), &Panelsteuerung::beendet, [&] { ++beendet; });
+    const QString vorher = kind("Sollwert", 1)["text"].toString();
+    for (const bool perF11 : {false, true}) {
+        SCOPED_TRACE(perF11 ? "F11" : "tap");
+        eingeben();
+        ASSERT_NE(kind("Sollwert", 1)["text"].toString(), vorher);
+        ASSERT_EQ(fuss().tasteBild(11), "Standard\\ESC.wmf");
+        if (perF11)
+            QTest::keyClick(fenster.get(), Qt::Key_F11);
+        else
+            QTest::mouseClick(fuss().findChild<QToolButton*>("Taste11"), Qt::LeftButton);
+        QTest::qWait(50);  // the panel's key handler runs queued
+        EXPECT_EQ(beendet, 0) << "ESC must not end the panel";
+        ASSERT_NE(fenster->seite(), nullptr);
+        EXPECT_EQ(wert(seite(), "Geaendert"), "False");
+        EXPECT_EQ(kind("Sollwert", 1)["text"].toString(), vorher) << "the machine's value again";
+        EXPECT_EQ(steuerung->stufe(), 5);
+    }
+    // Nothing pending: key 11 is the panel's exit.
+    ASSERT_NE(fuss().tasteBild(11), "Standard\\ESC.wmf");
+    QTest::mouseClick(fuss().findChild<QToolButton*>("Taste11"), Qt::LeftButton);
+    QTest::qWait(50);
+    EXPECT_EQ(beendet, 1);
+    EXPECT_EQ(fenster->seite(), nullptr) << "the page was ended";
+}
+
+TEST(Panelsteuerung, Taste11IstEscNachBildOderTextnummer) {
+    const std::tuple<const char*, int, bool> faelle[] = {
+        {"Standard\\ESC.wmf", 10000, true},      {"Standard\\esc.WMF", 1111, true},
+        {"Standard\\F_Exit_1280.gif", 10000, true}, {"Standard/ESC.wmf", 0, true},
+        {"Standard\\F_Exit_1280.gif", 1111, false}, {"", 0, false},
+        {"Standard\\NOESC.wmf", 1111, false},
+    };
+    for (const auto& [bild, textNr, esc] : faelle)
+        EXPECT_EQ(Panelsteuerung::istEscTaste(bild, textNr), esc) << bild << " " << textNr;
+}
+
+TEST_F(Steuerung, OffeneEingabenUeberstehenDieAbmeldungNachZeit) {
+    neuStarten("[Panel]\nLogoutAfter=1\nMachines=2\n[Machines]\nDesignation1=X7\n"
+               "Designation2=AB\n");
+    ASSERT_TRUE(steuerung->anmelden("meister", "geheim5"));
+    eingeben();
+    const QString eingegeben = kind("Sollwert", 1)["text"].toString();
+    QTest::qWait(1500);
+    EXPECT_EQ(steuerung->stufe(), 5) << "no logout while entries are pending";
+    EXPECT_EQ(wert(seite(), "Geaendert"), "True");
+    EXPECT_EQ(kind("Sollwert", 1)["text"].toString(), eingegeben);
+    EXPECT_TRUE(notiert("not logged out after 1 s without input: entries are pending"));
+    EXPECT_GT(steuerung->abmeldenIn(), 0) << "the time runs again";
+    EXPECT_EQ(notiertAnzahl("logged out after") - notiertAnzahl("not logged out after"), 0)
+        << "nothing tells of a logout that did not happen";
+    // ESC discards them; the next time without input logs out.
+    QTest::mouseClick(fuss().findChild<QToolButton*>("Taste11"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return steuerung->stufe() == 0; }, 4000));
+    EXPECT_EQ(wert(seite(), "PasswortStufe"), "0");
+    EXPECT_EQ(notiertAnzahl("logged out after") - notiertAnzahl("not logged out after"), 1);
+}
+
+TEST_F(Steuerung, TasteOderTippenStartetDieZeitOhneEingabeNeu) {
+    neuStarten("[Panel]\nLogoutAfter=3\n");
+    ASSERT_TRUE(steuerung->anmelden("meister", "geheim5"));
+    std::unique_ptr<QPointingDevice> touch(QTest::createTouchDevice());
+    const std::pair<const char*, std::function<void()>> eingaben[] = {
+        {"tap", [&] { QTest::mouseClick(fenster.get(), Qt::LeftButton, {}, QPoint(5, 5)); }},
+        {"key", [&] { QTest::keyClick(fenster.get(), Qt::Key_A); }},
+        {"touch",
+         [&] {
+             QTest::touchEvent(fenster.get(), touch.get()).press(0, QPoint(5, 5));
+             QTest::touchEvent(fenster.get(), touch.get()).release(0, QPoint(5, 5));
+         }},
+    };
+    for (const auto& [name, eingabe] : eingaben) {
+        SCOPED_TRACE(name);
+        QTest::qWait(1000);
+        const int vorher = steuerung->abmeldenIn();
+        ASSERT_GT(vorher, 0);
+        ASSERT_LE(vorher, 2500) << "the time runs down without input";
+        eingabe();
+        const int nachher = steuerung->abmeldenIn();
+        EXPECT_GE(nachher, 2700) << "the time runs from the input again";
+        EXPECT_GE(nachher - vorher, 200);
+    }
+    EXPECT_EQ(steuerung->stufe(), 5);
+}
+
+TEST_F(Steuerung, StufenUeber5InDerBenutzerdateiWerdenAbgewiesen) {
+    std::string fehler;
+    ASSERT_TRUE(steuerung->benutzerdatei().setzen("chef", "geheim9", 5, fehler)) << fehler;
+    std::string text = panel.lesen("Parameter/Users.ini");
+    const std::size_t zeile = text.find("chef=5:");
+    const std::string hash = text.substr(zeile + 7, text.find('\n', zeile) - zeile - 7);
+    for (const char* stufe : {"6", "9", "10", "-1", "55"})
+        text += std::string("chef") + stufe + "=" + stufe + ":" + hash + "\n";
+    panel.schreiben("Parameter/Users.ini", text);
+    for (const char* stufe : {"6", "9", "10", "-1", "55"}) {
+        SCOPED_TRACE(stufe);
+        EXPECT_FALSE(steuerung->anmelden(std::string("chef") + stufe, "geheim9"));
+        EXPECT_TRUE(notiert("the level '" + std::string(stufe) + "' of 'chef" + stufe +
+                            "' is not 0 to 5"));
+    }
+    EXPECT_EQ(steuerung->stufe(), 0);
+    EXPECT_TRUE(steuerung->anmelden("chef", "geheim9")) << "the same hash at level 5 is taken";
+    EXPECT_EQ(steuerung->stufe(), 5);
+}
+
+TEST_F(Steuerung, MitSetPasswordAngelegteBenutzerMeldenSichOhneNeustartAn) {
+    EXPECT_FALSE(steuerung->anmelden("spaeter", "NeuesGeheimnis"));
+    ASSERT_EQ(passwortSetzen("spaeter", "3", "Neues Geheimnis!"), "");
+    QTest::qWait(1100);  // the wait after the failure above
+    EXPECT_TRUE(steuerung->anmelden("spaeter", "Neues Geheimnis!"));
+    EXPECT_EQ(steuerung->stufe(), 3);
+    // The running panel keeps the other process's user when it sets one itself.
+    std::string fehler;
+    ASSERT_TRUE(steuerung->benutzerdatei().setzen("dritter", "geheim3", 1, fehler)) << fehler;
+    EXPECT_NE(panel.lesen("Parameter/Users.ini").find("spaeter=3:"), std::string::npos);
+}
+
+TEST_F(Steuerung, DieWartezeitGiltJeBenutzername) {
+    EXPECT_FALSE(steuerung->anmelden("niemand", "falsch"));
+    EXPECT_FALSE(steuerung->anmelden("meister", "falsch5"));
+    EXPECT_GE(steuerung->benutzerdatei().wartezeit("niemand"), 1);
+    EXPECT_GE(steuerung->benutzerdatei().wartezeit("meister"), 1);
+    std::string fehler;
+    ASSERT_TRUE(steuerung->benutzerdatei().setzen("bediener", "geheim2", 2, fehler)) << fehler;
+    EXPECT_EQ(steuerung->benutzerdatei().wartezeit("bediener"), 0);
+    EXPECT_TRUE(steuerung->anmelden("bediener", "geheim2"))
+        << "wrong passwords typed for other names do not lock this one out";
+    EXPECT_EQ(steuerung->stufe(), 2);
+}
+
+TEST_F(Steuerung, SetPasswordNimmtNurWasDieBildschirmtastaturTippt) {
+    for (const char* passwort : {"\xc3\xa4\x62\x63\x64\x31\x32", "tab\there", "ab", "zeile\n1"}) {
+        std::string fehler;
+        EXPECT_FALSE(steuerung->benutzerdatei().setzen("x", passwort, 1, fehler)) << passwort;
+        EXPECT_NE(fehler.find("on-screen keyboard"), std::string::npos) << fehler;
+    }
+    EXPECT_EQ(panel.lesen("Parameter/Users.ini").find("x="), std::string::npos);
+}
+
+// Types `text` on the dialog's on-screen keyboard, switching its layers as an operator would.
+void aufDerTastaturTippen(host::Anmeldedialog& d, const QString& text) {
+    for (const QChar c : text) {
+        if (c == ' ') {
+            QTest::mouseClick(d.findChild<QToolButton*>("Leerzeichen"), Qt::LeftButton);
+            continue;
+        }
+        bool getippt = false;
+        for (const char* wechsel : {"", "Umschalten", "Umschalten", "Symbole"}) {
+            if (*wechsel) QTest::mouseClick(d.findChild<QToolButton*>(wechsel), Qt::LeftButton);
+            for (QToolButton* t : d.findChildren<QToolButton*>())
+                if (t->objectName().startsWith("Taste_") && t->isEnabled() &&
+                    t->property("zeichen").toString() == QString(c)) {
+                    QTest::mouseClick(t, Qt::LeftButton);
+                    getippt = true;
+                    break;
+                }
+            if (getippt) break;
+        }
+        if (!getippt) ADD_FAILURE() << "no key types '" << QString(c).toStdString() << "'";
+    }
+}
+
+TEST_F(Steuerung, DieBildschirmtastaturTipptJedesZulaessigePasswort) {
+    neuStarten("", true);
+    QString alle;
+    for (char c = ' '; c <= '~'; ++c) alle += QChar(c);
+    std::string fehler;
+    ASSERT_TRUE(steuerung->benutzerdatei().setzen("Tipper.1", alle.toStdString(), 2, fehler))
+        << fehler;
+    QString getipptName, getipptPasswort;
+    ASSERT_TRUE(imAnmeldedialog([&] { fuss().druecken(3); },
+                                {[&](host::Anmeldedialog& d) {
+                                    aufDerTastaturTippen(d, "Tipper.1");
+                                    d.findChild<QLineEdit*>("Passwort")->setFocus();
+                                    aufDerTastaturTippen(d, alle);
+                                    getipptName = d.name();
+                                    getipptPasswort = d.passwort();
+                                    QTest::mouseClick(d.findChild<QToolButton*>("Anmelden"),
+                                                      Qt::LeftButton);
+                                }}));
+    EXPECT_EQ(getipptName, "Tipper.1");
+    EXPECT_EQ(getipptPasswort, alle);
+    EXPECT_EQ(steuerung->stufe(), 2);
+    EXPECT_EQ(steuerung->benutzer(), "Tipper.1");
+}
+
+TEST_F(Steuerung, ImAnmeldedialogWartenStattFalschUndAbmelden) {
+    neuStarten("", true);
+    QString ersteMeldung, zweiteMeldung;
+    bool abmeldenFreiOhneBenutzer = true;
+    auto eintragen = [](host::Anmeldedialog& d, const char* name, const char* passwort) {
+        d.findChild<QLineEdit*>("Name")->setText(name);
+        d.findChild<QLineEdit*>("Passwort")->setText(passwort);
+        QTest::mouseClick(d.findChild<QToolButton*>("Anmelden"), Qt::LeftButton);
+    };
+    ASSERT_TRUE(imAnmeldedialog(
+        [&] { fuss().druecken(3); },
+        {[&](host::Anmeldedialog& d) {
+             abmeldenFreiOhneBenutzer = d.findChild<QToolButton*>("Abmelden")->isEnabled();
+             eintragen(d, "meister", "falsch5");
+         },
+         [&](host::Anmeldedialog& d) {
+             ersteMeldung = d.findChild<QLabel*>("AnmeldeMeldung")->text();
+             eintragen(d, "meister", "geheim5");  // right, but during the wait
+         },
+         [&](host::Anmeldedialog& d) {
+             zweiteMeldung = d.findChild<QLabel*>("AnmeldeMeldung")->text();
+             QTest::mouseClick(d.findChild<QToolButton*>("Abbrechen"), Qt::LeftButton);
+         }}));
+    EXPECT_FALSE(abmeldenFreiOhneBenutzer) << "nobody to log out";
+    EXPECT_TRUE(ersteMeldung.contains("wrong")) << ersteMeldung.toStdString();
+    EXPECT_TRUE(zweiteMeldung.contains("wait 1 s", Qt::CaseInsensitive) ||
+                zweiteMeldung.contains("wait 2 s", Qt::CaseInsensitive))
+        << zweiteMeldung.toStdString();
+    EXPECT_FALSE(zweiteMeldung.contains("wrong")) << zweiteMeldung.toStdString();
+    EXPECT_EQ(steuerung->stufe(), 0);
+
+    QTest::qWait(2100);
+    ASSERT_TRUE(steuerung->anmelden("meister", "geheim5"));
+    ASSERT_TRUE(imAnmeldedialog([&] { fuss().druecken(3); },
+                                {[&](host::Anmeldedialog& d) {
+                                    QTest::mouseClick(d.findChild<QToolButton*>("Abmelden"),
+                                                      Qt::LeftButton);
+                                }}));
+    EXPECT_EQ(steuerung->stufe(), 0) << "logged out on the panel";
+    EXPECT_EQ(steuerung->benutzer(), "");
+    EXPECT_EQ(wert(seite(), "PasswortStufe"), "0");
 }
 
 }  // namespace

@@ -110,6 +110,27 @@ TEST(PanelEinstellungen, UnlesbareWerteBehaltenIhreVorgabe) {
     EXPECT_EQ(e.hinweise.size(), 3u) << "Resolution, InputPermitted and StartLevel";
 }
 
+TEST(PanelEinstellungen, NurDieDreiAufloesungenDerSeiteWerdenGenommen) {
+    const std::pair<const char*, int> faelle[] = {
+        {"800", 800},  {"1024", 1024}, {"1280", 1280}, {"1152", 1280}, {"0", 1280},
+        {"-800", 1280}, {"1280px", 1280}, {"99999", 1280}, {"640", 1280},
+    };
+    for (const auto& [text, erwartet] : faelle) {
+        std::istringstream ein(std::string("[Panel]\nResolution=") + text + "\n");
+        PanelEinstellungen e = PanelEinstellungen::lesen(ein, "Panel.ini");
+        EXPECT_EQ(e.aufloesung, erwartet) << text;
+        if (erwartet == 1280 && std::string(text) != "1280") {
+            ASSERT_EQ(e.hinweise.size(), 1u) << text;
+            EXPECT_NE(e.hinweise[0].find("Resolution='"), std::string::npos) << e.hinweise[0];
+            EXPECT_NE(e.hinweise[0].find("is not 800, 1024 or 1280; the default is used"),
+                      std::string::npos)
+                << e.hinweise[0];
+        } else {
+            EXPECT_TRUE(e.hinweise.empty()) << text;
+        }
+    }
+}
+
 TEST(SprachTabelle, SchluesselOhneGrossKleinErsterGewinnt) {
     std::istringstream ein(
         "\xEF\xBB\xBF# comment\r\n@Zyklora.X7.0=Zeiten\r\n@zyklora.x7.0=later\n=empty key\nno "
