@@ -6,10 +6,12 @@ panel=$1
 demo=$2
 arbeit=$(mktemp -d)
 # Xvfb picks a free display itself and writes its number once it accepts connections: no
-# guessed number that another test's server may hold, no polling for the socket.
+# guessed number that another test's server may hold, no polling for the socket. -noreset: the
+# server would otherwise reset when its last client (the check below) leaves, and refuse the
+# panel's connection meanwhile.
 mkfifo "$arbeit/anzeige"
 exec {anzeigefd}<>"$arbeit/anzeige"
-Xvfb -displayfd "$anzeigefd" -screen 0 1280x1024x24 -nolisten tcp >"$arbeit/xvfb.log" 2>&1 &
+Xvfb -displayfd "$anzeigefd" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$arbeit/xvfb.log" 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null || true; kill ${pid:-0} 2>/dev/null || true; rm -rf "$arbeit"' EXIT
 nummer=""
