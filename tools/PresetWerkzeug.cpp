@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "platform/LaufzeitFehler.h"
+#include "platform/Presetregeln.h"
 #include "platform/services/SqliteAnweisung.h"
 #include "platform/services/SqliteDatenbank.h"
 #include "platform/services/SqliteTransaktion.h"
@@ -40,19 +41,10 @@ const char* const Schema =
 const char* const MarkenSchema =
     "CREATE TABLE IF NOT EXISTS PRESET_ID_MARKE (hoechste_id INTEGER NOT NULL)";
 
-// What the machine's variables hold: a counter is a 16-bit word, shown unsigned when its row
-// cannot be negative; a time is a signed 32-bit count of milliseconds.
-constexpr double WortMin = -32768, WortMax = 32767, WortOhneVorzeichenMax = 65535;
-constexpr double ZeitMin = -2147483.648, ZeitMax = 2147483.647;
-constexpr int64_t StufeMax = 5;
-
-bool endetMit(const std::string& text, const std::string& ende) {
-    if (text.size() < ende.size()) return false;
-    for (std::size_t i = 0; i < ende.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[text.size() - ende.size() + i])) != ende[i])
-            return false;
-    return true;
-}
+// The highest id import gives or takes: ids are often handled as floating-point numbers by
+// spreadsheets, which hold every whole number exactly only up to 2^53; below it, counting
+// up for a new row can never overflow.
+constexpr int64_t IdMax = int64_t{1} << 53;
 
 struct Preset {
     int zeile;
@@ -100,6 +92,9 @@ std::vector<std::string> pruefen(const CsvDatei::Zeile& z, Preset& p) {
         p.id = ganzzahl(f[0]);
         if (!p.id || *p.id <= 0)
             fehler.push_back(zeile + "id '" + f[0] + "' is not a positive whole number");
+        else if (*p.id > IdMax)
+            fehler.push_back(zeile + "id " + f[0] + " is above " + std::to_string(IdMax) +
+                             ", the highest id a preset can have");
     }
     p.var_name = f[1];
     p.machine_type = f[2];
@@ -128,31 +123,10 @@ std::vector<std::string> pruefen(const CsvDatei::Zeile& z, Preset& p) {
     nummer(f[7], "Max", p.max);
     wort16(f[8], "Pass", p.pass);
     if (!fehler.empty()) return fehler;
-    if (p.abs_min > p.abs_max)
-        fehler.push_back(zeile + "abs_min " + f[4] + " is above abs_max " + f[5]);
-    if (p.min > p.max) fehler.push_back(zeile + "Min " + f[6] + " is above Max " + f[7]);
-    if (p.min < p.abs_min) fehler.push_back(zeile + "Min " + f[6] + " is below abs_min " + f[4]);
-    if (p.max > p.abs_max) fehler.push_back(zeile + "Max " + f[7] + " is above abs_max " + f[5]);
-    if (p.pass < 0 || p.pass > StufeMax)
-        fehler.push_back(zeile + "Pass " + f[8] + " is outside the levels 0 ... 5");
-    // Bounds the machine's variable cannot hold would reach it changed.
-    auto innerhalb = [&](double unten, double oben, const std::string& was) {
-        const std::pair<const char*, const std::string*> grenzen[] = {
-            {"abs_min", &f[4]}, {"abs_max", &f[5]}, {"Min", &f[6]}, {"Max", &f[7]}};
-        const double werte[] = {p.abs_min, p.abs_max, p.min, p.max};
-        for (std::size_t i = 0; i < 4; ++i)
-            if (werte[i] < unten || werte[i] > oben)
-                fehler.push_back(zeile + grenzen[i].first + " " + *grenzen[i].second +
-                                 " is outside " + text(unten) + " ... " + text(oben) + ", " + was);
-    };
-    if (endetMit(p.var_name, "_zaehler>")) {
-        if (p.abs_min >= 0)
-            innerhalb(0, WortOhneVorzeichenMax, "what a counter word holds");
-        else
-            innerhalb(WortMin, WortMax, "what a counter word that can be negative holds");
-    } else if (endetMit(p.var_name, "_zeiten>")) {
-        innerhalb(ZeitMin, ZeitMax, "the seconds the machine's millisecond time holds");
-    }
+    const plattform::Presetregeln::Zeile regel{
+        p.var_name, {p.abs_min, p.abs_max, p.min, p.max}, p.pass, {f[4], f[5], f[6], f[7], f[8]}};
+    for (const std::string& problem : plattform::Presetregeln::probleme(regel))
+        fehler.push_back(zeile + problem);
     return fehler;
 }
 
@@ -275,6 +249,14 @@ PresetWerkzeug::Ergebnis PresetWerkzeug::importieren(const std::string& datei, s
             return e;
         }
         for (const auto& [id, zeile] : ids) marke = std::max(marke, id);
+        // Another program may have given out ids up to the very end of SQLite's range.
+        const auto neue = std::count_if(presets.begin(), presets.end(),
+                                        [](const Preset& p) { return !p.id; });
+        if (neue > 0 && marke > IdMax - neue)
+            return fehlschlag("'" + datei + "': the highest id given out (" +
+                              std::to_string(marke) + ") leaves no id up to " +
+                              std::to_string(IdMax) + " for the " + std::to_string(neue) +
+                              " new row(s); nothing imported");
         // Rows the CSV no longer holds go; the others are updated in place, so further
         // columns of the table keep their values.
         db.ausfuehren("CREATE TEMP TABLE zyklora_import_ids (id INTEGER PRIMARY KEY)");

@@ -246,6 +246,42 @@ TEST_F(Werkzeug, EineIdWirdNieEinZweitesMalVergeben) {
     }
 }
 
+TEST_F(Werkzeug, EineIdJenseits2Hoch53WirdAbgewiesen) {
+    ordner.schreiben("a.csv", Kopf + "9007199254740992,a,X7,0,0,10,1,5,0\n");
+    ASSERT_EQ(werkzeug({"import", q(db), q(ordner.pfad("a.csv"))}).code, 0) << "2^53 itself";
+    const auto vorher = tabelle.inhalt();
+    const Grenzfall faelle[] = {
+        {"9007199254740993,b,X7,0,0,10,1,5,0\n",
+         "line 2: id 9007199254740993 is above 9007199254740992, the highest id a preset can have"},
+        {"9223372036854775807,b,X7,0,0,10,1,5,0\n,c,X7,0,0,10,1,5,0\n",
+         "line 2: id 9223372036854775807 is above 9007199254740992"},
+        // The highest id is given out: a new row has none left.
+        {"9007199254740992,a,X7,0,0,10,1,5,0\n,c,X7,0,0,10,1,5,0\n",
+         "the highest id given out (9007199254740992) leaves no id up to 9007199254740992 for "
+         "the 1 new row(s)"},
+    };
+    for (const Grenzfall& f : faelle) {
+        SCOPED_TRACE(f.zeile);
+        ordner.schreiben("b.csv", Kopf + f.zeile);
+        Lauf l = werkzeug({"import", q(db), q(ordner.pfad("b.csv"))});
+        EXPECT_EQ(l.code, 1);
+        EXPECT_NE(l.fehler.find(f.meldung), std::string::npos) << l.fehler;
+        EXPECT_NE(l.fehler.find("nothing imported"), std::string::npos) << l.fehler;
+        EXPECT_EQ(tabelle.inhalt(), vorher);
+    }
+    // Nor does a row another program added at the end of SQLite's range make an id wrap.
+    tabelle.sql("INSERT INTO PRESET_DEFS (id, var_name, machine_type, offset_or_bitno, abs_min, "
+                "abs_max, Min, Max, Pass) VALUES (9223372036854775807, 'f', 'X7', 0, 0, 10, 1, 5, 0)");
+    const auto mitFremder = tabelle.inhalt();
+    ordner.schreiben("c.csv", Kopf + ",c,X7,0,0,10,1,5,0\n");
+    Lauf l = werkzeug({"import", q(db), q(ordner.pfad("c.csv"))});
+    EXPECT_EQ(l.code, 1);
+    EXPECT_NE(l.fehler.find("the highest id given out (9223372036854775807) leaves no id"),
+              std::string::npos)
+        << l.fehler;
+    EXPECT_EQ(tabelle.inhalt(), mitFremder);
+}
+
 TEST_F(Werkzeug, FalscheAufrufeUndDateien) {
     EXPECT_EQ(werkzeug({}).code, 2);
     EXPECT_EQ(werkzeug({"import", q(db)}).code, 2);

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zyklora::plattform {
+
+/// What a preset row may hold: bounds in order, a level the page knows, and bounds the
+/// machine's variable of the row can hold. One rule for the import and the page's write-back.
+class Presetregeln {
+  public:
+    /// The highest password level.
+    static constexpr int64_t StufeMax = 5;
+    /// The bounds of a row, in the order of `Zeile::grenzen`.
+    enum Grenze { abs_min, abs_max, Min, Max };
+
+    /// The values of a row; nothing is a value that is not known and not checked.
+    struct Zeile {
+        std::string var_name;
+        std::array<std::optional<double>, 4> grenzen;
+        std::optional<int64_t> Pass;
+        /// How a message names each value (as the user wrote it, or the number): the four
+        /// bounds, then the level.
+        std::array<std::string, 5> texte;
+        /// The bounds checked against what the machine's variable holds.
+        std::array<bool, 4> imBereich{true, true, true, true};
+    };
+
+    /// The problems of the row, each a message; none when the row can be stored.
+    static std::vector<std::string> probleme(const Zeile& z);
+};
+
+}  // namespace zyklora::plattform
