@@ -14,6 +14,7 @@
 #include "core/Dienste.h"
 #include "core/Trap.h"
 #include "platform/LaufzeitFehler.h"
+#include "platform/Presetregeln.h"
 #include "platform/Textform.h"
 #include "platform/Wert.h"
 #include "platform/services/SqliteAnweisung.h"
@@ -57,24 +58,38 @@ class Zeile {
     }
     bool istNull(const char* name) const { return a_.typ(spalte(name)) == SQLITE_NULL; }
 
+    // A number that is not finite is no bound: it would take every value or none.
     double zahl(const char* name) const {
         int s = spalte(name);
         switch (a_.typ(s)) {
             case SQLITE_INTEGER:
-            case SQLITE_FLOAT:
-                return a_.zahl(s);
+            case SQLITE_FLOAT: {
+                const double d = a_.zahl(s);
+                if (!std::isfinite(d))
+                    throw falsch(plattform::fehler::Ueberlauf, name, "is not a finite number");
+                return d;
+            }
             case SQLITE_NULL:
                 throw falsch(plattform::fehler::NullUngueltig, name, "is empty");
             default:
                 throw falsch(plattform::fehler::TypenUnvertraeglich, name, "holds no number");
         }
     }
+    // Never rounded: an offset of 0.6 is no element, a level of 0.4 no level; a whole REAL
+    // such as 3.0 is the number it stores.
     int16_t ganzzahl16(const char* name) const {
-        double d = zahl(name);
-        double gerundet = std::nearbyint(d);
-        if (!(gerundet >= -32768 && gerundet <= 32767))
+        const double d = zahl(name);
+        if (d != std::trunc(d))
+            throw falsch(plattform::fehler::TypenUnvertraeglich, name, "holds no whole number");
+        if (!(d >= -32768 && d <= 32767))
             throw falsch(plattform::fehler::Ueberlauf, name, "is outside -32768 ... 32767");
-        return static_cast<int16_t>(gerundet);
+        return static_cast<int16_t>(d);
+    }
+    int16_t stufe(const char* name) const {
+        const int16_t s = ganzzahl16(name);
+        if (s < 0 || s > plattform::Presetregeln::StufeMax)
+            throw falsch(plattform::fehler::Ueberlauf, name, "is outside the levels 0 ... 5");
+        return s;
     }
     std::string text(const char* name) const {
         int s = spalte(name);
@@ -129,7 +144,7 @@ PresetDef datensatz(const Zeile& z, Feldlesen&& feld) {
     };
     auto wort = [&](int16_t& ziel, const char* name, Feld f) {
         feld([&] {
-            ziel = z.ganzzahl16(name);
+            ziel = f == Feld::Pass ? z.stufe(name) : z.ganzzahl16(name);
             r.setzeBekannt(f);
         });
     };
@@ -231,6 +246,11 @@ struct Plan {
     const PresetDef* gelesen = nullptr;
     std::vector<const Spalte*> spalten;  // changed on the page and writable
     bool abgewiesen = false;             // a change that is never written: nothing of it is
+    // What the write-back learnt of the row: as the file holds it now (the same preset), or
+    // that it is gone or another preset; neither when it could not look.
+    std::optional<PresetDef> jetzt;
+    bool weg = false;
+    bool geschrieben = false;  // its update ran inside the transaction
 };
 
 }  // namespace
@@ -313,7 +333,10 @@ int16_t INI_Daten_Lesen(const std::string& Variable, const int16_t& Offset) {
     const std::string gesucht = gross(Variable);
     for (int i = 1; i <= PresetDefAnzahl; ++i) {
         const PresetDef& r = PresetDefs[static_cast<std::size_t>(i)];
-        // The scan goes on after a match: of two equal keys the later one wins.
+        // A record whose key could not be read belongs to no row. The scan goes on after a
+        // match: of two equal keys the later one wins.
+        if (!r.bekannt(PresetDef::Feld::var_name) || !r.bekannt(PresetDef::Feld::offset_or_bitno))
+            continue;
         if (r.offset_or_bitno == Offset && gross(r.var_name) == gesucht)
             ergebnis = static_cast<int16_t>(i);
     }
@@ -340,7 +363,9 @@ bool INI_Datenbank_Schreiben(const std::string& Datenbank, const std::string& Va
         const PresetDef& g = stand.datensaetze[static_cast<std::size_t>(i)];
         const PresetDef& r = PresetDefs[static_cast<std::size_t>(i)];
         if (!(Variable == "alle" || gross(g.var_name) == gross(Variable))) continue;
-        Plan plan{i, &g, {}, false};
+        Plan plan;
+        plan.position = i;
+        plan.gelesen = &g;
         if (r.Bookmark != g.Bookmark || !gleich(r, g, Feld::var_name, nullptr) ||
             !gleich(r, g, Feld::offset_or_bitno, nullptr)) {
             plan.abgewiesen = true;
@@ -368,21 +393,42 @@ bool INI_Datenbank_Schreiben(const std::string& Datenbank, const std::string& Va
     }
     if (plaene.empty()) return true;  // nothing to store: the file is not touched
 
-    // A change that does not reach the file is taken back: the record is as read again, so
-    // that the page never holds limits the file does not. Its page-only level stays.
-    auto zuruecknehmen = [&](const Plan& p) {
-        PresetDef& r = PresetDefs[static_cast<std::size_t>(p.position)];
-        const bool seitenstufe = r.nurSeitenstufe;
-        const int16_t stufe = r.Pass;
-        r = *p.gelesen;
-        if (seitenstufe) {
-            r.Pass = stufe;
-            r.nurSeitenstufe = true;
+    // The row `jetzt` with the page's changes of plan `p` in it.
+    auto mitAenderung = [&](PresetDef jetzt, const Plan& p) {
+        for (const Spalte* s : p.spalten) {
+            s->uebernehmen(jetzt, PresetDefs[static_cast<std::size_t>(p.position)]);
+            jetzt.setzeBekannt(s->feld);
         }
+        return jetzt;
     };
-    auto allesZurueck = [&] {
-        for (const Plan& p : plaene) zuruecknehmen(p);
-        return false;
+    // After the write-back each record the page changed is what the file holds: the row as
+    // it is now (with the stored change, when it was stored), so the page never enforces a
+    // limit the file does not hold; a row that is gone or another preset leaves a record that
+    // knows only its key, so the page finds it and locks its row. Without a look at the row the
+    // record is as read again. Its page-only level stays.
+    auto abschliessen = [&](const Plan& p, bool bestaetigt) {
+        PresetDef neu = *p.gelesen;
+        if (p.jetzt) {
+            neu = *p.jetzt;
+            if (bestaetigt && p.geschrieben) neu = mitAenderung(*p.jetzt, p);
+        } else if (p.weg) {
+            neu = PresetDef{};
+            neu.Bookmark = p.gelesen->Bookmark;
+            neu.var_name = p.gelesen->var_name;
+            neu.offset_or_bitno = p.gelesen->offset_or_bitno;
+            neu.setzeBekannt(Feld::var_name);
+            neu.setzeBekannt(Feld::offset_or_bitno);
+        }
+        stand.datensaetze[static_cast<std::size_t>(p.position)] = neu;
+        PresetDef& r = PresetDefs[static_cast<std::size_t>(p.position)];
+        if (r.nurSeitenstufe) {
+            neu.Pass = r.Pass;
+            neu.nurSeitenstufe = true;
+        }
+        r = std::move(neu);
+    };
+    auto allesAbschliessen = [&](bool bestaetigt) {
+        for (const Plan& p : plaene) abschliessen(p, bestaetigt);
     };
 
     std::string datei;
@@ -397,7 +443,10 @@ bool INI_Datenbank_Schreiben(const std::string& Datenbank, const std::string& Va
         transaktion = std::make_unique<plattform::SqliteTransaktion>(*db);
         lesen = std::make_unique<SqliteAnweisung>(*db, ZeileAbfrage);
     });
-    if (!lesen) return allesZurueck();  // nothing can be written
+    if (!lesen) {  // nothing can be written
+        allesAbschliessen(false);
+        return false;
+    }
 
     // The row of a record as the file holds it now, its fields read without reports; nothing
     // when it is gone or is another preset now.
@@ -416,31 +465,59 @@ bool INI_Datenbank_Schreiben(const std::string& Datenbank, const std::string& Va
         return ergebnis;
     };
     bool alles = true;
-    std::vector<const Plan*> geschrieben;
+    bool verloren = false;  // SQLite ended the transaction after an error
     std::map<std::string, std::unique_ptr<SqliteAnweisung>> anweisungen;
-    for (const Plan& p : plaene) {
+    for (Plan& p : plaene) {
         const PresetDef& g = *p.gelesen;
-        bool ok = false;
         if (!p.abgewiesen) {
-            std::optional<PresetDef> vorher;
             bool angesehen = false;
             trap([&] {
-                vorher = jetzt(g);
+                p.jetzt = jetzt(g);
+                p.weg = !p.jetzt;
                 angesehen = true;
             });
+            const PresetDef& r = PresetDefs[static_cast<std::size_t>(p.position)];
             // Another program's change to the row, or to a field the page changed as well, is
             // never overwritten.
             std::string anders;
-            if (vorher)
+            if (p.jetzt)
                 for (const Spalte* s : p.spalten)
-                    if (!gleich(*vorher, g, s->feld, s))
+                    if (!gleich(*p.jetzt, g, s->feld, s))
                         anders += std::string(anders.empty() ? "" : ", ") + s->name + " " +
-                                  (vorher->bekannt(s->feld) ? text(s->wert(*vorher))
-                                                            : "unreadable") +
+                                  (p.jetzt->bekannt(s->feld) ? text(s->wert(*p.jetzt))
+                                                             : "unreadable") +
                                   " there, " + text(s->wert(g)) + " read";
+            // The row as it will be after the update, with what others changed in the other
+            // columns meanwhile, must still be in order; what the machine's variable holds is
+            // the page's to judge only for the columns it writes. A field that could not be read
+            // is not compared: it is not written either.
+            std::string unmoeglich;
+            if (p.jetzt && anders.empty()) {
+                const PresetDef danach = mitAenderung(*p.jetzt, p);
+                using plattform::Presetregeln;
+                Presetregeln::Zeile regel;
+                regel.var_name = g.var_name;
+                regel.imBereich = {false, false, false, false};
+                // The level is not among them: a stored one is checked when it is read.
+                const std::pair<Feld, Presetregeln::Grenze> grenzen[] = {
+                    {Feld::abs_min, Presetregeln::abs_min},
+                    {Feld::abs_max, Presetregeln::abs_max},
+                    {Feld::Min, Presetregeln::Min},
+                    {Feld::Max, Presetregeln::Max}};
+                for (const auto& [feld, i] : grenzen) {
+                    const Spalte& s = *std::find_if(std::begin(Spalten), std::end(Spalten),
+                                                    [f = feld](const Spalte& x) { return x.feld == f; });
+                    if (danach.bekannt(feld)) regel.grenzen[i] = s.wert(danach);
+                    regel.texte[i] = text(s.wert(danach));
+                    regel.imBereich[i] =
+                        std::find(p.spalten.begin(), p.spalten.end(), &s) != p.spalten.end();
+                }
+                for (const std::string& problem : Presetregeln::probleme(regel))
+                    unmoeglich += (unmoeglich.empty() ? "" : ", ") + problem;
+            }
             if (!angesehen) {
                 // reported; nothing is written to a row the page could not look at
-            } else if (!vorher) {
+            } else if (!p.jetzt) {
                 melden(plattform::fehler::KeinAktuellerDatensatz,
                        "No current record: " + beschreibung(g) +
                            " changed since it was read: it is no longer in '" + datei +
@@ -449,8 +526,12 @@ bool INI_Datenbank_Schreiben(const std::string& Datenbank, const std::string& Va
                 melden(SqliteDatenbank::ZeileGeaendert,
                        "'" + datei + "': " + beschreibung(g) + " changed since it was read (" +
                            anders + "): nothing of the row is written");
+            } else if (!unmoeglich.empty()) {
+                melden(SqliteDatenbank::ZeileGeaendert,
+                       "'" + datei + "': " + beschreibung(g) +
+                           " would not be a valid preset with the change (" + unmoeglich +
+                           "): nothing of the row is written");
             } else {
-                const PresetDef& r = PresetDefs[static_cast<std::size_t>(p.position)];
                 trap([&] {
                     std::string sql = "UPDATE PRESET_DEFS SET ";
                     for (std::size_t k = 0; k < p.spalten.size(); ++k)
@@ -475,30 +556,30 @@ bool INI_Datenbank_Schreiben(const std::string& Datenbank, const std::string& Va
                                              "'" + datei + "': " + beschreibung(g) +
                                                  " was not updated",
                                              Quelle);
-                    ok = true;
+                    p.geschrieben = true;
                 });
             }
         }
-        if (ok) {
-            geschrieben.push_back(&p);
-        } else {
-            alles = false;
-            zuruecknehmen(p);
+        if (!p.geschrieben) alles = false;
+        // Statements after such a rollback would each commit alone: the file would hold some
+        // records, and a failed commit would report none.
+        if (!db->inTransaktion()) {
+            verloren = true;
+            melden(SqliteDatenbank::Datenbankfehler,
+                   "'" + datei + "': the database ended the write-back's transaction after an "
+                                 "error: nothing of the write-back is stored");
+            break;
         }
     }
     bool bestaetigt = false;
-    trap([&] {
-        transaktion->bestaetigen();
-        bestaetigt = true;
-    });
-    if (!bestaetigt) return allesZurueck();  // rolled back: the file holds what it held
-    // What was written is what the page has read from now on.
-    for (const Plan* p : geschrieben) {
-        PresetDef& g = stand.datensaetze[static_cast<std::size_t>(p->position)];
-        const PresetDef& r = PresetDefs[static_cast<std::size_t>(p->position)];
-        for (const Spalte* s : p->spalten) s->uebernehmen(g, r);
-    }
-    return alles;
+    if (!verloren)
+        trap([&] {
+            transaktion->bestaetigen();
+            bestaetigt = true;
+        });
+    // Rolled back: the file holds what it held, and no record the page changed is stored.
+    allesAbschliessen(bestaetigt);
+    return bestaetigt && alles;
 }
 
 }  // namespace zyklora

@@ -106,6 +106,10 @@ int SqliteDatenbank::aenderungen() const {
     return sqlite3_changes(db_);
 }
 
+bool SqliteDatenbank::inTransaktion() const {
+    return sqlite3_get_autocommit(db_) == 0;
+}
+
 bool SqliteDatenbank::hatTabelle(const std::string& name) {
     SqliteAnweisung a(
         *this, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE");

@@ -33,6 +33,9 @@ class SqliteDatenbank {
     void ausfuehren(const std::string& sql);
     /// Rows changed by the last statement.
     int aenderungen() const;
+    /// Whether a transaction is open: after some errors (a full disk, an I/O error, no memory)
+    /// SQLite rolls the whole transaction back by itself, and later statements commit alone.
+    bool inTransaktion() const;
     /// Whether the table exists.
     bool hatTabelle(const std::string& name);
 

@@ -9,6 +9,8 @@
 #include <functional>
 #include <thread>
 
+#include <sqlite3.h>
+
 #include "config/PresetDatenbank.h"
 #include "platform/services/SqliteAnweisung.h"
 #include "platform/services/SqliteDatenbank.h"
@@ -138,11 +140,12 @@ TEST_F(PresetDatenbank, JedesFeldWirdVorDerUmwandlungGeprueft) {
     EXPECT_FALSE(MService::PresetDefs[2].bekannt(PresetDef::Feld::Pass));
     EXPECT_EQ(MService::PresetDefs[2].Pass, 0);
     EXPECT_TRUE(MService::PresetDefs[2].grenzenBekannt());
-    EXPECT_EQ(MService::PresetDefs[3].offset_or_bitno, 2) << "2.5 rounds to the even 2";
-    EXPECT_EQ(MService::PresetDefs[3].gelesen, PresetDef::Alle);
+    EXPECT_FALSE(MService::PresetDefs[3].bekannt(PresetDef::Feld::offset_or_bitno))
+        << "2.5 is no element: not rounded";
+    EXPECT_EQ(MService::PresetDefs[3].gelesen, PresetDef::Alle & ~2);
     EXPECT_EQ(berichte(),
               (std::vector<std::string>{"INI_Datenbank_Einlesen:13", "INI_Datenbank_Einlesen:94",
-                                        "INI_Datenbank_Einlesen:6"}));
+                                        "INI_Datenbank_Einlesen:6", "INI_Datenbank_Einlesen:13"}));
 }
 
 TEST_F(PresetDatenbank, NachEinerAnderenMaschineBleibtKeinFeldVonIhrStehen) {
@@ -230,22 +233,25 @@ TEST_F(PresetDatenbank, EineGrenzaenderungLaesstDieAenderungEinesAnderenProgramm
     EXPECT_FALSE(INI_Datenbank_Schreiben(Datenbank, "alle"));
     ASSERT_EQ(berichte(), (std::vector<std::string>{"INI_Datenbank_Schreiben:3197"}));
     const std::string text = plattform->protokoll().fehlerberichte()[0].beschreibung;
+    // Min 2 is what the page holds since its last write-back took the row as stored.
     EXPECT_NE(text.find("row 1 ('" + X7Zeiten + "' offset 0) changed since it was read (Max 66 "
-                        "there, 44 read, Min 2 there, 1 read)"),
+                        "there, 44 read)"),
               std::string::npos)
         << text;
     EXPECT_EQ(inhalt("id = 1")[0], "1|'" + X7Zeiten + "'|'X7'|0|0.0|100.0|2.0|66.0|0")
         << "nothing of the refused row is written";
     EXPECT_EQ(inhalt("id = 3")[0], "3|'" + X7Zeiten + "'|'X7'|1|0.0|100.0|3.5|77.0|4")
         << "the other record is stored";
-    // The refused record is as read again; the page never holds a change the file has not.
-    EXPECT_DOUBLE_EQ(MService::PresetDefs[1].Max, 44);
-    EXPECT_DOUBLE_EQ(MService::PresetDefs[1].Min, 1);
+    // The refused record is what the file holds now: the page never holds a change the file
+    // has not, nor a limit the file no longer holds.
+    EXPECT_DOUBLE_EQ(MService::PresetDefs[1].Max, 66);
+    EXPECT_DOUBLE_EQ(MService::PresetDefs[1].Min, 2);
+    EXPECT_EQ(MService::PresetDefs[1].gelesen, PresetDef::Alle);
     EXPECT_DOUBLE_EQ(MService::PresetDefs[2].Min, 3.5);
-    // Nor does a second try get past the other program's change.
+    // A change made against the row as it is now is stored.
     MService::PresetDefs[1].Max = 55;
-    EXPECT_FALSE(INI_Datenbank_Schreiben(Datenbank, "alle"));
-    EXPECT_EQ(inhalt("id = 1")[0], "1|'" + X7Zeiten + "'|'X7'|0|0.0|100.0|2.0|66.0|0");
+    EXPECT_TRUE(INI_Datenbank_Schreiben(Datenbank, "alle"));
+    EXPECT_EQ(inhalt("id = 1")[0], "1|'" + X7Zeiten + "'|'X7'|0|0.0|100.0|2.0|55.0|0");
 }
 
 TEST_F(PresetDatenbank, NachEinemImportWirdKeineNichtGeleseneZeileGeschrieben) {
@@ -268,7 +274,13 @@ TEST_F(PresetDatenbank, NachEinemImportWirdKeineNichtGeleseneZeileGeschrieben) {
     EXPECT_NE(text.find("row 3 ('" + X7Zeiten + "' offset 1) changed since it was read"),
               std::string::npos)
         << text;
-    EXPECT_DOUBLE_EQ(MService::PresetDefs[2].Max, 70) << "the refused change is taken back";
+    // The row is another preset now: the record knows only its key, so its row stays locked.
+    const PresetDef& weg = MService::PresetDefs[2];
+    EXPECT_EQ(weg.gelesen, static_cast<uint8_t>(PresetDef::Feld::var_name) |
+                               static_cast<uint8_t>(PresetDef::Feld::offset_or_bitno));
+    EXPECT_FALSE(weg.grenzenBekannt());
+    EXPECT_DOUBLE_EQ(weg.Max, 0) << "not the refused 88, nor the 70 the file no longer holds";
+    EXPECT_EQ(INI_Daten_Lesen(X7Zeiten, 1), 2) << "the page still finds it by its key";
     const auto jetzt = inhalt();
     MService::PresetDefs[3].Max = 5;
     EXPECT_FALSE(INI_Datenbank_Schreiben(Datenbank, "alle")) << "a later write-back neither";
@@ -506,6 +518,138 @@ TEST_F(PresetDatenbank, EinAbbruchMittenImSchreibenLaesstAltOderNeu) {
         EXPECT_EQ(a.ganzzahl(0), 1) << "all rows of one generation";
         EXPECT_GT(a.zahl(1), 0) << "at least one write-back had finished";
     }
+}
+
+struct Gespeichert {
+    const char* spalte;
+    const char* wert;  // as SQL
+    PresetDef::Feld feld;
+    int32_t bericht;  // 0: read as `gelesen`
+    double gelesen;
+};
+
+TEST_F(PresetDatenbank, EinGespeicherterWertWirdWederGerundetNochGedehnt) {
+    using F = PresetDef::Feld;
+    const Gespeichert faelle[] = {
+        {"Pass", "0.4", F::Pass, 13, 0},           {"Pass", "2.5", F::Pass, 13, 0},
+        {"Pass", "3.0", F::Pass, 0, 3},            {"Pass", "5", F::Pass, 0, 5},
+        {"Pass", "0", F::Pass, 0, 0},              {"Pass", "-1", F::Pass, 6, 0},
+        {"Pass", "6", F::Pass, 6, 0},              {"Pass", "1e999", F::Pass, 6, 0},
+        {"offset_or_bitno", "0.4", F::offset_or_bitno, 13, 0},
+        {"offset_or_bitno", "0.6", F::offset_or_bitno, 13, 0},
+        {"offset_or_bitno", "4.0", F::offset_or_bitno, 0, 4},
+        {"Min", "-1e999", F::Min, 6, 0},           {"Max", "1e999", F::Max, 6, 0},
+        {"abs_max", "1e999", F::abs_max, 6, 0},    {"abs_min", "0.25", F::abs_min, 0, 0.25},
+    };
+    for (const Gespeichert& f : faelle) {
+        SCOPED_TRACE(std::string(f.spalte) + " = " + f.wert);
+        anlegen(zweiMaschinen());
+        sql(std::string("UPDATE PRESET_DEFS SET ") + f.spalte + " = " + f.wert + " WHERE id = 1");
+        const std::size_t vorher = berichte().size();
+        ASSERT_EQ(INI_Datenbank_Einlesen(Datenbank, "X7", "alle"), 3);
+        const PresetDef& r = MService::PresetDefs[1];
+        if (f.bericht == 0) {
+            EXPECT_EQ(berichte().size(), vorher);
+            EXPECT_EQ(r.gelesen, PresetDef::Alle);
+            const double wert = f.feld == F::Pass              ? r.Pass
+                                : f.feld == F::offset_or_bitno ? r.offset_or_bitno
+                                                               : r.abs_min;
+            EXPECT_DOUBLE_EQ(wert, f.gelesen);
+            continue;
+        }
+        ASSERT_EQ(berichte().size(), vorher + 1);
+        EXPECT_EQ(berichte().back(), "INI_Datenbank_Einlesen:" + std::to_string(f.bericht));
+        EXPECT_NE(plattform->protokoll().fehlerberichte().back().beschreibung.find(
+                      std::string("column ") + f.spalte + " of row 1"),
+                  std::string::npos);
+        EXPECT_EQ(r.gelesen, PresetDef::Alle & ~static_cast<uint8_t>(f.feld)) << "unknown";
+        // A record whose element is unknown belongs to no row: not to the one of offset 0.
+        if (f.feld == F::offset_or_bitno) {
+            EXPECT_EQ(INI_Daten_Lesen(X7Zeiten, 0), -1);
+        }
+    }
+}
+
+TEST_F(PresetDatenbank, EineAenderungDieDieZeileUnmoeglichMachtWirdAbgewiesen) {
+    const std::string zaehler = "4|'Ch1.X7_T_zeiten<.mX7_zaehler>'|'X7'|0|0.0|32767.0|0.0|1000.0|3";
+    struct Fall {
+        const char* fremd;  // another program's change of id 1, or of id 4
+        std::function<void()> seite;
+        const char* meldung;
+    };
+    const Fall faelle[] = {
+        {"UPDATE PRESET_DEFS SET abs_max = 60 WHERE id = 1",
+         [] { MService::PresetDefs[1].Max = 90; }, "Max 90 is above abs_max 60"},
+        {"UPDATE PRESET_DEFS SET Max = 3 WHERE id = 1", [] { MService::PresetDefs[1].Min = 5; },
+         "Min 5 is above Max 3"},
+        {"UPDATE PRESET_DEFS SET abs_min = 10 WHERE id = 1",
+         [] { MService::PresetDefs[1].Min = 4; }, "Min 4 is below abs_min 10"},
+        {"", [] { MService::PresetDefs[1].abs_max = 40; }, "Max 50 is above abs_max 40"},
+        {"", [] { MService::PresetDefs[3].abs_max = MService::PresetDefs[3].Max = 70000; },
+         "Max 70000 is outside 0 ... 65535, what a counter word holds"},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.meldung);
+        anlegen(zweiMaschinen());
+        ASSERT_EQ(INI_Datenbank_Einlesen(Datenbank, "X7", "alle"), 3);
+        if (*f.fremd) sql(f.fremd);
+        const auto eins = inhalt("id = 1");
+        f.seite();
+        MService::PresetDefs[2].Min = 3.5;  // a change of another record that can be stored
+        const std::size_t vorher = berichte().size();
+        EXPECT_FALSE(INI_Datenbank_Schreiben(Datenbank, "alle"));
+        ASSERT_EQ(berichte().size(), vorher + 1);
+        EXPECT_EQ(berichte().back(), "INI_Datenbank_Schreiben:3197");
+        const std::string text = plattform->protokoll().fehlerberichte().back().beschreibung;
+        EXPECT_NE(text.find(f.meldung), std::string::npos) << text;
+        EXPECT_NE(text.find("nothing of the row is written"), std::string::npos) << text;
+        EXPECT_EQ(inhalt("id = 1"), eins);
+        EXPECT_EQ(inhalt("id = 4")[0], zaehler);
+        EXPECT_EQ(inhalt("id = 3")[0], "3|'" + X7Zeiten + "'|'X7'|1|0.0|100.0|3.5|70.0|2");
+    }
+    // The page's record of the refused row is the row as the file holds it.
+    EXPECT_DOUBLE_EQ(MService::PresetDefs[3].Max, 1000);
+    EXPECT_DOUBLE_EQ(MService::PresetDefs[3].abs_max, 32767);
+}
+
+// A process-wide hook of SQLite that runs on every connection opened while it is set: it
+// holds the file to the pages it has, as a full disk would.
+int volleSeiten = 0;
+int festeGroesse(sqlite3* db, char**, const void*) {
+    const std::string sql = "PRAGMA max_page_count = " + std::to_string(volleSeiten);
+    return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+}
+
+TEST_F(PresetDatenbank, EinVonSqliteBeendeterSchreibvorgangLaesstNichtsZurueck) {
+    std::vector<Presetzeile> zeilen;
+    for (int i = 0; i < 300; ++i) zeilen.push_back({X7Zeiten, "X7", i, 0, 100, 0, 50, 0});
+    anlegen(zeilen);
+    {
+        SqliteDatenbank db(datei(), SqliteDatenbank::Modus::Lesen, 1000);
+        SqliteAnweisung a(db, "PRAGMA page_count");
+        ASSERT_TRUE(a.schritt());
+        volleSeiten = static_cast<int>(a.ganzzahl(0));
+    }
+    ASSERT_EQ(INI_Datenbank_Einlesen(Datenbank, "X7", "alle"), 300);
+    const auto vorher = inhalt();
+    // The first records grow (a fraction takes 8 bytes where 50 took one) until their page
+    // must split, which the full file refuses; the later ones fit where they are.
+    for (int i = 1; i <= 300; ++i)
+        MService::PresetDefs[static_cast<std::size_t>(i)].Max = i <= 150 ? 50.5 : 60;
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(festeGroesse));
+    const bool gespeichert = INI_Datenbank_Schreiben(Datenbank, "alle");
+    sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(festeGroesse));
+    EXPECT_FALSE(gespeichert);
+    EXPECT_EQ(inhalt(), vorher) << "no record after the failed one is stored on its own";
+    ASSERT_FALSE(berichte().empty());
+    const auto liste = plattform->protokoll().fehlerberichte();
+    EXPECT_NE(liste.back().beschreibung.find("nothing of the write-back is stored"),
+              std::string::npos)
+        << liste.back().beschreibung;
+    EXPECT_LE(liste.size(), 3u) << "the write-back stops at the lost transaction";
+    for (int i : {1, 300})
+        EXPECT_DOUBLE_EQ(MService::PresetDefs[static_cast<std::size_t>(i)].Max, 50)
+            << "the page holds what the file holds";
 }
 
 TEST_F(PresetDatenbank, MehrAls350ZeilenWerdenEinmalGemeldet) {

@@ -96,6 +96,26 @@ TEST_F(Rueckschreiben, OhneDatensaetzeBleibenDieFelderOhneGrenzen) {
     EXPECT_TRUE(berichte().empty());
 }
 
+TEST_F(Rueckschreiben, EineAbgewieseneAenderungLaesstDieGrenzenDerDatei) {
+    vorbereiten();
+    // Another program lowers the limits of row 5 and removes row 6 while the page is open.
+    tabelle.sql("UPDATE PRESET_DEFS SET Min = 6, Max = 60 WHERE id = 5");
+    tabelle.sql("DELETE FROM PRESET_DEFS WHERE id = 6");
+    seite->ZeilenDef[5].Max = 100;
+    seite->ZeilenDef[6].Max = 100;
+    seite->IniSchreiben();
+    EXPECT_EQ(berichte(), (std::vector<std::string>{"INI_Datenbank_Schreiben:3197",
+                                                    "INI_Datenbank_Schreiben:3021"}));
+    EXPECT_EQ(zeile("_zeiten>", 4), "5|'Ch1.X7_T_zeiten<.mX7_zeiten>'|'X7'|4|0.0|600.0|6.0|60.0|4");
+    // The row enforces what the file holds now, not the limits read before.
+    EXPECT_EQ(seite->Sollwert[5]->obereGrenze(), "60.000");
+    EXPECT_EQ(seite->Sollwert[5]->untereGrenze(), "6.000");
+    EXPECT_DOUBLE_EQ(seite->ZeilenDef[5].Max, 60);
+    // A row whose record is gone knows no limits.
+    EXPECT_EQ(seite->Sollwert[6]->obereGrenze(), "");
+    EXPECT_FALSE(seite->ZeilenDef[6].grenzenBekannt());
+}
+
 TEST_F(Rueckschreiben, LimitStrSchreibtDreiStellenMitPunkt) {
     vorbereiten();
     const std::pair<double, const char*> faelle[] = {
