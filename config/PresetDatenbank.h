@@ -37,13 +37,16 @@ int16_t INI_Daten_Lesen(const std::string& Variable, const int16_t& Offset);
 
 /// Stores what the page changed in the records of `Variable` ("alle": all) since the last read,
 /// in one transaction: only changed bounds, limits and levels, each only into the row it was
-/// read from while that row is still the same preset and still holds, in every field the page
-/// changed, what was read. A record whose change cannot be stored (row gone or changed, a
-/// field that could not be read, an error) is reported and nothing of it is written; the other
-/// records are stored. A page-only level (`nurSeitenstufe`) is never stored and stays on its
-/// record. Afterwards a record whose change was not stored is as read again, one whose change
-/// was stored holds it, and what was stored counts as read; true when every change reached the
-/// file (also when there was none: then the file is not opened).
+/// read from while that row is still the same preset, still holds, in every field the page
+/// changed, what was read, and is in order with the change (abs_min <= Min <= Max <= abs_max,
+/// bounds the machine's variable holds). A record whose change cannot be stored (row gone or
+/// changed, a field that could not be read, an impossible row, an error) is reported and
+/// nothing of it is written; the other records are stored, unless SQLite ended the transaction
+/// after an error: then nothing is. A page-only level (`nurSeitenstufe`) is never stored and
+/// stays on its record. Afterwards each changed record is its row as the file holds it (with
+/// the change where it was stored) and counts as read; one whose row is gone or is another
+/// preset knows only its key; one whose row was not looked at is as read. True when every
+/// change reached the file (also when there was none: then the file is not opened).
 bool INI_Datenbank_Schreiben(const std::string& Datenbank, const std::string& Variable);
 
 }  // namespace zyklora
