@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
+#include <QShortcut>
 #include <QToolButton>
 #include <QtTest/QTest>
 #include <deque>
@@ -287,6 +288,31 @@ TEST_F(Steuerung, Taste11VerwirftOffeneEingabenUndDasPanelLaeuftWeiter) {
     QTest::qWait(50);
     EXPECT_EQ(beendet, 1);
     EXPECT_EQ(fenster->seite(), nullptr) << "the page was ended";
+}
+
+TEST_F(Steuerung, GehaltenesF11VerwirftNurUndBeendetNicht) {
+    fenster->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fenster.get()));
+    int beendet = 0;
+    QObject::connect(steuerung.get(), &Panelsteuerung::beendet, [&] { ++beendet; });
+    eingeben();
+    // A held key: one press, then the keyboard's repeats while it is down.
+    QTest::keyPress(fenster.get(), Qt::Key_F11);
+    QTest::qWait(50);
+    ASSERT_EQ(wert(seite(), "Geaendert"), "False") << "the first press is ESC";
+    for (int i = 0; i < 5; ++i) {
+        QKeyEvent wiederholt(QEvent::KeyPress, Qt::Key_F11, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(fenster.get(), &wiederholt);
+        QTest::qWait(20);
+    }
+    QTest::keyRelease(fenster.get(), Qt::Key_F11);
+    QTest::qWait(50);
+    EXPECT_EQ(beendet, 0) << "the repeats of a held ESC must not end the panel";
+    EXPECT_NE(fenster->seite(), nullptr);
+    // Every hardware key is one action per press: a held F10 does not write twice either.
+    const QList<QShortcut*> tasten = fuss().findChildren<QShortcut*>();
+    EXPECT_EQ(tasten.size(), 11);
+    for (QShortcut* k : tasten) EXPECT_FALSE(k->autoRepeat()) << k->key().toString().toStdString();
 }
 
 TEST(Panelsteuerung, Taste11IstEscNachBildOderTextnummer) {
