@@ -9,6 +9,7 @@
 #include <QtTest/QTest>
 #include <filesystem>
 #include <functional>
+#include <utility>
 
 #include "app/host/PanelDienste.h"
 #include "app/host/PanelFenster.h"
@@ -163,17 +164,24 @@ TEST_F(Seitenschutz, EineMeldungNachEinemTippenHaeltDieAbmeldungAuf) {
 
 TEST_F(Seitenschutz, WaehrendEinMeldungOffenIstWirdKeineAktionDesPanelsAusgefuehrt) {
     ASSERT_NO_FATAL_FAILURE(starten("LogoutAfter=0\n"));
-    bool ergebnisse[4] = {true, true, true, true};
+    bool ergebnisse[5] = {true, true, true, true, true};
+    std::string anmeldeMeldung;
     schliesser.offenMs = 300;
+    bool versucht = false;
+    // Once only; the function is kept, so that nothing it holds goes while it runs.
     schliesser.beimOeffnen = [&](QMessageBox&) {
-        schliesser.beimOeffnen = nullptr;
+        if (std::exchange(versucht, true)) return;
         ergebnisse[0] = steuerung->maschineWaehlen(2);
         ergebnisse[1] = steuerung->spracheWaehlen("en");
         ergebnisse[2] = steuerung->beenden();
         ergebnisse[3] = steuerung->abmelden();
+        ergebnisse[4] = steuerung->anmelden("meister", "geheim5");
+        anmeldeMeldung = steuerung->anmeldeMeldung();
     };
     ASSERT_TRUE(steuerung->anmelden("meister", "geheim5"));
     for (bool e : ergebnisse) EXPECT_FALSE(e) << "refused while the page's routine runs";
+    EXPECT_NE(anmeldeMeldung.find("busy"), std::string::npos)
+        << "the refused log-in says why: '" << anmeldeMeldung << "'";
     EXPECT_TRUE(notiert("machine change refused: a page routine is running"));
     EXPECT_EQ(steuerung->maschine(), 1);
     EXPECT_EQ(steuerung->sprache(), "de");

@@ -602,5 +602,44 @@ TEST_F(Steuerung, ImAnmeldedialogWartenStattFalschUndAbmelden) {
     EXPECT_EQ(wert(seite(), "PasswortStufe"), "0");
 }
 
+TEST_F(Steuerung, AbmeldenIstFreiSolangeJemandAngemeldetIst) {
+    neuStarten("", true);
+    std::string fehler;
+    ASSERT_TRUE(steuerung->benutzerdatei().setzen("gast", "geheim0", 0, fehler)) << fehler;
+    ASSERT_TRUE(steuerung->anmelden("gast", "geheim0"));
+    ASSERT_EQ(steuerung->stufe(), 0) << "a user at the start level";
+    bool frei = false;
+    ASSERT_TRUE(imAnmeldedialog([&] { fuss().druecken(3); },
+                                {[&](host::Anmeldedialog& d) {
+                                    auto* abmelden = d.findChild<QToolButton*>("Abmelden");
+                                    frei = abmelden->isEnabled();
+                                    if (frei)
+                                        QTest::mouseClick(abmelden, Qt::LeftButton);
+                                    else
+                                        d.reject();
+                                }}));
+    EXPECT_TRUE(frei) << "'gast' is logged in and may log out";
+    EXPECT_EQ(steuerung->benutzer(), "");
+}
+
+TEST_F(Steuerung, SchliessenWaehrendDerFrageNachOffenenEingabenWartetAufDieAntwort) {
+    ASSERT_TRUE(steuerung->anmelden("meister", "geheim5"));
+    fenster->show();
+    eingeben();
+    bool seiteDa = false;
+    steuerung->fragen = [&](const QString&) {
+        // The operator closes the window while the panel's question is open.
+        fenster->close();
+        seiteDa = fenster->seite() != nullptr && fenster->isVisible();
+        return false;
+    };
+    EXPECT_FALSE(steuerung->naechsteMaschine());
+    EXPECT_TRUE(seiteDa) << "the page the question is about was ended under it";
+    EXPECT_EQ(wert(seite(), "Geaendert"), "True");
+    // Once answered, the close goes ahead.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !fenster->isVisible(); }, 2000));
+    EXPECT_EQ(fenster->seite(), nullptr);
+}
+
 }  // namespace
 }  // namespace zyklora::test
