@@ -1,6 +1,9 @@
 #include "app/host/Benutzerdatei.h"
 
+#include <fcntl.h>
 #include <sodium.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <QSaveFile>
 #include <algorithm>
@@ -20,6 +23,38 @@ bool gueltigerName(const std::string& n) {
     });
 }
 
+// The name a line of the file is for, as far as it has one ("" for a comment or no '=').
+std::string nameDerZeile(std::string zeile) {
+    if (!zeile.empty() && zeile.back() == '\r') zeile.pop_back();
+    if (zeile.empty() || zeile[0] == '#') return {};
+    const std::size_t gleich = zeile.find('=');
+    return gleich == std::string::npos ? std::string() : zeile.substr(0, gleich);
+}
+
+// Holds an exclusive lock on a file beside the users file for one read-change-write: the users
+// file itself is replaced by a rename, so a lock on it would not bind the next writer.
+class Schreibsperre {
+  public:
+    explicit Schreibsperre(const std::string& datei) {
+        const std::string pfad = datei + ".lock";
+        fd_ = ::open(pfad.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd_ < 0) fd_ = ::open(pfad.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~Schreibsperre() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Schreibsperre(const Schreibsperre&) = delete;
+    Schreibsperre& operator=(const Schreibsperre&) = delete;
+    bool gehalten() const { return fd_ >= 0; }
+
+  private:
+    int fd_ = -1;
+};
+
 }  // namespace
 
 Benutzerdatei::Benutzerdatei(std::string datei) : datei_(std::move(datei)) {
@@ -33,7 +68,10 @@ bool Benutzerdatei::tippbar(char zeichen) {
 
 void Benutzerdatei::laden() {
     std::ifstream ein(datei_, std::ios::binary);
-    if (!ein && std::filesystem::exists(datei_)) {
+    std::error_code fehler;
+    // A file that may exist (its folder cannot be searched) counts as one that cannot be read.
+    if (!ein &&
+        std::filesystem::status(datei_, fehler).type() != std::filesystem::file_type::not_found) {
         // Nobody logs in on a file that cannot be read, rather than on an old copy of it.
         if (!unlesbar_) hinweise_.push_back("'" + datei_ + "' can not be read; nobody can log in");
         unlesbar_ = true;
@@ -81,16 +119,34 @@ std::vector<std::string> Benutzerdatei::hinweiseAbholen() {
     return h;
 }
 
-bool Benutzerdatei::speichern(std::string& fehler) const {
+std::string Benutzerdatei::mitZeile(const std::string& name, const std::string& zeile) const {
+    // Every other line stays as written, a refused one too: the reader ignores it, and whoever
+    // wrote it decides, not the next --set-password.
+    std::string text = gelesen_.empty() ? "# Users of the panel: name=level:Argon2id hash. Set "
+                                          "with zyklora-panel --set-password.\n"
+                                        : std::string();
+    bool ersetzt = false;
+    std::istringstream zeilen(gelesen_);
+    std::string alt;
+    while (std::getline(zeilen, alt)) {
+        if (nameDerZeile(alt) == name) {
+            // The user gets one line, where its first one was.
+            if (!ersetzt) text += zeile + "\n";
+            ersetzt = true;
+            continue;
+        }
+        text += alt + "\n";
+    }
+    if (!ersetzt) text += zeile + "\n";
+    return text;
+}
+
+bool Benutzerdatei::speichern(const std::string& text, std::string& fehler) const {
     QSaveFile f(QString::fromStdString(datei_));
     if (!f.open(QIODevice::WriteOnly)) {
         fehler = "'" + datei_ + "' can not be written";
         return false;
     }
-    std::string text =
-        "# Users of the panel: name=level:Argon2id hash. Set with zyklora-panel --set-password.\n";
-    for (const auto& [name, e] : benutzer_)
-        text += name + "=" + std::to_string(e.stufe) + ":" + e.hash + "\n";
     f.write(text.data(), static_cast<qint64>(text.size()));
     if (!f.commit()) {
         fehler = "'" + datei_ + "' can not be written";
@@ -115,8 +171,18 @@ bool Benutzerdatei::setzen(const std::string& name, const std::string& passwort,
             "an ASCII symbol (the panel's on-screen keyboard types no others)";
         return false;
     }
-    // Users another process set meanwhile stay in the file.
+    // Read, change and write under one lock, so that two runs at once keep both users.
+    Schreibsperre sperre(datei_);
+    if (!sperre.gehalten()) {
+        fehler = "'" + datei_ + ".lock' can not be opened or locked; nothing was changed";
+        return false;
+    }
     laden();
+    if (unlesbar_) {
+        // Writing now would replace the users nobody could read with this one alone.
+        fehler = "'" + datei_ + "' exists but can not be read; nothing was changed";
+        return false;
+    }
     char hash[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(hash, passwort.c_str(), passwort.size(),
                           crypto_pwhash_OPSLIMIT_INTERACTIVE,
@@ -124,8 +190,12 @@ bool Benutzerdatei::setzen(const std::string& name, const std::string& passwort,
         fehler = "the password can not be hashed (out of memory)";
         return false;
     }
+    const std::string zeile = name + "=" + std::to_string(stufe) + ":" + hash;
+    const std::string text = mitZeile(name, zeile);
+    if (!speichern(text, fehler)) return false;
     benutzer_[name] = {stufe, hash};
-    return speichern(fehler);
+    gelesen_ = text;
+    return true;
 }
 
 int Benutzerdatei::wartezeit(const std::string& name) const {

@@ -22,9 +22,11 @@ class Benutzerdatei {
 
     explicit Benutzerdatei(std::string datei);
 
-    /// Adds or changes `name` with `passwort` and `stufe`, and writes the file atomically.
-    /// False (with `fehler`) for a bad name, level or password (one the panel's keyboard cannot
-    /// type) or a file that cannot be written.
+    /// Adds or changes `name` with `passwort` and `stufe`, and writes the file atomically under
+    /// a lock ("Users.ini.lock" beside it): only that user's line changes, every other line
+    /// (comments and refused lines too) stays as it is. False (with `fehler`, nothing changed)
+    /// for a bad name, level or password (one the panel's keyboard cannot type) or a file that
+    /// cannot be read or written.
     bool setzen(const std::string& name, const std::string& passwort, int stufe,
                 std::string& fehler);
     /// Checks a log-in; refused while the delay after the last failure of `name` runs.
@@ -48,7 +50,9 @@ class Benutzerdatei {
         std::chrono::steady_clock::time_point bis{};
     };
     void laden();
-    bool speichern(std::string& fehler) const;
+    /// The last text read with the line of `name` replaced by `zeile` (appended if none).
+    std::string mitZeile(const std::string& name, const std::string& zeile) const;
+    bool speichern(const std::string& text, std::string& fehler) const;
 
     std::string datei_;
     std::string gelesen_;  // the file's text as last read, to see whether it changed

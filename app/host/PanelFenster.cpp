@@ -8,17 +8,6 @@
 
 namespace zyklora::host {
 
-class PanelFenster::Aufruf {
-  public:
-    explicit Aufruf(PanelFenster& f) : f_(f) { ++f_.aufrufe_; }
-    ~Aufruf() { --f_.aufrufe_; }
-    Aufruf(const Aufruf&) = delete;
-    Aufruf& operator=(const Aufruf&) = delete;
-
-  private:
-    PanelFenster& f_;
-};
-
 PanelFenster::PanelFenster(const SeitenModul& modul, QWidget* eltern)
     : QWidget(eltern), modul_(modul) {
     setObjectName("Panel");

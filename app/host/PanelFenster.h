@@ -29,6 +29,19 @@ class PanelFenster : public QWidget {
     /// the page must not be destroyed now.
     bool seiteBeschaeftigt() const;
 
+    /// Counts, while it lives, a routine the page must outlive: a host event of the page, or a
+    /// question of the panel's about the page's entries. The page is busy meanwhile.
+    class Aufruf {
+      public:
+        explicit Aufruf(PanelFenster& f) : f_(f) { ++f_.aufrufe_; }
+        ~Aufruf() { --f_.aufrufe_; }
+        Aufruf(const Aufruf&) = delete;
+        Aufruf& operator=(const Aufruf&) = delete;
+
+      private:
+        PanelFenster& f_;
+    };
+
     plattform::Seite* seite() const { return seite_.get(); }
     plattform::QtSeitenContainer* container() const { return container_; }
     const QString& fehler() const { return fehler_; }
@@ -37,9 +50,6 @@ class PanelFenster : public QWidget {
     void closeEvent(QCloseEvent* ereignis) override;
 
   private:
-    /// Counts a host event of the page while it runs.
-    class Aufruf;
-
     const SeitenModul& modul_;
     int aufrufe_ = 0;
     plattform::QtSeitenContainer* container_ = nullptr;

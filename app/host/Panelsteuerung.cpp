@@ -101,7 +101,7 @@ void Panelsteuerung::taste(int nummer, const QString& bild, int textNr) {
 }
 
 bool Panelsteuerung::seiteBeschaeftigt() const {
-    return fenster_.seiteBeschaeftigt() || fragenOffen_ > 0;
+    return fenster_.seiteBeschaeftigt();
 }
 
 void Panelsteuerung::wennSeiteFrei(std::function<void()> aktion, bool aufgeschoben) {
@@ -131,11 +131,10 @@ bool Panelsteuerung::eingabenOffen() {
 bool Panelsteuerung::offenesVerwerfen(bool nachfragen) {
     if (!eingabenOffen()) return true;
     if (!nachfragen) return false;
-    // While the question is open nothing else of the panel's may run.
-    ++fragenOffen_;
-    const bool ja = fragen("Entries are pending. Discard them?");
-    --fragenOffen_;
-    return ja;
+    // While the question is open nothing else of the panel's may run, and closing the window
+    // waits for the answer: the page it asks about must still be there then.
+    PanelFenster::Aufruf frage(fenster_);
+    return fragen("Entries are pending. Discard them?");
 }
 
 void Panelsteuerung::hinweiseProtokollieren() {
@@ -172,7 +171,8 @@ void Panelsteuerung::neuAufbauen() {
 
 void Panelsteuerung::anmeldenFragen() {
     if (!interaktiv_) return;
-    Anmeldedialog dialog(&fenster_, stufe_ != dienste_.einstellungen().startStufe);
+    // Whoever is logged in may log out, at the start level too.
+    Anmeldedialog dialog(&fenster_, !benutzer_.empty());
     for (;;) {
         const int ergebnis = dialog.exec();
         if (ergebnis == Anmeldedialog::Abmelden) {
@@ -186,7 +186,11 @@ void Panelsteuerung::anmeldenFragen() {
 }
 
 bool Panelsteuerung::anmelden(const std::string& name, const std::string& passwort) {
-    if (!darf("log-in")) return false;
+    if (!darf("log-in")) {
+        // The dialog shows why, not the answer to an earlier attempt.
+        anmeldeMeldung_ = "The page is busy: log in once its message is closed.";
+        return false;
+    }
     Benutzerdatei::Anmeldung a = benutzerdatei_.anmelden(name, passwort);
     hinweiseProtokollieren();
     if (!a.ok) {

@@ -85,7 +85,6 @@ class Panelsteuerung : public QObject {
     std::string benutzer_;
     std::string sprache_;
     std::string anmeldeMeldung_;
-    int fragenOffen_ = 0;
     QTimer untaetig_;
     QTimer uhr_;
 };

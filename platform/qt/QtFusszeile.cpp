@@ -33,6 +33,9 @@ QtFusszeile::QtFusszeile(const Entwurf& entwurf, float tppX, float tppY, QWidget
         // The hardware keys of a panel: F1 … F11 press footer keys 1 … 11.
         auto* kurz = new QShortcut(QKeySequence(Qt::Key_F1 + (i - 1)), this);
         kurz->setContext(Qt::WindowShortcut);
+        // A held key is one press: its repeats would act on what the first one left (a held
+        // ESC would discard and then end the panel).
+        kurz->setAutoRepeat(false);
         connect(kurz, &QShortcut::activated, this, [this, i] { druecken(i); });
     }
 }

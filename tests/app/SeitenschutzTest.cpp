@@ -9,6 +9,7 @@
 #include <QtTest/QTest>
 #include <filesystem>
 #include <functional>
+#include <utility>
 
 #include "app/host/PanelDienste.h"
 #include "app/host/PanelFenster.h"
@@ -126,19 +127,61 @@ TEST_F(Seitenschutz, DieAbmeldungWartetBisDieMeldungDerSeiteGeschlossenIst) {
     EXPECT_EQ(schliesser.geschlossen, 3) << "the page of the start level was built once";
 }
 
+TEST_F(Seitenschutz, EineMeldungNachEinemTippenHaeltDieAbmeldungAuf) {
+    // A page with its database and no input on this panel: only a tap on a setpoint opens a
+    // box, after the page is built, outside any host event of the window.
+    std::filesystem::copy_file(std::string(ZYKLORA_DEMO_DIR) + "/Zyklora/Zyklora.mdb",
+                               panel.pfad("Zyklora/Zyklora.mdb"));
+    ASSERT_NO_FATAL_FAILURE(starten("LogoutAfter=1\nInputPermitted=false\n"));
+    ASSERT_TRUE(steuerung->anmelden("meister", "geheim5"));
+    ASSERT_EQ(schliesser.geschlossen, 0) << "no box while the page was built";
+    QPointer<QWidget> seite = fenster->container();
+    auto* feld = seite->findChild<QWidget*>("Sollwert_1");
+    ASSERT_NE(feld, nullptr);
+    QString text;
+    schliesser.offenMs = 2500;
+    schliesser.beimOeffnen = [&](QMessageBox& box) { text = box.text(); };
+    // Looked at while the box is still open, well past the logout time.
+    int stufeBeiOffenerBox = -1;
+    bool seiteBeiOffenerBox = false, boxOffen = false;
+    QTimer::singleShot(2000, [&] {
+        boxOffen = QApplication::activeModalWidget() != nullptr;
+        stufeBeiOffenerBox = steuerung->stufe();
+        seiteBeiOffenerBox = !seite.isNull() && fenster->container() == seite.data();
+    });
+    QTest::mouseClick(feld, Qt::LeftButton);
+    EXPECT_EQ(schliesser.geschlossen, 1);
+    EXPECT_EQ(text, "Eingabe an diesem Bedienfeld nicht erlaubt");
+    EXPECT_TRUE(boxOffen);
+    EXPECT_EQ(stufeBeiOffenerBox, 5) << "no logout while the page's box is open";
+    EXPECT_TRUE(seiteBeiOffenerBox) << "the page that opened the box was re-created under it";
+    EXPECT_TRUE(notiert("a page routine is running: the panel's action waits for it"));
+    // Once the tap's routine has returned, the logout comes.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return steuerung->stufe() == 0; }, 5000));
+    EXPECT_TRUE(seite.isNull()) << "the page was built anew at the start level";
+    EXPECT_TRUE(notiert("logged out after 1 s without input"));
+}
+
 TEST_F(Seitenschutz, WaehrendEinMeldungOffenIstWirdKeineAktionDesPanelsAusgefuehrt) {
     ASSERT_NO_FATAL_FAILURE(starten("LogoutAfter=0\n"));
-    bool ergebnisse[4] = {true, true, true, true};
+    bool ergebnisse[5] = {true, true, true, true, true};
+    std::string anmeldeMeldung;
     schliesser.offenMs = 300;
+    bool versucht = false;
+    // Once only; the function is kept, so that nothing it holds goes while it runs.
     schliesser.beimOeffnen = [&](QMessageBox&) {
-        schliesser.beimOeffnen = nullptr;
+        if (std::exchange(versucht, true)) return;
         ergebnisse[0] = steuerung->maschineWaehlen(2);
         ergebnisse[1] = steuerung->spracheWaehlen("en");
         ergebnisse[2] = steuerung->beenden();
         ergebnisse[3] = steuerung->abmelden();
+        ergebnisse[4] = steuerung->anmelden("meister", "geheim5");
+        anmeldeMeldung = steuerung->anmeldeMeldung();
     };
     ASSERT_TRUE(steuerung->anmelden("meister", "geheim5"));
     for (bool e : ergebnisse) EXPECT_FALSE(e) << "refused while the page's routine runs";
+    EXPECT_NE(anmeldeMeldung.find("busy"), std::string::npos)
+        << "the refused log-in says why: '" << anmeldeMeldung << "'";
     EXPECT_TRUE(notiert("machine change refused: a page routine is running"));
     EXPECT_EQ(steuerung->maschine(), 1);
     EXPECT_EQ(steuerung->sprache(), "de");

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
+#include <QShortcut>
 #include <QToolButton>
 #include <QtTest/QTest>
 #include <deque>
@@ -17,6 +21,7 @@
 #include "app/host/SeitenModul.h"
 #include "platform/qt/QtFusszeile.h"
 #include "platform/qt/QtHeader.h"
+#include "tests/fixtures/OhneRechte.h"
 #include "tests/fixtures/Testpanel.h"
 
 namespace zyklora::test {
@@ -285,6 +290,31 @@ TEST_F(Steuerung, Taste11VerwirftOffeneEingabenUndDasPanelLaeuftWeiter) {
     EXPECT_EQ(fenster->seite(), nullptr) << "the page was ended";
 }
 
+TEST_F(Steuerung, GehaltenesF11VerwirftNurUndBeendetNicht) {
+    fenster->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fenster.get()));
+    int beendet = 0;
+    QObject::connect(steuerung.get(), &Panelsteuerung::beendet, [&] { ++beendet; });
+    eingeben();
+    // A held key: one press, then the keyboard's repeats while it is down.
+    QTest::keyPress(fenster.get(), Qt::Key_F11);
+    QTest::qWait(50);
+    ASSERT_EQ(wert(seite(), "Geaendert"), "False") << "the first press is ESC";
+    for (int i = 0; i < 5; ++i) {
+        QKeyEvent wiederholt(QEvent::KeyPress, Qt::Key_F11, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(fenster.get(), &wiederholt);
+        QTest::qWait(20);
+    }
+    QTest::keyRelease(fenster.get(), Qt::Key_F11);
+    QTest::qWait(50);
+    EXPECT_EQ(beendet, 0) << "the repeats of a held ESC must not end the panel";
+    EXPECT_NE(fenster->seite(), nullptr);
+    // Every hardware key is one action per press: a held F10 does not write twice either.
+    const QList<QShortcut*> tasten = fuss().findChildren<QShortcut*>();
+    EXPECT_EQ(tasten.size(), 11);
+    for (QShortcut* k : tasten) EXPECT_FALSE(k->autoRepeat()) << k->key().toString().toStdString();
+}
+
 TEST(Panelsteuerung, Taste11IstEscNachBildOderTextnummer) {
     const std::tuple<const char*, int, bool> faelle[] = {
         {"Standard\\ESC.wmf", 10000, true},      {"Standard\\esc.WMF", 1111, true},
@@ -398,6 +428,90 @@ TEST_F(Steuerung, SetPasswordNimmtNurWasDieBildschirmtastaturTippt) {
     EXPECT_EQ(panel.lesen("Parameter/Users.ini").find("x="), std::string::npos);
 }
 
+TEST_F(Steuerung, SetPasswordAufUnlesbarerBenutzerdateiAendertNichts) {
+    namespace fs = std::filesystem;
+    const std::string datei = panel.pfad("Parameter/Users.ini");
+    const std::string vorher = panel.lesen("Parameter/Users.ini");
+    ASSERT_NE(vorher.find("meister=5:"), std::string::npos);
+    // The operator may write in the folder; the users file is write-only.
+    fs::permissions(panel.ordner(), fs::perms::owner_all | fs::perms::group_read |
+                                        fs::perms::group_exec | fs::perms::others_read |
+                                        fs::perms::others_exec);
+    fs::permissions(panel.pfad("Parameter"), fs::perms::all);
+    fs::permissions(datei, fs::perms::owner_write);
+    // Its own file, which it may replace but not read: the case that wiped the users.
+    if (geteuid() == 0) {
+        const passwd* niemand = getpwnam("nobody");
+        ASSERT_NE(niemand, nullptr);
+        ASSERT_EQ(chown(datei.c_str(), niemand->pw_uid, niemand->pw_gid), 0);
+    }
+    const std::string befehl = std::string("printf 'geheim77\\n' | '") + ZYKLORA_PANEL_BINARY +
+                               "' --panel '" + panel.ordner() +
+                               "' --set-password neu 2 2>&1; echo \"exit=$?\"";
+    const std::string ausgabe = alsGewoehnlicherBenutzer([&] {
+        std::string text;
+        FILE* rohr = popen(befehl.c_str(), "r");
+        if (rohr == nullptr) return std::string("child: no popen");
+        char puffer[512];
+        for (std::size_t n; (n = fread(puffer, 1, sizeof puffer, rohr)) > 0;) text.append(puffer, n);
+        pclose(rohr);
+        return text;
+    });
+    fs::permissions(datei, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_NE(ausgabe.find("can not be read; nothing was changed"), std::string::npos) << ausgabe;
+    EXPECT_NE(ausgabe.find("exit=1"), std::string::npos) << ausgabe;
+    EXPECT_EQ(panel.lesen("Parameter/Users.ini"), vorher) << "the users in the file are kept";
+}
+
+TEST_F(Steuerung, SetPasswordAendertNurDieZeileDesBenutzers) {
+    std::string text = panel.lesen("Parameter/Users.ini");
+    const std::size_t meister = text.find("meister=5:");
+    const std::string hash =
+        text.substr(meister + 10, text.find('\n', meister) - meister - 10);
+    const std::string fremd[] = {
+        "# Schicht B: Anna (level 4 after the course)",
+        "anna=6:" + hash,
+        "kein Benutzer",
+        "",
+    };
+    for (const std::string& zeile : fremd) text += zeile + "\n";
+    panel.schreiben("Parameter/Users.ini", text);
+    ASSERT_EQ(passwortSetzen("bediener", "2", "zweitesGeheimnis"), "");
+    ASSERT_EQ(passwortSetzen("meister", "4", "drittesGeheimnis"), "");
+    const std::string neu = panel.lesen("Parameter/Users.ini");
+    for (const std::string& zeile : fremd)
+        EXPECT_NE(neu.find(zeile + "\n"), std::string::npos) << "kept: '" << zeile << "'\n" << neu;
+    EXPECT_NE(neu.find("bediener=2:$argon2id$"), std::string::npos) << neu;
+    EXPECT_EQ(neu.find("meister=5:"), std::string::npos) << neu;
+    EXPECT_EQ(neu.find("meister=4:$argon2id$"), meister) << "changed where it was:\n" << neu;
+    host::Benutzerdatei gelesen(panel.pfad("Parameter/Users.ini"));
+    EXPECT_EQ(gelesen.anmelden("meister", "drittesGeheimnis").stufe, 4);
+    EXPECT_TRUE(gelesen.anmelden("bediener", "zweitesGeheimnis").ok);
+}
+
+TEST_F(Steuerung, SetPasswordWartetAufDieSperreDerBenutzerdatei) {
+    // Another writer holds the lock while it changes the file: --set-password reads only after.
+    const std::string sperrdatei = panel.pfad("Parameter/Users.ini.lock");
+    const int fd = ::open(sperrdatei.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    QProcess p;
+    p.start(ZYKLORA_PANEL_BINARY, {"--panel", QString::fromStdString(panel.ordner()),
+                                   "--set-password", "bediener", "2"});
+    p.write("zweitesGeheimnis\n");
+    p.closeWriteChannel();
+    EXPECT_FALSE(p.waitForFinished(1500)) << "it waits for the lock";
+    panel.schreiben("Parameter/Users.ini",
+                    panel.lesen("Parameter/Users.ini") + "# set meanwhile\n");
+    ::close(fd);
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const std::string text = panel.lesen("Parameter/Users.ini");
+    EXPECT_NE(text.find("# set meanwhile\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("meister=5:"), std::string::npos) << text;
+    EXPECT_NE(text.find("bediener=2:"), std::string::npos) << text;
+}
+
 // Types `text` on the dialog's on-screen keyboard, switching its layers as an operator would.
 void aufDerTastaturTippen(host::Anmeldedialog& d, const QString& text) {
     for (const QChar c : text) {
@@ -486,6 +600,45 @@ TEST_F(Steuerung, ImAnmeldedialogWartenStattFalschUndAbmelden) {
     EXPECT_EQ(steuerung->stufe(), 0) << "logged out on the panel";
     EXPECT_EQ(steuerung->benutzer(), "");
     EXPECT_EQ(wert(seite(), "PasswortStufe"), "0");
+}
+
+TEST_F(Steuerung, AbmeldenIstFreiSolangeJemandAngemeldetIst) {
+    neuStarten("", true);
+    std::string fehler;
+    ASSERT_TRUE(steuerung->benutzerdatei().setzen("gast", "geheim0", 0, fehler)) << fehler;
+    ASSERT_TRUE(steuerung->anmelden("gast", "geheim0"));
+    ASSERT_EQ(steuerung->stufe(), 0) << "a user at the start level";
+    bool frei = false;
+    ASSERT_TRUE(imAnmeldedialog([&] { fuss().druecken(3); },
+                                {[&](host::Anmeldedialog& d) {
+                                    auto* abmelden = d.findChild<QToolButton*>("Abmelden");
+                                    frei = abmelden->isEnabled();
+                                    if (frei)
+                                        QTest::mouseClick(abmelden, Qt::LeftButton);
+                                    else
+                                        d.reject();
+                                }}));
+    EXPECT_TRUE(frei) << "'gast' is logged in and may log out";
+    EXPECT_EQ(steuerung->benutzer(), "");
+}
+
+TEST_F(Steuerung, SchliessenWaehrendDerFrageNachOffenenEingabenWartetAufDieAntwort) {
+    ASSERT_TRUE(steuerung->anmelden("meister", "geheim5"));
+    fenster->show();
+    eingeben();
+    bool seiteDa = false;
+    steuerung->fragen = [&](const QString&) {
+        // The operator closes the window while the panel's question is open.
+        fenster->close();
+        seiteDa = fenster->seite() != nullptr && fenster->isVisible();
+        return false;
+    };
+    EXPECT_FALSE(steuerung->naechsteMaschine());
+    EXPECT_TRUE(seiteDa) << "the page the question is about was ended under it";
+    EXPECT_EQ(wert(seite(), "Geaendert"), "True");
+    // Once answered, the close goes ahead.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !fenster->isVisible(); }, 2000));
+    EXPECT_EQ(fenster->seite(), nullptr);
 }
 
 }  // namespace
