@@ -344,13 +344,14 @@ TEST_F(Schreiben, ZweiPanelsAnEinerLinieBehaltenBeideAenderungen) {
     auto andere = std::make_unique<Zyklora>(*andererContainer);
     andere->UserControl_Initialize();
     andere->UserControl_Show();
-    andere->Sollwert_MouseDown(2);
-    andererContainer->findChild<plattform::QtEingabemaske*>("Eingabemaske")
-        ->findChild<QToolButton*>("Ziffer7")
-        ->click();
-    andererContainer->findChild<plattform::QtEingabemaske*>("Eingabemaske")
-        ->findChild<QToolButton*>("OK")
-        ->click();
+    // An entry on the other panel's keypad: a tap on the row, one digit, OK.
+    auto andereGibtEin = [&](int16_t zeile, const char* ziffer) {
+        andere->Sollwert_MouseDown(zeile);
+        auto* tasten = andererContainer->findChild<plattform::QtEingabemaske*>("Eingabemaske");
+        tasten->findChild<QToolButton*>(ziffer)->click();
+        tasten->findChild<QToolButton*>("OK")->click();
+    };
+    andereGibtEin(2, "Ziffer7");
     eingeben(1, "3");
     andere->Fußzeile_TasteClick(10);
     ASSERT_EQ(maschine(Zeiten).element(1), Wert(int32_t{7000}));
@@ -360,13 +361,7 @@ TEST_F(Schreiben, ZweiPanelsAnEinerLinieBehaltenBeideAenderungen) {
     EXPECT_EQ(seite->Sollwert[2]->value(), Wert(int32_t{7000})) << "shown after OK";
 
     // A row both entered: the operator is asked, with both values and the entry.
-    andere->Sollwert_MouseDown(1);
-    andererContainer->findChild<plattform::QtEingabemaske*>("Eingabemaske")
-        ->findChild<QToolButton*>("Ziffer9")
-        ->click();
-    andererContainer->findChild<plattform::QtEingabemaske*>("Eingabemaske")
-        ->findChild<QToolButton*>("OK")
-        ->click();
+    andereGibtEin(1, "Ziffer9");
     eingeben(1, "4");
     auto* meldungen =
         dynamic_cast<plattform::QtMeldungen*>(&plattform::Plattform::instanz().meldungen());
@@ -393,13 +388,7 @@ TEST_F(Schreiben, ZweiPanelsAnEinerLinieBehaltenBeideAenderungen) {
     tippen("4");  // the value it has: no change
     QTest::keyClick(&maske(), Qt::Key_Return);
     andere->UserControl_Show();
-    andere->Sollwert_MouseDown(3);
-    andererContainer->findChild<plattform::QtEingabemaske*>("Eingabemaske")
-        ->findChild<QToolButton*>("Ziffer8")
-        ->click();
-    andererContainer->findChild<plattform::QtEingabemaske*>("Eingabemaske")
-        ->findChild<QToolButton*>("OK")
-        ->click();
+    andereGibtEin(3, "Ziffer8");
     andere->Fußzeile_TasteClick(10);
     ASSERT_EQ(maschine(Zeiten).element(2), Wert(int32_t{8000}));
     meldungen->setAntwortOhneBediener(false);
