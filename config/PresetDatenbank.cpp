@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -220,12 +219,6 @@ bool derselbePreset(const PresetDef& gelesen, const PresetDef& jetzt, const std:
            gleich(gelesen, jetzt, Feld::offset_or_bitno, nullptr);
 }
 
-std::string text(double d) {
-    char puffer[64];
-    auto [ende, fehler] = std::to_chars(puffer, puffer + sizeof puffer, d);
-    return fehler == std::errc() ? std::string(puffer, ende) : std::string("?");
-}
-
 // The full name of the database file; a missing one is an error that names the file looked for.
 std::string dateiOderFehler(const std::string& Datenbank) {
     std::string datei = HoleDateiNamen(Datenbank);
@@ -260,8 +253,9 @@ int16_t INI_Datenbank_Einlesen(const std::string& Datenbank, const std::string& 
     using namespace MService;
     Trap trap("INI_Datenbank_Einlesen");
     // Every read starts from nothing: no field of an earlier read, of whichever machine, is
-    // taken for one of this read.
-    PresetDefs = {};
+    // taken for one of this read. Beyond the count of a read every record is empty already, so
+    // only the records of the last read need clearing.
+    std::fill_n(PresetDefs.begin(), PresetDefAnzahl + 1, PresetDef{});
     PresetDefAnzahl = 0;
     DatenbankGelesen = false;
     Stand& stand = gelesenerStand();
@@ -307,8 +301,8 @@ int16_t INI_Datenbank_Einlesen(const std::string& Datenbank, const std::string& 
         }
     }
     if (!gelesen) {
+        std::fill_n(PresetDefs.begin(), n + 1, PresetDef{});
         n = 0;
-        PresetDefs = {};
     }
     if (uebrig > 0)
         trap([&] {
@@ -484,9 +478,9 @@ bool INI_Datenbank_Schreiben(const std::string& Datenbank, const std::string& Va
                 for (const Spalte* s : p.spalten)
                     if (!gleich(*p.jetzt, g, s->feld, s))
                         anders += std::string(anders.empty() ? "" : ", ") + s->name + " " +
-                                  (p.jetzt->bekannt(s->feld) ? text(s->wert(*p.jetzt))
+                                  (p.jetzt->bekannt(s->feld) ? plattform::zahlText(s->wert(*p.jetzt))
                                                              : "unreadable") +
-                                  " there, " + text(s->wert(g)) + " read";
+                                  " there, " + plattform::zahlText(s->wert(g)) + " read";
             // The row as it will be after the update, with what others changed in the other
             // columns meanwhile, must still be in order; what the machine's variable holds is
             // the page's to judge only for the columns it writes. A field that could not be read
@@ -508,7 +502,7 @@ bool INI_Datenbank_Schreiben(const std::string& Datenbank, const std::string& Va
                     const Spalte& s = *std::find_if(std::begin(Spalten), std::end(Spalten),
                                                     [f = feld](const Spalte& x) { return x.feld == f; });
                     if (danach.bekannt(feld)) regel.grenzen[i] = s.wert(danach);
-                    regel.texte[i] = text(s.wert(danach));
+                    regel.texte[i] = plattform::zahlText(s.wert(danach));
                     regel.imBereich[i] =
                         std::find(p.spalten.begin(), p.spalten.end(), &s) != p.spalten.end();
                 }

@@ -10,6 +10,7 @@
 #include "core/Zyklora.h"
 #include "platform/Eingabemodell.h"
 #include "platform/LaufzeitFehler.h"
+#include "platform/Presetregeln.h"
 
 namespace zyklora {
 
@@ -61,6 +62,11 @@ std::vector<Variable> variablen(const Zyklora& s) {
             {s.MaschinenVariable("_ddzaehler_5>"), 35, 0}};
 }
 
+// The rows the variable fills.
+int anzahl(const Variable& v) {
+    return v.elemente == 0 ? 1 : v.elemente;
+}
+
 Wert element(const Variable& v, const Wert& wert, int zeile) {
     return v.elemente == 0 ? wert : wert.element(static_cast<std::size_t>(zeile - v.ersteZeile));
 }
@@ -69,31 +75,31 @@ bool gleich(const Wert& a, const Wert& b) {
     return a.istNumerisch() && b.istNumerisch() && a.alsDouble() == b.alsDouble();
 }
 
-// The variable's values into the fields of its rows, each remembered as read.
-void anzeigen(Zyklora& s, Trap& trap, const Variable& v, const Wert& werte) {
-    const int anzahl = v.elemente == 0 ? 1 : v.elemente;
-    for (int k = 0; k < anzahl; ++k) {
+// Reads the variable into the fields of its rows, each remembered as read. A variable that
+// cannot be read leaves its rows without a value read: nothing of them is taken later as if it
+// were the machine's. False when it could not be read.
+bool lesenUndZeigen(Zyklora& s, Trap& trap, const Variable& v, Wert& werte) {
+    for (int k = 0; k < anzahl(v); ++k)
+        s.MaschinenWert[static_cast<std::size_t>(v.ersteZeile + k)] = Wert();
+    if (!lesen(trap, v.name, werte)) return false;
+    for (int k = 0; k < anzahl(v); ++k) {
         const int zeile = v.ersteZeile + k;
-        const std::size_t z = static_cast<std::size_t>(zeile);
         trap([&] {
             const Wert e = element(v, werte, zeile);
             Zyklora::kind(s.Sollwert, zeile).setValue(Werteuebertragung::feldwert(s, zeile, e));
-            s.MaschinenWert[z] = e;
+            s.MaschinenWert[static_cast<std::size_t>(zeile)] = e;
         });
     }
+    return true;
 }
 
-std::string zeilenText(Zyklora& s, int zeile) {
-    std::string text;
-    try {
-        text = Zyklora::objekt(s.VWLanguage).text(s.TextSchluessel(zeile + 10));
-    } catch (const plattform::LaufzeitFehler&) {
-    }
-    return text.empty() || text[0] == '@' ? "row " + std::to_string(zeile) : text;
+std::string zeilenText(const Zyklora& s, int zeile) {
+    return s.Meldungstext(s.TextSchluessel(zeile + 10).c_str(), "row " + std::to_string(zeile));
 }
 
-// An element as the row shows it, in the row's unit.
+// An element as the row shows it, in the row's unit; "?" for one not known.
 std::string anzeigeText(Zyklora& s, int zeile, const Wert& element) {
+    if (!element.istNumerisch()) return "?";
     try {
         return plattform::Eingabemodell::zahl(
             Werteuebertragung::feldwert(s, zeile, element).alsDouble() /
@@ -116,8 +122,10 @@ Wert Werteuebertragung::maschinenElement(const Zyklora& s, int zeile, const Wert
     if (zeile >= 21 && zeile <= 28) {
         // Counters travel as 16-bit words: 40000 becomes -25536; more than a word holds is an
         // overflow, never a wrapped value.
+        using plattform::Presetregeln;
         const double d = v.alsDouble();
-        if (!(d >= -32768 && d <= 65535))
+        if (!(d >= Presetregeln::ZaehlerwortMitVorzeichen.unten &&
+              d <= Presetregeln::Zaehlerwort.oben))
             throw plattform::LaufzeitFehler::klassisch(plattform::fehler::Ueberlauf, "Zyklora",
                                                        "a counter holds -32768 ... 65535");
         return Wert(Wert(d > 32767 ? d - 65536 : d).alsInteger());
@@ -148,13 +156,7 @@ void Werteuebertragung::WerteLesen(Zyklora& s) {
     trap([&] { s.Geaendert = false; });
     trap([&] { s.Eingegeben.fill(false); });
     fusszeileZuruecksetzen(s, trap);
-    for (const Variable& v : variablen(s)) {
-        // A variable that cannot be read leaves its rows without a value read: nothing of them
-        // is written later as if it were the machine's.
-        for (int k = 0; k < (v.elemente == 0 ? 1 : v.elemente); ++k)
-            s.MaschinenWert[static_cast<std::size_t>(v.ersteZeile + k)] = Wert();
-        if (lesen(trap, v.name, Werte)) anzeigen(s, trap, v, Werte);
-    }
+    for (const Variable& v : variablen(s)) lesenUndZeigen(s, trap, v, Werte);
     trap([&] { s.EingabeDarstellen(false); });
     trap([&] { s.FußzeileFreigabe(true); });
 }
@@ -183,7 +185,7 @@ bool Werteuebertragung::WerteSchreiben(Zyklora& s) {
         for (const Variable& v : vars) {
             Schritt sch{&v, Wert(), Wert()};
             bool eingegeben = false;
-            for (int k = 0; k < (v.elemente == 0 ? 1 : v.elemente); ++k)
+            for (int k = 0; k < anzahl(v); ++k)
                 eingegeben = eingegeben || s.Eingegeben[static_cast<std::size_t>(v.ersteZeile + k)];
             // A variable without entries need not be readable: it is not written.
             if (!lesen(trap, v.name, sch.vorher)) {
@@ -191,27 +193,24 @@ bool Werteuebertragung::WerteSchreiben(Zyklora& s) {
                 continue;
             }
             sch.neu = sch.vorher;
-            for (int k = 0; k < (v.elemente == 0 ? 1 : v.elemente); ++k) {
+            for (int k = 0; k < anzahl(v); ++k) {
                 const int zeile = v.ersteZeile + k;
                 const std::size_t z = static_cast<std::size_t>(zeile);
                 if (!s.Eingegeben[z]) continue;
                 alles = trap.gelingt([&] {
-                            const Wert e = maschinenElement(
-                                s, zeile, Zyklora::kind(s.Sollwert, zeile).value());
-                            if (v.elemente == 0)
-                                sch.neu = e;
-                            else
-                                sch.neu.setzeElement(static_cast<std::size_t>(k), e);
-                            sch.schreiben = true;
-                        }) &&
-                        alles;
+                    const Wert e =
+                        maschinenElement(s, zeile, Zyklora::kind(s.Sollwert, zeile).value());
+                    if (v.elemente == 0)
+                        sch.neu = e;
+                    else
+                        sch.neu.setzeElement(static_cast<std::size_t>(k), e);
+                    sch.schreiben = true;
+                }) && alles;
                 const Wert jetzt = element(v, sch.vorher, zeile);
                 if (gleich(jetzt, bekannt[z])) continue;
                 jetztBekannt.emplace_back(zeile, jetzt);
                 geaendertAufMaschine +=
-                    "\n" + zeilenText(s, zeile) + ": " +
-                    (bekannt[z].istNumerisch() ? anzeigeText(s, zeile, bekannt[z])
-                                               : std::string("?")) +
+                    "\n" + zeilenText(s, zeile) + ": " + anzeigeText(s, zeile, bekannt[z]) +
                     " read, " + anzeigeText(s, zeile, jetzt) + " on the machine now, " +
                     anzeigeText(s, zeile, element(v, sch.neu, zeile)) + " entered";
             }
@@ -233,7 +232,8 @@ bool Werteuebertragung::WerteSchreiben(Zyklora& s) {
         if (!ueberschreiben) return false;  // still pending, nothing written
         // The question may have stood open a while: read again, so that nothing written comes
         // from a stale read, and ask again about what changed meanwhile.
-        for (const auto& [zeile, wert] : jetztBekannt) bekannt[static_cast<std::size_t>(zeile)] = wert;
+        for (const auto& [zeile, wert] : jetztBekannt)
+            bekannt[static_cast<std::size_t>(zeile)] = wert;
     }
     bool alles = true;
 
@@ -280,14 +280,11 @@ bool Werteuebertragung::WerteSchreiben(Zyklora& s) {
     std::vector<int> abweichend;
     for (Schritt& sch : schritte) {
         const Variable& v = *sch.variable;
-        for (int k = 0; k < (v.elemente == 0 ? 1 : v.elemente); ++k)
-            s.MaschinenWert[static_cast<std::size_t>(v.ersteZeile + k)] = Wert();
         Wert jetzt;
-        const bool zurueckGelesen = lesen(trap, v.name, jetzt);
-        if (zurueckGelesen) anzeigen(s, trap, v, jetzt);
+        const bool zurueckGelesen = lesenUndZeigen(s, trap, v, jetzt);
         if (!sch.geschrieben) continue;
         // A row not read back is not shown as if the machine held it.
-        for (int k = 0; k < (v.elemente == 0 ? 1 : v.elemente); ++k) {
+        for (int k = 0; k < anzahl(v); ++k) {
             const int zeile = v.ersteZeile + k;
             if (s.Eingegeben[static_cast<std::size_t>(zeile)] &&
                 (!zurueckGelesen || !gleich(element(v, jetzt, zeile), element(v, sch.neu, zeile))))
@@ -301,9 +298,8 @@ bool Werteuebertragung::WerteSchreiben(Zyklora& s) {
         std::string liste;
         for (int zeile : abweichend) {
             trap([&] { Zyklora::kind(s.Sollwert, zeile).setForeColor(Rot); });
-            const Wert& gehalten = s.MaschinenWert[static_cast<std::size_t>(zeile)];
             liste += "\n" + zeilenText(s, zeile) + ": " +
-                     (gehalten.istNumerisch() ? anzeigeText(s, zeile, gehalten) : "?");
+                     anzeigeText(s, zeile, s.MaschinenWert[static_cast<std::size_t>(zeile)]);
         }
         // Shown by the caller once the change notice is out: the machine holds the values
         // whatever the operator does with the box.

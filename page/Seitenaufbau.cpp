@@ -1,6 +1,5 @@
 #include "page/Seitenaufbau.h"
 
-#include <cstdint>
 #include <utility>
 
 #include "config/PresetDatenbank.h"
@@ -8,6 +7,7 @@
 #include "core/Zyklora.h"
 #include "page/Fusszeilensteuerung.h"
 #include "page/Hintergrund.h"
+#include "platform/Presetregeln.h"
 
 namespace zyklora {
 
@@ -34,20 +34,22 @@ void Seitenaufbau::Grenzen(Zyklora& s, int zeile) {
     trap([&] { feld->setUntereGrenze(bekannt ? s.LimitStr(s.ZeilenDef[z].Min) : ""); });
     trap([&] { feld->setObereGrenze(bekannt ? s.LimitStr(s.ZeilenDef[z].Max) : ""); });
     // What the machine's element holds, in the field's raw unit, and the decimals it keeps.
-    std::pair<double, double> bereich{INT32_MIN, INT32_MAX};
+    using plattform::Presetregeln;
+    Presetregeln::Bereich bereich = Presetregeln::ZeitMs;  // also the DD counters' 32 bits
     int16_t stellen = 3;
     if (zeile <= 16) {
         const int16_t format = s.ZeilenFormat[z];
         const double teiler = format == 2 ? 60000.0 : format == 3 ? 3600000.0 : 1.0;
-        bereich = {bereich.first / teiler, bereich.second / teiler};
+        bereich = {bereich.unten / teiler, bereich.oben / teiler};
     } else {
         stellen = 0;
         if (zeile >= 21 && zeile <= 28)
-            bereich = s.ZeilenDef[z].bekannt(PresetDef::Feld::abs_min) && s.ZeilenDef[z].abs_min >= 0
-                          ? std::pair<double, double>{0, 65535}
-                          : std::pair<double, double>{-32768, 32767};
+            bereich =
+                s.ZeilenDef[z].bekannt(PresetDef::Feld::abs_min) && s.ZeilenDef[z].abs_min >= 0
+                    ? Presetregeln::Zaehlerwort
+                    : Presetregeln::ZaehlerwortMitVorzeichen;
     }
-    trap([&] { feld->setWertebereich(bereich); });
+    trap([&] { feld->setWertebereich(std::pair{bereich.unten, bereich.oben}); });
     trap([&] { feld->setNachkommastellen(stellen); });
 }
 
@@ -65,13 +67,13 @@ void Seitenaufbau::UserControl_Show(Zyklora& s) {
         Fundstelle = -1;
         if (i >= 1 && i <= 16) {
             trap([&] {
-                Fundstelle = INI_Daten_Lesen(s.MaschinenVariable("_zeiten>"),
-                                             static_cast<int16_t>(i - 1));
+                Fundstelle =
+                    INI_Daten_Lesen(s.MaschinenVariable("_zeiten>"), static_cast<int16_t>(i - 1));
             });
         } else if (i >= 21 && i <= 28) {
             trap([&] {
-                Fundstelle = INI_Daten_Lesen(s.MaschinenVariable("_zaehler>"),
-                                             static_cast<int16_t>(i - 21));
+                Fundstelle =
+                    INI_Daten_Lesen(s.MaschinenVariable("_zaehler>"), static_cast<int16_t>(i - 21));
             });
             // A right row is in use when it has a record and a caption text; rows in use
             // are counted, not located.
@@ -143,12 +145,12 @@ void Seitenaufbau::UserControl_Show(Zyklora& s) {
 
     // A page that takes no value says so where the operator looks.
     trap([&] {
-        Zyklora::objekt(s.Header)
-            .setHinweis(s.DefinitionenGelesen
-                            ? std::string()
-                            : s.Meldungstext(Zyklora::DatenbankNichtGelesen,
-                                             "The preset definitions could not be read: no value "
-                                             "can be entered."));
+        Zyklora::objekt(s.Header).setHinweis(
+            s.DefinitionenGelesen
+                ? std::string()
+                : s.Meldungstext(Zyklora::DatenbankNichtGelesen,
+                                 "The preset definitions could not be read: no value "
+                                 "can be entered."));
     });
 
     // Values and row display.

@@ -49,8 +49,14 @@ Eingabemodell::Eingabemodell(std::optional<double> untere, std::optional<double>
     : untere_(untere),
       obere_(obere),
       faktor_(faktor > 0 ? faktor : 1.0),
-      stellen_(std::clamp(stellen, 0, 3)),
-      rohBereich_(rohBereich) {}
+      stellen_(std::clamp(stellen, 0, 3)) {
+    // The limits as they apply: the input limits within what the machine holds.
+    if (rohBereich) {
+        const double u = rohBereich->first / faktor_, o = rohBereich->second / faktor_;
+        untere_ = untere_ ? std::max(*untere_, u) : u;
+        obere_ = obere_ ? std::min(*obere_, o) : o;
+    }
+}
 
 double Eingabemodell::anzeige(const Wert& roh) const {
     return roh.istLeer() || !roh.istNumerisch() ? 0.0 : roh.alsDouble() / faktor_;
@@ -65,28 +71,8 @@ double Eingabemodell::runden(double wert) const {
     return std::round(wert * skala) / skala;
 }
 
-// The limits as they apply: the input limits within what the machine holds.
-std::optional<double> Eingabemodell::unten() const {
-    std::optional<double> u = untere_;
-    if (rohBereich_) {
-        const double m = rohBereich_->first / faktor_;
-        u = u ? std::max(*u, m) : m;
-    }
-    return u;
-}
-
-std::optional<double> Eingabemodell::oben() const {
-    std::optional<double> o = obere_;
-    if (rohBereich_) {
-        const double m = rohBereich_->second / faktor_;
-        o = o ? std::min(*o, m) : m;
-    }
-    return o;
-}
-
 bool Eingabemodell::negativErlaubt() const {
-    const std::optional<double> u = unten();
-    return bekannt_ && (!u || *u < 0);
+    return bekannt_ && (!untere_ || *untere_ < 0);
 }
 
 std::string Eingabemodell::zahl(double wert) {
@@ -103,7 +89,8 @@ std::string Eingabemodell::zahl(double wert) {
 
 std::string Eingabemodell::bereich() const {
     if (!bekannt_) return "nothing: no limits are known";
-    const std::optional<double> u = unten(), o = oben();
+    const std::optional<double>& u = untere_;
+    const std::optional<double>& o = obere_;
     if (u && o) return "from " + zahl(*u) + " to " + zahl(*o);
     if (u) return "from " + zahl(*u);
     if (o) return "up to " + zahl(*o);
@@ -124,10 +111,12 @@ Eingabemodell::Pruefung Eingabemodell::pruefen(const std::string& text) const {
     // The value is judged and written as the row shows it: 240.0004 min is 240 min.
     p.wert = runden(*d);
     p.gerundet = std::abs(p.wert - *d) > Toleranz;
-    const std::optional<double> u = unten(), o = oben();
+    const std::optional<double>& u = untere_;
+    const std::optional<double>& o = obere_;
     if (u && o && *u > *o + Toleranz) {
-        p.meldung = "The limits of this row lie outside what the machine can hold: it takes no "
-                    "value.";
+        p.meldung =
+            "The limits of this row lie outside what the machine can hold: it takes no "
+            "value.";
         return p;
     }
     if ((u && p.wert < *u - Toleranz) || (o && p.wert > *o + Toleranz)) {

@@ -63,13 +63,11 @@ class Eingabemodell {
 
   private:
     double runden(double wert) const;
-    std::optional<double> unten() const;
-    std::optional<double> oben() const;
 
+    // The limits as they apply, in display units: the input limits within the machine's range.
     std::optional<double> untere_, obere_;
     double faktor_;
     int stellen_;
-    std::optional<Bereich> rohBereich_;
     bool bekannt_ = true;
 };
 

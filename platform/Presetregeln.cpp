@@ -1,29 +1,14 @@
 #include "platform/Presetregeln.h"
 
-#include <cctype>
-#include <charconv>
+#include "platform/Textform.h"
 
 namespace zyklora::plattform {
 
 namespace {
 
-// What the machine's variables hold: a counter is a 16-bit word, shown unsigned when its row
-// cannot be negative; a time is a signed 32-bit count of milliseconds.
-constexpr double WortMin = -32768, WortMax = 32767, WortOhneVorzeichenMax = 65535;
-constexpr double ZeitMin = -2147483.648, ZeitMax = 2147483.647;
-
+// `ende` is written in small letters.
 bool endetMit(const std::string& text, const std::string& ende) {
-    if (text.size() < ende.size()) return false;
-    for (std::size_t i = 0; i < ende.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[text.size() - ende.size() + i])) != ende[i])
-            return false;
-    return true;
-}
-
-std::string text(double v) {
-    char puffer[64];
-    auto [ende, fehler] = std::to_chars(puffer, puffer + sizeof puffer, v);
-    return fehler == std::errc() ? std::string(puffer, ende) : std::string("?");
+    return klein(text).ends_with(ende);
 }
 
 }  // namespace
@@ -37,8 +22,7 @@ std::vector<std::string> Presetregeln::probleme(const Zeile& z) {
         const auto& b = z.grenzen[zweite];
         if (a && b && (ueber ? *a > *b : *a < *b))
             fehler.push_back(std::string(namen[erste]) + " " + z.texte[erste] + " is " +
-                             (ueber ? "above " : "below ") + namen[zweite] + " " +
-                             z.texte[zweite]);
+                             (ueber ? "above " : "below ") + namen[zweite] + " " + z.texte[zweite]);
     };
     ordnung(abs_min, true, abs_max);
     ordnung(Min, true, Max);
@@ -52,18 +36,21 @@ std::vector<std::string> Presetregeln::probleme(const Zeile& z) {
             const auto& w = z.grenzen[i];
             if (z.imBereich[i] && w && !(*w >= unten && *w <= oben))
                 fehler.push_back(std::string(namen[i]) + " " + z.texte[i] + " is outside " +
-                                 text(unten) + " ... " + text(oben) + ", " + was);
+                                 zahlText(unten) + " ... " + zahlText(oben) + ", " + was);
         }
     };
     if (endetMit(z.var_name, "_zaehler>")) {
         // Without a known abs_min the row may be negative: the wider signed range is not
         // assumed, the unsigned word is.
         if (z.grenzen[abs_min].value_or(0) >= 0)
-            innerhalb(0, WortOhneVorzeichenMax, "what a counter word holds");
+            innerhalb(Zaehlerwort.unten, Zaehlerwort.oben, "what a counter word holds");
         else
-            innerhalb(WortMin, WortMax, "what a counter word that can be negative holds");
+            innerhalb(ZaehlerwortMitVorzeichen.unten, ZaehlerwortMitVorzeichen.oben,
+                      "what a counter word that can be negative holds");
     } else if (endetMit(z.var_name, "_zeiten>")) {
-        innerhalb(ZeitMin, ZeitMax, "the seconds the machine's millisecond time holds");
+        // Bounds of timer rows are seconds.
+        innerhalb(ZeitMs.unten / 1000, ZeitMs.oben / 1000,
+                  "the seconds the machine's millisecond time holds");
     }
     return fehler;
 }

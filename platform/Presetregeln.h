@@ -14,6 +14,15 @@ class Presetregeln {
   public:
     /// The highest password level.
     static constexpr int64_t StufeMax = 5;
+    /// What the machine's variable of a row holds, in its own unit: a counter's 16-bit word
+    /// (shown unsigned when its row cannot be negative), a time's signed 32-bit milliseconds.
+    struct Bereich {
+        double unten, oben;
+    };
+    static constexpr Bereich Zaehlerwort{0, 65535};
+    static constexpr Bereich ZaehlerwortMitVorzeichen{-32768, 32767};
+    static constexpr Bereich ZeitMs{-2147483648.0, 2147483647.0};
+
     /// The bounds of a row, in the order of `Zeile::grenzen`.
     enum Grenze { abs_min, abs_max, Min, Max };
 

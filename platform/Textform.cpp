@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 
 namespace zyklora::plattform {
 
@@ -25,6 +26,12 @@ std::string ohneRand(const std::string& s, const char* zeichen) {
 
 bool gleichOhneGrossKlein(const std::string& a, const std::string& b) {
     return a.size() == b.size() && klein(a) == klein(b);
+}
+
+std::string zahlText(double d) {
+    char puffer[64];
+    auto [ende, fehler] = std::to_chars(puffer, puffer + sizeof puffer, d);
+    return fehler == std::errc() ? std::string(puffer, ende) : std::string("?");
 }
 
 }  // namespace zyklora::plattform

@@ -12,5 +12,7 @@ std::string klein(std::string s);
 std::string ohneRand(const std::string& s, const char* zeichen = " \t");
 /// True when `a` and `b` are equal without regard to ASCII letter case.
 bool gleichOhneGrossKlein(const std::string& a, const std::string& b);
+/// The shortest text of `d`, with a point, that reads back as the same number ("?" when none).
+std::string zahlText(double d);
 
 }  // namespace zyklora::plattform

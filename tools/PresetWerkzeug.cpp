@@ -11,6 +11,7 @@
 
 #include "platform/LaufzeitFehler.h"
 #include "platform/Presetregeln.h"
+#include "platform/Textform.h"
 #include "platform/services/SqliteAnweisung.h"
 #include "platform/services/SqliteDatenbank.h"
 #include "platform/services/SqliteTransaktion.h"
@@ -67,14 +68,6 @@ std::optional<double> zahl(const std::string& t) {
     if (t.empty() || fehler != std::errc() || ende != t.data() + t.size() || !std::isfinite(v))
         return std::nullopt;
     return v;
-}
-
-// Numbers written so that reading them back gives the same double.
-std::string text(double v) {
-    char puffer[64];
-    auto [ende, fehler] = std::to_chars(puffer, puffer + sizeof puffer, v);
-    (void)fehler;
-    return std::string(puffer, ende);
 }
 
 // Checks one CSV row; the problems of the row, each a message naming its line.
@@ -330,7 +323,7 @@ PresetWerkzeug::Ergebnis PresetWerkzeug::exportieren(const std::string& datei, s
                         felder.push_back(std::to_string(a.ganzzahl(s)));
                         break;
                     case SQLITE_FLOAT:
-                        felder.push_back(text(a.zahl(s)));
+                        felder.push_back(plattform::zahlText(a.zahl(s)));  // reads back the same
                         break;
                     default:
                         felder.push_back(a.text(s));

@@ -27,7 +27,6 @@ using plattform::Wert;
 
 class Schreiben : public Bedienung {
   protected:
-    bool okAktiv() { return seite->Fußzeile->tasteFreigabe(10); }
     std::string hinweis() {
         return container->findChild<plattform::QtHeader*>()
             ->findChild<QLabel*>("Hinweis")
