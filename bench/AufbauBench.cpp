@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "core/Fehlerbericht.h"
-#include "core/Zyklora.h"
+#include "module/Zyklora.h"
 #include "platform/qt/QtSeitenContainer.h"
 #include "tests/fixtures/Presettabelle.h"
 #include "tests/fixtures/Seitenumgebung.h"
@@ -58,7 +58,7 @@ void BM_Aufbau(benchmark::State& state) {
         if (malen) container.repaint();  // the first paint of the built page
     }
     if (MGlobal::FehlerAnzahl != 0) state.SkipWithError("the build reported errors");
-    if (seite.AnzahlRechts != 8) state.SkipWithError("the build did not find the rows");
+    if (seite.zeilen().AnzahlRechts != 8) state.SkipWithError("the build did not find the rows");
 }
 BENCHMARK(BM_Aufbau)->ArgName("paint")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "core/Fehlerbericht.h"
-#include "core/Zyklora.h"
+#include "module/Zyklora.h"
 #include "platform/qt/QtSeitenContainer.h"
 #include "tests/fixtures/Presettabelle.h"
 #include "tests/fixtures/Seitenumgebung.h"
@@ -42,13 +42,13 @@ struct Seite {
 
 void BM_DDAenderung(benchmark::State& state) {
     Seite s(false);
-    auto* label = dynamic_cast<QWidget*>(s.seite->Istwert[32]);
+    auto* label = dynamic_cast<QWidget*>(s.seite->kinder().Istwert[32]);
     for (auto _ : state) {
         s.plattform->linie().zaehlen(1);      // the machine's new actual value
         s.plattform->laufzeit().zustellen();  // the event loop hands it to the watcher
         label->repaint();
     }
-    if (s.seite->Istwert[32]->caption() == "0000000")
+    if (s.seite->kinder().Istwert[32]->caption() == "0000000")
         state.SkipWithError("the label did not change");
 }
 BENCHMARK(BM_DDAenderung)->Unit(benchmark::kMicrosecond);
@@ -59,13 +59,13 @@ void BM_OK(benchmark::State& state) {
     Seite s(state.range(0) != 0);
     double wert = 1000;
     for (auto _ : state) {
-        s.seite->Sollwert[1]->setValue(plattform::Wert(++wert));
-        s.seite->Eingegeben.fill(true);
-        s.seite->Geaendert = true;
-        s.seite->OkEscAktiv = true;
+        s.seite->kinder().Sollwert[1]->setValue(plattform::Wert(++wert));
+        Seitenzugang(*s.seite).eingabe().Eingegeben.fill(true);
+        Seitenzugang(*s.seite).eingabe().Geaendert = true;
+        Seitenzugang(*s.seite).eingabe().OkEscAktiv = true;
         s.seite->Fußzeile_TasteClick(10);
     }
-    if (MGlobal::FehlerAnzahl != 0 || s.seite->Geaendert) state.SkipWithError("OK did not write");
+    if (MGlobal::FehlerAnzahl != 0 || Seitenzugang(*s.seite).eingabe().Geaendert) state.SkipWithError("OK did not write");
 }
 BENCHMARK(BM_OK)->ArgName("file")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "core/Fehlerbericht.h"
-#include "core/Zyklora.h"
+#include "module/Zyklora.h"
 #include "platform/qt/QtSeitenContainer.h"
 #include "tests/fixtures/Seitenumgebung.h"
 #include "tests/fixtures/TestPlattform.h"

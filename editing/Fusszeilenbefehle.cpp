@@ -2,58 +2,75 @@
 
 #include "core/Dienste.h"
 #include "core/Trap.h"
-#include "core/Zyklora.h"
+#include "editing/Werteuebertragung.h"
+#include "platform/Farben.h"
 
 namespace zyklora {
 
-void Fusszeilenbefehle::Fußzeile_TasteClick(Zyklora& s, int16_t taste) {
+std::optional<plattform::Hostaktion> Fusszeilenbefehle::Fußzeile_TasteClick(
+    const Sitzung& sitzung, const Zeilendefinitionen& zeilen, Fusszeilenzustand& f,
+    Eingabezustand& e, Seitenkinder& k, int16_t taste) {
+    using plattform::Hostaktion;
     Trap trap("Fußzeile_TasteClick");
-    auto& fuss = s.Fußzeile;
+    auto& fuss = k.Fußzeile;
     switch (taste) {
+        case 3:
+            return Hostaktion::Anmelden;
         case 4: {
             bool offen = false;
-            trap([&] { offen = Zyklora::objekt(s.IniEingabe).IniAktiv(); });
-            trap([&] { offen = offen || Zyklora::objekt(s.Eingabemaske).MaskeAktiv(); });
-            if (offen || s.OkEscAktiv) return;
-            if (s.PasswortStufe != 5) return;
-            const int32_t farbe = s.GrenzModus ? Hellgrau : Gruen;
-            trap([&] { s.GrenzModus = !s.GrenzModus; });
-            trap([&] { Zyklora::objekt(fuss).setTasteHintergrund(4, farbe); });
-            trap([&] { s.TastenFarbe[4] = farbe; });
-            return;
+            trap([&] { offen = Seitenkinder::objekt(k.IniEingabe).IniAktiv(); });
+            trap([&] { offen = offen || Seitenkinder::objekt(k.Eingabemaske).MaskeAktiv(); });
+            if (offen || e.OkEscAktiv) return std::nullopt;
+            if (sitzung.PasswortStufe != 5) return std::nullopt;
+            const int32_t farbe = e.GrenzModus ? plattform::farbe::Hellgrau : plattform::farbe::Gruen;
+            trap([&] { e.GrenzModus = !e.GrenzModus; });
+            trap([&] { Seitenkinder::objekt(fuss).setTasteHintergrund(4, farbe); });
+            trap([&] { f.TastenFarbe[4] = farbe; });
+            return std::nullopt;
         }
+        case 9:
+            return Hostaktion::NaechsteMaschine;
         case 10:
-            trap([&] { s.OkEscAktiv = false; });
-            if (trap.test([&] { return s.Geaendert; })) {
+            trap([&] { e.OkEscAktiv = false; });
+            if (trap.test([&] { return e.Geaendert; })) {
                 bool geschrieben = false;
-                trap([&] { geschrieben = s.WerteSchreiben(); });
+                trap([&] {
+                    geschrieben = Werteuebertragung::WerteSchreiben(sitzung, zeilen, f, e, k);
+                });
                 if (geschrieben) {
                     trap([&] {
                         int16_t status = 0;
-                        MGlobal::Variablen().schreiben(s.MaschinenVariable("_zeiten_aender>"),
+                        MGlobal::Variablen().schreiben(sitzung.MaschinenVariable("_zeiten_aender>"),
                                                        plattform::Wert(int16_t{1}), status);
                     });
-                    if (trap.test([&] { return !s.NachOkMeldung.empty(); }))
-                        trap([&] { MGlobal::Meldung(s.NachOkMeldung); });
+                    if (trap.test([&] { return !e.NachOkMeldung.empty(); }))
+                        trap([&] { MGlobal::Meldung(e.NachOkMeldung); });
                 } else {
                     // Not on the machine (the operator was told): OK and ESC stay as they were.
-                    trap([&] { s.OkEscAktiv = true; });
+                    trap([&] { e.OkEscAktiv = true; });
                 }
             }
-            return;
+            return std::nullopt;
         case 11:
-            if (!s.OkEscAktiv) return;
-            trap([&] { s.OkEscAktiv = false; });
-            if (trap.test([&] { return s.Geaendert; })) trap([&] { s.WerteLesen(); });
-            return;
+            // Decided before anything runs: the entries discarded below make the key exit again,
+            // and this press must not end the panel.
+            if (!e.OkEscAktiv) return Hostaktion::Beenden;
+            trap([&] { e.OkEscAktiv = false; });
+            if (trap.test([&] { return e.Geaendert; }))
+                trap([&] { Werteuebertragung::WerteLesen(sitzung, zeilen, f, e, k); });
+            return std::nullopt;
         default:
-            return;
+            return std::nullopt;
     }
 }
 
-void Fusszeilenbefehle::DDZahlEmpfang_Change(Zyklora& s, int nummer, const plattform::Wert& wert) {
-    Trap trap("DDZahlEmpfang_" + std::to_string(nummer) + "_Change");
-    trap([&] { Zyklora::kind(s.Istwert, 30 + nummer).setCaption(wert.alsString()); });
+void Fusszeilenbefehle::DDZahlEmpfang_Change(Seitenkinder& k, const char* prozedur, int paar,
+                                             const plattform::Wert& wert) {
+    Trap trap(prozedur);
+    trap([&] {
+        const Zeile* zeile = Zeilentabelle::ddIstwert(paar);
+        Seitenkinder::kind(k.Istwert, zeile ? zeile->nummer : -1).setCaption(wert.alsString());
+    });
 }
 
 }  // namespace zyklora

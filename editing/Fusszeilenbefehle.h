@@ -1,23 +1,31 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
+#include "editing/Eingabezustand.h"
+#include "page/Fusszeilenzustand.h"
+#include "page/Seitenkinder.h"
+#include "page/Sitzung.h"
+#include "page/Zeilendefinitionen.h"
+#include "platform/Seite.h"
 #include "platform/Wert.h"
 
 namespace zyklora {
 
-class Zyklora;
-
-/// The footer keys with a meaning on this page (4 limits mode, 10 OK, 11 ESC) and the live
-/// DD actual values.
+/// The footer keys with a meaning on this page (4 limits mode, 10 OK, 11 ESC), those the host
+/// must act on, and the live DD actual values.
 class Fusszeilenbefehle {
   public:
-    static void Fußzeile_TasteClick(Zyklora& seite, int16_t taste);
-    /// Shows the new value of DD actual value `nummer` (2, 4 or 6) in its label.
-    static void DDZahlEmpfang_Change(Zyklora& seite, int nummer, const plattform::Wert& wert);
-
-    static constexpr int32_t Gruen = 0x00FF00;
-    static constexpr int32_t Hellgrau = 0xC0C0C0;
+    /// Carries out key `taste`; what the host must do for it (log-in, the next machine, exit),
+    /// or nothing. Key 11 is ESC while OK and ESC are armed, exit otherwise.
+    static std::optional<plattform::Hostaktion> Fußzeile_TasteClick(
+        const Sitzung& sitzung, const Zeilendefinitionen& zeilen, Fusszeilenzustand& fuss,
+        Eingabezustand& eingabe, Seitenkinder& kinder, int16_t taste);
+    /// Shows the new value of DD pair `paar`'s actual value in its label; `prozedur` names the
+    /// receiver's event in an error report.
+    static void DDZahlEmpfang_Change(Seitenkinder& kinder, const char* prozedur, int paar,
+                                     const plattform::Wert& wert);
 };
 
 }  // namespace zyklora

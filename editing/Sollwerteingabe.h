@@ -2,22 +2,28 @@
 
 #include <cstdint>
 
-namespace zyklora {
+#include "editing/Eingabezustand.h"
+#include "page/Fusszeilenzustand.h"
+#include "page/Seitenkinder.h"
+#include "page/Sitzung.h"
+#include "page/Zeilendefinitionen.h"
 
-class Zyklora;
+namespace zyklora {
 
 /// A touch on a setpoint opens the input panel on it (the limits panel in limits-edit mode);
 /// the input panel's events arm OK and ESC and end the entry.
 class Sollwerteingabe {
   public:
-    static void Sollwert_MouseDown(Zyklora& seite, int16_t index);
-    static void Eingabemaske_EingabeAenderung(Zyklora& seite);
-    static void Eingabemaske_Eingabefertig(Zyklora& seite);
+    static void Sollwert_MouseDown(const Sitzung& sitzung, const Zeilendefinitionen& zeilen,
+                                   Fusszeilenzustand& fuss, Eingabezustand& eingabe,
+                                   Seitenkinder& kinder, int16_t index);
+    static void Eingabemaske_EingabeAenderung(Eingabezustand& eingabe, Seitenkinder& kinder);
+    static void Eingabemaske_Eingabefertig(const Sitzung& sitzung,
+                                           const Zeilendefinitionen& zeilen,
+                                           Fusszeilenzustand& fuss, Eingabezustand& eingabe,
+                                           Seitenkinder& kinder);
     /// Pending entries: keys 10 and 11 become OK and ESC.
-    static void OkEscZeigen(Zyklora& seite);
-
-    /// Text key of the message when input is not permitted on this panel.
-    static constexpr const char* NichtErlaubt = "Standard.15000";
+    static void OkEscZeigen(Eingabezustand& eingabe, Seitenkinder& kinder);
 };
 
 }  // namespace zyklora

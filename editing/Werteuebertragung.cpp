@@ -5,10 +5,13 @@
 #include <vector>
 
 #include "core/Dienste.h"
-#include "core/Skalierung.h"
 #include "core/Trap.h"
-#include "core/Zyklora.h"
+#include "editing/Sollwerteingabe.h"
+#include "page/Fusszeilensteuerung.h"
+#include "page/Meldungstexte.h"
+#include "page/Zeilendarstellung.h"
 #include "platform/Eingabemodell.h"
+#include "platform/Farben.h"
 #include "platform/LaufzeitFehler.h"
 #include "platform/Presetregeln.h"
 
@@ -17,24 +20,6 @@ namespace zyklora {
 namespace {
 
 using plattform::Wert;
-
-// Keys 10 and 11 back from OK and ESC to their normal pictures and texts, key 10 disabled.
-void fusszeileZuruecksetzen(Zyklora& s, Trap& trap) {
-    auto& fuss = s.Fußzeile;
-    trap([&] { Zyklora::objekt(fuss).setTasteHintergrund(10, 0xC0C0C0); });
-    trap([&] { Zyklora::objekt(fuss).setTasteFreigabe(10, false); });
-    trap([&] { Zyklora::objekt(fuss).setTasteBild(10, s.Tasten[10].Bild); });
-    trap([&] {
-        Zyklora::objekt(fuss).setTasteBild(11,
-                                           "Standard\\F_Exit_" + MGlobal::AufloesungStr + ".gif");
-    });
-    trap([&] {
-        Zyklora::objekt(fuss).setTasteTextNr(10, Wert(1010 + 100 * s.Maschine).alsInteger());
-    });
-    trap([&] {
-        Zyklora::objekt(fuss).setTasteTextNr(11, Wert(1011 + 100 * s.Maschine).alsInteger());
-    });
-}
 
 // Reads one machine variable; false (reported) when it could not be read, so that the steps
 // using it are skipped instead of working on the value of another variable.
@@ -47,28 +32,29 @@ void schreiben(const std::string& name, const Wert& wert) {
     MGlobal::Variablen().schreiben(name, wert, status);
 }
 
-// The machine variables of the page: the time array, the counter array, three DD setpoints.
+// A setpoint variable of the machine with its full name.
 struct Variable {
     std::string name;
-    int ersteZeile;  // row of element 0
-    int elemente;    // 0: a single value
+    Sollwertvariable art;
+    int ersteZeile() const { return art.ersteZeile; }
+    int16_t elemente() const { return art.elemente; }
 };
 
-std::vector<Variable> variablen(const Zyklora& s) {
-    return {{s.MaschinenVariable("_zeiten>"), 1, 16},
-            {s.MaschinenVariable("_zaehler>"), 21, 8},
-            {s.MaschinenVariable("_ddzaehler_1>"), 31, 0},
-            {s.MaschinenVariable("_ddzaehler_3>"), 33, 0},
-            {s.MaschinenVariable("_ddzaehler_5>"), 35, 0}};
+std::vector<Variable> variablen(const Sitzung& sitzung) {
+    std::vector<Variable> v;
+    for (const Sollwertvariable& a : Zeilentabelle::sollwertVariablen())
+        v.push_back({sitzung.MaschinenVariable(a.variable), a});
+    return v;
 }
 
 // The rows the variable fills.
 int anzahl(const Variable& v) {
-    return v.elemente == 0 ? 1 : v.elemente;
+    return v.art.zeilen();
 }
 
 Wert element(const Variable& v, const Wert& wert, int zeile) {
-    return v.elemente == 0 ? wert : wert.element(static_cast<std::size_t>(zeile - v.ersteZeile));
+    return v.elemente() == 0 ? wert
+                             : wert.element(static_cast<std::size_t>(zeile - v.ersteZeile()));
 }
 
 bool gleich(const Wert& a, const Wert& b) {
@@ -78,32 +64,36 @@ bool gleich(const Wert& a, const Wert& b) {
 // Reads the variable into the fields of its rows, each remembered as read. A variable that
 // cannot be read leaves its rows without a value read: nothing of them is taken later as if it
 // were the machine's. False when it could not be read.
-bool lesenUndZeigen(Zyklora& s, Trap& trap, const Variable& v, Wert& werte) {
-    for (int k = 0; k < anzahl(v); ++k)
-        s.MaschinenWert[static_cast<std::size_t>(v.ersteZeile + k)] = Wert();
+bool lesenUndZeigen(const Sitzung& sitzung, const Zeilendefinitionen& zeilen, Eingabezustand& e,
+                    Seitenkinder& k, Trap& trap, const Variable& v, Wert& werte) {
+    for (int n = 0; n < anzahl(v); ++n)
+        e.MaschinenWert[static_cast<std::size_t>(v.ersteZeile() + n)] = Wert();
     if (!lesen(trap, v.name, werte)) return false;
-    for (int k = 0; k < anzahl(v); ++k) {
-        const int zeile = v.ersteZeile + k;
+    for (int n = 0; n < anzahl(v); ++n) {
+        const int zeile = v.ersteZeile() + n;
         trap([&] {
-            const Wert e = element(v, werte, zeile);
-            Zyklora::kind(s.Sollwert, zeile).setValue(Werteuebertragung::feldwert(s, zeile, e));
-            s.MaschinenWert[static_cast<std::size_t>(zeile)] = e;
+            const Wert el = element(v, werte, zeile);
+            Seitenkinder::kind(k.Sollwert, zeile)
+                .setValue(Werteuebertragung::feldwert(sitzung, zeilen, zeile, el));
+            e.MaschinenWert[static_cast<std::size_t>(zeile)] = el;
         });
     }
     return true;
 }
 
-std::string zeilenText(const Zyklora& s, int zeile) {
-    return s.Meldungstext(s.TextSchluessel(zeile + 10).c_str(), "row " + std::to_string(zeile));
+std::string zeilenText(const Sitzung& sitzung, const Seitenkinder& k, int zeile) {
+    return k.text(sitzung.TextSchluessel(Zeilentabelle::finde(zeile)->textNr()),
+                  "row " + std::to_string(zeile));
 }
 
 // An element as the row shows it, in the row's unit; "?" for one not known.
-std::string anzeigeText(Zyklora& s, int zeile, const Wert& element) {
+std::string anzeigeText(const Sitzung& sitzung, const Zeilendefinitionen& zeilen,
+                        const Seitenkinder& k, int zeile, const Wert& element) {
     if (!element.istNumerisch()) return "?";
     try {
         return plattform::Eingabemodell::zahl(
-            Werteuebertragung::feldwert(s, zeile, element).alsDouble() /
-            Zyklora::kind(s.Sollwert, zeile).anzeigeFaktor());
+            Werteuebertragung::feldwert(sitzung, zeilen, zeile, element).alsDouble() /
+            Seitenkinder::kind(k.Sollwert, zeile).anzeigeFaktor());
     } catch (const plattform::LaufzeitFehler&) {
         return "?";
     }
@@ -111,15 +101,15 @@ std::string anzeigeText(Zyklora& s, int zeile, const Wert& element) {
 
 }  // namespace
 
-Wert Werteuebertragung::maschinenElement(const Zyklora& s, int zeile, const Wert& v) {
-    if (zeile >= 1 && zeile <= 16) {
-        const int16_t format = s.ZeilenFormat[static_cast<std::size_t>(zeile)];
+Wert Werteuebertragung::maschinenElement(const Sitzung& sitzung, int zeile, const Wert& v) {
+    if (Zeilentabelle::ist(zeile, Zeilenart::Zeit)) {
+        const int16_t format = sitzung.Format(zeile);
         double ms = v.alsDouble();
         if (format == 2) ms *= MsProMinute;
         if (format == 3) ms *= MsProStunde;
         return Wert(Wert(ms).alsLong());
     }
-    if (zeile >= 21 && zeile <= 28) {
+    if (Zeilentabelle::ist(zeile, Zeilenart::Zaehler)) {
         // Counters travel as 16-bit words: 40000 becomes -25536; more than a word holds is an
         // overflow, never a wrapped value.
         using plattform::Presetregeln;
@@ -133,38 +123,56 @@ Wert Werteuebertragung::maschinenElement(const Zyklora& s, int zeile, const Wert
     return Wert(v.alsLong());
 }
 
-Wert Werteuebertragung::feldwert(const Zyklora& s, int zeile, const Wert& e) {
-    if (zeile >= 1 && zeile <= 16) {
-        const int16_t format = s.ZeilenFormat[static_cast<std::size_t>(zeile)];
+Wert Werteuebertragung::feldwert(const Sitzung& sitzung, const Zeilendefinitionen& zeilen,
+                                 int zeile, const Wert& e) {
+    if (Zeilentabelle::ist(zeile, Zeilenart::Zeit)) {
+        const int16_t format = sitzung.Format(zeile);
         if (format == 2) return Wert(e.alsDouble() / MsProMinute);
         if (format == 3) return Wert(e.alsDouble() / MsProStunde);
         return e;
     }
-    if (zeile >= 21 && zeile <= 28) {
+    if (Zeilentabelle::ist(zeile, Zeilenart::Zaehler)) {
         // The machine keeps counters as 16-bit words, written as such above 32767: a row that
         // cannot hold negative values shows the word unsigned, as it was entered.
-        if (e.alsDouble() < 0 && s.ZeilenDef[static_cast<std::size_t>(zeile)].abs_min >= 0)
+        if (e.alsDouble() < 0 && zeilen.ZeilenDef[static_cast<std::size_t>(zeile)].abs_min >= 0)
             return Wert(static_cast<int32_t>(e.alsLong() + 65536));
         return e;
     }
     return e;
 }
 
-void Werteuebertragung::WerteLesen(Zyklora& s) {
+void Werteuebertragung::WerteLesen(const Sitzung& sitzung, const Zeilendefinitionen& zeilen,
+                                   Fusszeilenzustand& fuss, Eingabezustand& e, Seitenkinder& k) {
     Trap trap("WerteLesen");
     Wert Werte;
-    trap([&] { s.Geaendert = false; });
-    trap([&] { s.Eingegeben.fill(false); });
-    fusszeileZuruecksetzen(s, trap);
-    for (const Variable& v : variablen(s)) lesenUndZeigen(s, trap, v, Werte);
-    trap([&] { s.EingabeDarstellen(false); });
-    trap([&] { s.FußzeileFreigabe(true); });
+    trap([&] { e.Geaendert = false; });
+    trap([&] { e.Eingegeben.fill(false); });
+    Fusszeilensteuerung::OkEscZuruecksetzen(trap, sitzung, fuss, k);
+    for (const Variable& v : variablen(sitzung)) lesenUndZeigen(sitzung, zeilen, e, k, trap, v, Werte);
+    trap([&] { Zeilendarstellung::EingabeDarstellen(sitzung, zeilen, k, false); });
+    trap([&] { Fusszeilensteuerung::FußzeileFreigabe(sitzung, fuss, k, true); });
 }
 
-bool Werteuebertragung::WerteSchreiben(Zyklora& s) {
+void Werteuebertragung::WerteNichtGeschrieben(Eingabezustand& e, Seitenkinder& k) {
+    Trap trap("Fußzeile_TasteClick");
+    trap([&] { Sollwerteingabe::OkEscZeigen(e, k); });
+    trap([&] {
+        MGlobal::Meldung(k.text(Meldungstext::NichtGeschrieben,
+                                "The values could not be written to the machine. They are "
+                                "still pending: OK tries again, ESC reads the machine's "
+                                "values back."));
+    });
+}
+
+bool Werteuebertragung::WerteSchreiben(const Sitzung& sitzung, const Zeilendefinitionen& zeilen,
+                                       Fusszeilenzustand& fuss, Eingabezustand& e,
+                                       Seitenkinder& k) {
     Trap trap("WerteSchreiben");
-    trap([&] { s.NachOkMeldung.clear(); });
-    const std::vector<Variable> vars = variablen(s);
+    trap([&] { e.NachOkMeldung.clear(); });
+    const std::vector<Variable> vars = variablen(sitzung);
+    auto text = [&](int zeile, const Wert& element) {
+        return anzeigeText(sitzung, zeilen, k, zeile, element);
+    };
     struct Schritt {
         const Variable* variable;
         Wert vorher;  // what the machine holds now
@@ -175,7 +183,7 @@ bool Werteuebertragung::WerteSchreiben(Zyklora& s) {
     std::vector<Schritt> schritte;
     // Per row the machine's element the operator knows of: as the page read it, or as a question
     // showed it. A row the machine changed beyond that is overwritten only when agreed.
-    std::array<Wert, Zyklora::MaxZeile + 1> bekannt = s.MaschinenWert;
+    std::array<Wert, Zeilentabelle::MaxZeile + 1> bekannt = e.MaschinenWert;
     for (int frage = 0;; ++frage) {
         // The machine's variables as they are now: what the operator did not enter stays.
         schritte.clear();
@@ -185,48 +193,49 @@ bool Werteuebertragung::WerteSchreiben(Zyklora& s) {
         for (const Variable& v : vars) {
             Schritt sch{&v, Wert(), Wert()};
             bool eingegeben = false;
-            for (int k = 0; k < anzahl(v); ++k)
-                eingegeben = eingegeben || s.Eingegeben[static_cast<std::size_t>(v.ersteZeile + k)];
+            for (int n = 0; n < anzahl(v); ++n)
+                eingegeben =
+                    eingegeben || e.Eingegeben[static_cast<std::size_t>(v.ersteZeile() + n)];
             // A variable without entries need not be readable: it is not written.
             if (!lesen(trap, v.name, sch.vorher)) {
                 alles = alles && !eingegeben;
                 continue;
             }
             sch.neu = sch.vorher;
-            for (int k = 0; k < anzahl(v); ++k) {
-                const int zeile = v.ersteZeile + k;
+            for (int n = 0; n < anzahl(v); ++n) {
+                const int zeile = v.ersteZeile() + n;
                 const std::size_t z = static_cast<std::size_t>(zeile);
-                if (!s.Eingegeben[z]) continue;
+                if (!e.Eingegeben[z]) continue;
                 alles = trap.gelingt([&] {
-                    const Wert e =
-                        maschinenElement(s, zeile, Zyklora::kind(s.Sollwert, zeile).value());
-                    if (v.elemente == 0)
-                        sch.neu = e;
+                    const Wert el = maschinenElement(
+                        sitzung, zeile, Seitenkinder::kind(k.Sollwert, zeile).value());
+                    if (v.elemente() == 0)
+                        sch.neu = el;
                     else
-                        sch.neu.setzeElement(static_cast<std::size_t>(k), e);
+                        sch.neu.setzeElement(static_cast<std::size_t>(n), el);
                     sch.schreiben = true;
                 }) && alles;
                 const Wert jetzt = element(v, sch.vorher, zeile);
                 if (gleich(jetzt, bekannt[z])) continue;
                 jetztBekannt.emplace_back(zeile, jetzt);
-                geaendertAufMaschine +=
-                    "\n" + zeilenText(s, zeile) + ": " + anzeigeText(s, zeile, bekannt[z]) +
-                    " read, " + anzeigeText(s, zeile, jetzt) + " on the machine now, " +
-                    anzeigeText(s, zeile, element(v, sch.neu, zeile)) + " entered";
+                geaendertAufMaschine += "\n" + zeilenText(sitzung, k, zeile) + ": " +
+                                        text(zeile, bekannt[z]) + " read, " + text(zeile, jetzt) +
+                                        " on the machine now, " +
+                                        text(zeile, element(v, sch.neu, zeile)) + " entered";
             }
             schritte.push_back(sch);
         }
         if (!alles || frage > 3) {  // a machine that keeps changing them is not overwritten
-            s.WerteNichtGeschrieben();
+            WerteNichtGeschrieben(e, k);
             return false;
         }
         if (geaendertAufMaschine.empty()) break;
         bool ueberschreiben = false;
         trap([&] {
             ueberschreiben = MGlobal::Frage(
-                s.Meldungstext(Zyklora::AufMaschineGeaendert,
-                               "These entries were changed on the machine since the page read "
-                               "them. Overwrite them with the entries?") +
+                k.text(Meldungstext::AufMaschineGeaendert,
+                       "These entries were changed on the machine since the page read them. "
+                       "Overwrite them with the entries?") +
                 geaendertAufMaschine);
         });
         if (!ueberschreiben) return false;  // still pending, nothing written
@@ -248,7 +257,7 @@ bool Werteuebertragung::WerteSchreiben(Zyklora& s) {
     }
     if (alles) {
         if (!trap.gelingt([&] { MGlobal::Variablen().gruppeBeenden(true); })) {
-            s.WerteNichtGeschrieben();
+            WerteNichtGeschrieben(e, k);
             return false;
         }
     } else {
@@ -259,12 +268,12 @@ bool Werteuebertragung::WerteSchreiben(Zyklora& s) {
         }
         trap([&] { MGlobal::Variablen().gruppeBeenden(false); });
         if (zurueck) {
-            s.WerteNichtGeschrieben();
+            WerteNichtGeschrieben(e, k);
         } else {
-            trap([&] { s.Geaendert = true; });
+            trap([&] { e.Geaendert = true; });
             trap([&] {
-                MGlobal::Meldung(s.Meldungstext(
-                    Zyklora::TeilweiseGeschrieben,
+                MGlobal::Meldung(k.text(
+                    Meldungstext::TeilweiseGeschrieben,
                     "The values could not be written, and putting back what the machine held "
                     "failed too: the machine may hold part of the entries. ESC reads what it "
                     "holds."));
@@ -275,38 +284,37 @@ bool Werteuebertragung::WerteSchreiben(Zyklora& s) {
 
     // Written: the page shows what the machine holds now, and says where that is not what was
     // entered.
-    trap([&] { s.Geaendert = false; });
-    fusszeileZuruecksetzen(s, trap);
+    trap([&] { e.Geaendert = false; });
+    Fusszeilensteuerung::OkEscZuruecksetzen(trap, sitzung, fuss, k);
     std::vector<int> abweichend;
     for (Schritt& sch : schritte) {
         const Variable& v = *sch.variable;
         Wert jetzt;
-        const bool zurueckGelesen = lesenUndZeigen(s, trap, v, jetzt);
+        const bool zurueckGelesen = lesenUndZeigen(sitzung, zeilen, e, k, trap, v, jetzt);
         if (!sch.geschrieben) continue;
         // A row not read back is not shown as if the machine held it.
-        for (int k = 0; k < anzahl(v); ++k) {
-            const int zeile = v.ersteZeile + k;
-            if (s.Eingegeben[static_cast<std::size_t>(zeile)] &&
+        for (int n = 0; n < anzahl(v); ++n) {
+            const int zeile = v.ersteZeile() + n;
+            if (e.Eingegeben[static_cast<std::size_t>(zeile)] &&
                 (!zurueckGelesen || !gleich(element(v, jetzt, zeile), element(v, sch.neu, zeile))))
                 abweichend.push_back(zeile);
         }
     }
-    trap([&] { s.Eingegeben.fill(false); });
-    trap([&] { s.EingabeDarstellen(false); });
-    trap([&] { s.FußzeileFreigabe(true); });
+    trap([&] { e.Eingegeben.fill(false); });
+    trap([&] { Zeilendarstellung::EingabeDarstellen(sitzung, zeilen, k, false); });
+    trap([&] { Fusszeilensteuerung::FußzeileFreigabe(sitzung, fuss, k, true); });
     if (!abweichend.empty()) {
         std::string liste;
         for (int zeile : abweichend) {
-            trap([&] { Zyklora::kind(s.Sollwert, zeile).setForeColor(Rot); });
-            liste += "\n" + zeilenText(s, zeile) + ": " +
-                     anzeigeText(s, zeile, s.MaschinenWert[static_cast<std::size_t>(zeile)]);
+            trap([&] { Seitenkinder::kind(k.Sollwert, zeile).setForeColor(plattform::farbe::Rot); });
+            liste += "\n" + zeilenText(sitzung, k, zeile) + ": " +
+                     text(zeile, e.MaschinenWert[static_cast<std::size_t>(zeile)]);
         }
         // Shown by the caller once the change notice is out: the machine holds the values
         // whatever the operator does with the box.
         trap([&] {
-            s.NachOkMeldung = s.Meldungstext(Zyklora::AndersGeschrieben,
-                                             "The machine holds other values than entered "
-                                             "(marked red):") +
+            e.NachOkMeldung = k.text(Meldungstext::AndersGeschrieben,
+                                     "The machine holds other values than entered (marked red):") +
                               liste;
         });
     }

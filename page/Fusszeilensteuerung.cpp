@@ -4,104 +4,124 @@
 
 #include "config/IniDatei.h"
 #include "core/Dienste.h"
-#include "core/Skalierung.h"
 #include "core/Trap.h"
-#include "core/Zyklora.h"
+#include "page/Bildnamen.h"
+#include "platform/Farben.h"
 #include "platform/Textform.h"
 
 namespace zyklora {
 
 namespace {
 
+using plattform::farbe::Hellgrau;
+
+// The text number of keys 10 and 11 in their OK/ESC form.
+constexpr int16_t OkEscTextNr = 10000;
+
 bool mehrereMaschinen() {
     return MGlobal::Variablen().lesen("parameter<.maschinenanzahl>").alsInteger() > 1;
 }
 
-}  // namespace
-
-std::string Fusszeilensteuerung::SeitenIni(const Zyklora& s) {
-    return s.OCXName + "\\" + s.OCXName + ".ini";
+// The text number of key `taste` on machine `maschine`.
+int16_t textNr(const Sitzung& sitzung, int taste) {
+    return plattform::Wert(1000 + 100 * sitzung.Maschine + taste).alsInteger();
 }
 
-void Fusszeilensteuerung::FußzeileFreigabe(Zyklora& s, bool Freigabe) {
+}  // namespace
+
+void Fusszeilensteuerung::FußzeileFreigabe(const Sitzung& sitzung, Fusszeilenzustand& f,
+                                           Seitenkinder& k, bool Freigabe) {
     Trap trap("FußzeileFreigabe");
-    auto& fuss = s.Fußzeile;
+    auto& fuss = k.Fußzeile;
     if (Freigabe) {
         for (uint8_t i = 1; i <= 10; ++i) {
             if (trap.test([&] {
-                    if (i == 4) return s.PasswortStufe == 5;
+                    if (i == 4) return sitzung.PasswortStufe == 5;
                     if (i == 9) return mehrereMaschinen();
-                    return s.Tasten[i].Aktiv;
+                    return f.Tasten[i].Aktiv;
                 }))
-                trap([&] { Zyklora::objekt(fuss).setTasteFreigabe(i, true); });
-            trap([&] { Zyklora::objekt(fuss).setTasteHintergrund(i, s.TastenFarbe[i]); });
+                trap([&] { Seitenkinder::objekt(fuss).setTasteFreigabe(i, true); });
+            trap([&] { Seitenkinder::objekt(fuss).setTasteHintergrund(i, f.TastenFarbe[i]); });
         }
-        trap([&] { Zyklora::objekt(fuss).setTasteFreigabe(11, true); });
+        trap([&] { Seitenkinder::objekt(fuss).setTasteFreigabe(11, true); });
     } else {
         for (uint8_t i = 1; i <= 11; ++i) {
-            trap([&] { s.TastenFarbe[i] = Zyklora::objekt(fuss).TasteHintergrundLesen(i); });
-            trap([&] { Zyklora::objekt(fuss).setTasteFreigabe(i, false); });
-            trap([&] { Zyklora::objekt(fuss).setTasteHintergrund(i, Hellgrau); });
+            trap([&] { f.TastenFarbe[i] = Seitenkinder::objekt(fuss).TasteHintergrundLesen(i); });
+            trap([&] { Seitenkinder::objekt(fuss).setTasteFreigabe(i, false); });
+            trap([&] { Seitenkinder::objekt(fuss).setTasteHintergrund(i, Hellgrau); });
         }
     }
 }
 
-void Fusszeilensteuerung::TastenLesen(Zyklora& s) {
+void Fusszeilensteuerung::TastenLesen(const Sitzung& sitzung, Fusszeilenzustand& f,
+                                      Seitenkinder& k) {
     Trap trap("UserControl_Show");
-    auto& fuss = s.Fußzeile;
-    const std::string maschine = "Machine" + std::to_string(s.Maschine);
-    trap([&] { OpenIni(SeitenIni(s), true, false); });
+    auto& fuss = k.Fußzeile;
+    const std::string maschine = "Machine" + std::to_string(sitzung.Maschine);
+    trap([&] { OpenIni(sitzung.SeitenIni(), true, false); });
     for (uint8_t i = 1; i <= 10; ++i) {
         const std::string eintrag = "F" + std::to_string(i);
-        trap([&] { s.Tasten[i].Aktiv = InputIniBoolean(maschine, eintrag, false); });
-        if (trap.test([&] { return s.Tasten[i].Aktiv; }))
-            trap([&] { s.Tasten[i].Bild = InputIniString("Footer", eintrag, true); });
+        trap([&] { f.Tasten[i].Aktiv = InputIniBoolean(maschine, eintrag, false); });
+        if (trap.test([&] { return f.Tasten[i].Aktiv; }))
+            trap([&] { f.Tasten[i].Bild = InputIniString("Footer", eintrag, true); });
         else
-            trap([&] { s.Tasten[i].Bild = "Standard\\empty_" + MGlobal::AufloesungStr + ".gif"; });
-        trap([&] {
-            Zyklora::objekt(fuss).setTasteTextNr(
-                i, plattform::Wert(1000 + 100 * s.Maschine + i).alsInteger());
-        });
+            trap([&] { f.Tasten[i].Bild = Bildname::Leer(); });
+        trap([&] { Seitenkinder::objekt(fuss).setTasteTextNr(i, textNr(sitzung, i)); });
     }
     std::string stufenBild;
     trap([&] { stufenBild = InputIniString("Footer", "F3", true); });
-    trap([&] {
-        s.Tasten[3].Bild =
-            stufenBild + std::to_string(s.PasswortStufe) + "_" + MGlobal::AufloesungStr + ".gif";
-    });
+    trap([&] { f.Tasten[3].Bild = Bildname::Stufe(stufenBild, sitzung.PasswortStufe); });
     trap([&] { CloseIni(); });
 }
 
-void Fusszeilensteuerung::TastenZeigen(Zyklora& s) {
+void Fusszeilensteuerung::TastenZeigen(const Sitzung& sitzung, Fusszeilenzustand& f,
+                                       Seitenkinder& k) {
     Trap trap("UserControl_Show");
-    auto& fuss = s.Fußzeile;
-    const std::string motor = "Standard\\F_engine_" + MGlobal::AufloesungStr + ".gif";
+    auto& fuss = k.Fußzeile;
+    const std::string motor = Bildname::Motor();
     if (trap.test([] { return mehrereMaschinen(); }))
         trap([&] {
-            Zyklora::objekt(fuss).setTasteBild(9, "Standard\\Machinesymbol_" + s.MaschinenBez +
-                                                      "_" + MGlobal::AufloesungStr + ".gif");
+            Seitenkinder::objekt(fuss).setTasteBild(9, Bildname::Maschine(sitzung.MaschinenBez));
         });
-    trap([&] { s.FußzeileFreigabe(true); });
-    if (trap.test([&] { return s.PasswortStufe == 5; }))
-        trap([&] { Zyklora::objekt(fuss).setTasteBild(4, motor); });
+    trap([&] { FußzeileFreigabe(sitzung, f, k, true); });
+    if (trap.test([&] { return sitzung.PasswortStufe == 5; }))
+        trap([&] { Seitenkinder::objekt(fuss).setTasteBild(4, motor); });
     for (uint8_t i = 1; i <= 10; ++i) {
-        if (!trap.test([&] { return s.Tasten[i].Aktiv || i == 4; })) continue;
+        if (!trap.test([&] { return f.Tasten[i].Aktiv || i == 4; })) continue;
         std::string t;
-        trap([&] { t = plattform::ohneRand(s.Tasten[i].Bild, " "); });
+        trap([&] { t = plattform::ohneRand(f.Tasten[i].Bild, " "); });
         if (!trap.test([&] { return !t.empty(); })) continue;
         if (i == 4) {
-            if (trap.test([&] { return s.PasswortStufe == 5; }))
-                trap([&] { Zyklora::objekt(fuss).setTasteBild(4, motor); });
+            if (trap.test([&] { return sitzung.PasswortStufe == 5; }))
+                trap([&] { Seitenkinder::objekt(fuss).setTasteBild(4, motor); });
         } else if (i != 9) {
-            trap([&] { Zyklora::objekt(fuss).setTasteBild(i, t); });
-            trap([&] { Zyklora::objekt(fuss).setTasteFreigabe(i, true); });
+            trap([&] { Seitenkinder::objekt(fuss).setTasteBild(i, t); });
+            trap([&] { Seitenkinder::objekt(fuss).setTasteFreigabe(i, true); });
         }
     }
-    trap([&] {
-        Zyklora::objekt(fuss).setTasteBild(11,
-                                           "Standard\\F_Exit_" + MGlobal::AufloesungStr + ".gif");
-    });
-    trap([&] { Zyklora::objekt(fuss).setTasteFreigabe(11, true); });
+    trap([&] { Seitenkinder::objekt(fuss).setTasteBild(11, Bildname::Beenden()); });
+    trap([&] { Seitenkinder::objekt(fuss).setTasteFreigabe(11, true); });
+}
+
+void Fusszeilensteuerung::OkEscZuruecksetzen(Trap& trap, const Sitzung& sitzung,
+                                             const Fusszeilenzustand& f, Seitenkinder& k) {
+    auto& fuss = k.Fußzeile;
+    trap([&] { Seitenkinder::objekt(fuss).setTasteHintergrund(10, Hellgrau); });
+    trap([&] { Seitenkinder::objekt(fuss).setTasteFreigabe(10, false); });
+    trap([&] { Seitenkinder::objekt(fuss).setTasteBild(10, f.Tasten[10].Bild); });
+    trap([&] { Seitenkinder::objekt(fuss).setTasteBild(11, Bildname::Beenden()); });
+    trap([&] { Seitenkinder::objekt(fuss).setTasteTextNr(10, textNr(sitzung, 10)); });
+    trap([&] { Seitenkinder::objekt(fuss).setTasteTextNr(11, textNr(sitzung, 11)); });
+}
+
+void Fusszeilensteuerung::OkEscSetzen(Trap& trap, Seitenkinder& k) {
+    auto& fuss = k.Fußzeile;
+    trap([&] { Seitenkinder::objekt(fuss).setTasteBild(10, Bildname::Ok()); });
+    trap([&] { Seitenkinder::objekt(fuss).setTasteBild(11, Bildname::Esc()); });
+    trap([&] { Seitenkinder::objekt(fuss).setTasteTextNr(10, OkEscTextNr); });
+    trap([&] { Seitenkinder::objekt(fuss).setTasteTextNr(11, OkEscTextNr); });
+    trap([&] { Seitenkinder::objekt(fuss).setTasteFreigabe(10, true); });
+    trap([&] { Seitenkinder::objekt(fuss).setTasteFreigabe(11, true); });
 }
 
 }  // namespace zyklora

@@ -1,27 +1,32 @@
 #pragma once
 
-#include <cstdint>
-#include <string>
+#include "page/Fusszeilenzustand.h"
+#include "page/Seitenkinder.h"
+#include "page/Sitzung.h"
 
 namespace zyklora {
 
-class Zyklora;
+class Trap;
 
 /// The footer keys as the page configures and enables them.
 class Fusszeilensteuerung {
   public:
     /// On: keys enabled by configuration, level and machine count, colours given back; off:
     /// colours remembered, every key disabled and light grey.
-    static void FußzeileFreigabe(Zyklora& seite, bool Freigabe);
+    static void FußzeileFreigabe(const Sitzung& sitzung, Fusszeilenzustand& fuss,
+                                 Seitenkinder& kinder, bool Freigabe);
     /// Reads the footer keys of the current machine from the page's INI file into `Tasten`
     /// and gives every key its text number.
-    static void TastenLesen(Zyklora& seite);
+    static void TastenLesen(const Sitzung& sitzung, Fusszeilenzustand& fuss, Seitenkinder& kinder);
     /// Hands the key pictures to the footer and enables the keys.
-    static void TastenZeigen(Zyklora& seite);
-    /// The page's INI file: module name + "\\" + module name + ".ini".
-    static std::string SeitenIni(const Zyklora& seite);
-
-    static constexpr int32_t Hellgrau = 0xC0C0C0;
+    static void TastenZeigen(const Sitzung& sitzung, Fusszeilenzustand& fuss,
+                             Seitenkinder& kinder);
+    /// Keys 10 and 11 back from OK and ESC to their normal pictures and texts, key 10 disabled;
+    /// each step under the caller's `trap`.
+    static void OkEscZuruecksetzen(Trap& trap, const Sitzung& sitzung,
+                                   const Fusszeilenzustand& fuss, Seitenkinder& kinder);
+    /// Keys 10 and 11 as OK and ESC, both enabled; each step under the caller's `trap`.
+    static void OkEscSetzen(Trap& trap, Seitenkinder& kinder);
 };
 
 }  // namespace zyklora

@@ -1,12 +1,14 @@
 #include "page/Hintergrund.h"
 
 #include <cmath>
+#include <vector>
 
 #include "core/Dateien.h"
 #include "core/Dienste.h"
 #include "core/Skalierung.h"
 #include "core/Trap.h"
-#include "core/Zyklora.h"
+#include "page/Bildnamen.h"
+#include "platform/Farben.h"
 #include "platform/LaufzeitFehler.h"
 
 namespace zyklora {
@@ -14,10 +16,7 @@ namespace zyklora {
 namespace {
 
 using plattform::Wert;
-
-constexpr int32_t Weiss = 0xFFFFFF;
-constexpr int32_t Grau = 0x808080;
-constexpr int32_t Schwarz = 0x000000;
+using namespace plattform::farbe;
 
 // Y2 - 15 in 16-bit arithmetic: below -32753 it overflows.
 float minus15(int16_t y) {
@@ -27,19 +26,19 @@ float minus15(int16_t y) {
 }
 
 // Middle of the gap between the setpoint field of row i and that of the next row.
-float mitteUnter(const Zyklora& s, int i) {
-    const plattform::VWSVarIn& a = Zyklora::kind(s.Sollwert, i);
-    const plattform::VWSVarIn& b = Zyklora::kind(s.Sollwert, i + 1);
+float mitteUnter(const Seitenkinder& k, int i) {
+    const plattform::VWSVarIn& a = Seitenkinder::kind(k.Sollwert, i);
+    const plattform::VWSVarIn& b = Seitenkinder::kind(k.Sollwert, i + 1);
     const float unten = a.Top() + a.Height();
     return unten + (b.Top() - unten) / 2;
 }
 
 }  // namespace
 
-void Hintergrund::Rahmen(Zyklora& s, const Wert& x1, const Wert& y1, const Wert& X2,
+void Hintergrund::Rahmen(Seitenkinder& k, const Wert& x1, const Wert& y1, const Wert& X2,
                          const int16_t& Y2) {
     Trap trap("Rahmen");
-    plattform::Zeichenflaeche& f = s.container().flaeche();
+    plattform::Zeichenflaeche& f = k.container.flaeche();
     auto d = [](const Wert& w) { return w.alsDouble(); };
     auto sp = [](double v) { return static_cast<float>(v); };
     trap([&] { f.Box(sp(d(x1)), sp(d(y1)), sp(d(X2)), sp(d(y1) + 15), Weiss); });
@@ -50,10 +49,10 @@ void Hintergrund::Rahmen(Zyklora& s, const Wert& x1, const Wert& y1, const Wert&
     trap([&] { f.Line(sp(d(X2) - 30), sp(d(y1) + 30), sp(d(X2) - 30), Y2, Grau); });
 }
 
-void Hintergrund::Zeichnen(Zyklora& s) {
+void Hintergrund::Zeichnen(Seitenkinder& k) {
     using namespace MGlobal;
     Trap trap("UserControl_Show");
-    plattform::Zeichenflaeche& f = s.container().flaeche();
+    plattform::Zeichenflaeche& f = k.container.flaeche();
     const float mitte = 9600 * FaktorX;
     bool hintergrundGrafik = false;
     trap([&] { f.setAutoRedraw(true); });
@@ -62,33 +61,42 @@ void Hintergrund::Zeichnen(Zyklora& s) {
                 Variablen().lesen("Ch-1.param_client<.hintergrundgrafik>").alsBoolean();
             return hintergrundGrafik;
         })) {
-        trap([&] { f.setPicture(HoleBild("Standard\\service_" + AufloesungStr + ".bmp")); });
+        trap([&] { f.setPicture(HoleBild(Bildname::Hintergrund())); });
     } else {
         trap([&] {
-            s.Rahmen(Wert(int16_t{0}), Wert(2235 * FaktorY), Wert(19200 * FaktorX),
-                     Wert(static_cast<double>(13695 * FaktorY)).alsInteger());
+            Rahmen(k, Wert(int16_t{0}), Wert(2235 * FaktorY), Wert(19200 * FaktorX),
+                   Wert(static_cast<double>(13695 * FaktorY)).alsInteger());
         });
     }
     trap([&] { f.setDrawWidth(1); });
     trap([&] { f.setDrawMode(13); });
     trap([&] { f.setDrawStyle(2); });
-    for (int i = 1; i <= 15; ++i)
+    // A line under every row of each column but its last; the DD pairs get one above them.
+    const std::vector<const Zeile*> zeiten = Zeilentabelle::zeilen(Zeilenart::Zeit);
+    const std::vector<const Zeile*> zaehler = Zeilentabelle::zeilen(Zeilenart::Zaehler);
+    for (std::size_t n = 0; n + 1 < zeiten.size(); ++n)
         trap([&] {
-            const float y = mitteUnter(s, i);
-            f.Line(Zyklora::kind(s.Beschriftung, i).Left(), y, mitte, y, Schwarz);
+            const int i = zeiten[n]->nummer;
+            const float y = mitteUnter(k, i);
+            f.Line(Seitenkinder::kind(k.Beschriftung, i).Left(), y, mitte, y, Schwarz);
         });
-    for (int i = 21; i <= 27; ++i)
+    for (std::size_t n = 0; n + 1 < zaehler.size(); ++n)
         trap([&] {
-            const float y = mitteUnter(s, i);
-            const plattform::VWSIndex& e = Zyklora::kind(s.Einheit, i);
+            const int i = zaehler[n]->nummer;
+            const float y = mitteUnter(k, i);
+            const plattform::VWSIndex& e = Seitenkinder::kind(k.Einheit, i);
             f.Line(mitte, y, e.Left() + e.Width(), y, Schwarz);
         });
+    // Between the first and the second DD pair, as far apart from the second as the counters
+    // are from each other.
     trap([&] {
-        const plattform::VWSVarIn& a = Zyklora::kind(s.Sollwert, 21);
-        const plattform::VWSVarIn& b = Zyklora::kind(s.Sollwert, 22);
-        const float y =
-            Zyklora::kind(s.Sollwert, 33).Top() - std::floor((b.Top() - a.Top() - a.Height()) / 2);
-        const plattform::VWSIndex& e = Zyklora::kind(s.Einheit, 25);
+        const int erster = zaehler.front()->nummer;
+        const plattform::VWSVarIn& a = Seitenkinder::kind(k.Sollwert, erster);
+        const plattform::VWSVarIn& b = Seitenkinder::kind(k.Sollwert, erster + 1);
+        const int zweitesPaar = Zeilentabelle::zeilen(Zeilenart::DDSollwert)[1]->nummer;
+        const float y = Seitenkinder::kind(k.Sollwert, zweitesPaar).Top() -
+                        std::floor((b.Top() - a.Top() - a.Height()) / 2);
+        const plattform::VWSIndex& e = Seitenkinder::kind(k.Einheit, erster);
         f.Line(mitte, y, e.Left() + e.Width(), y, Schwarz);
     });
     trap([&] { f.setDrawStyle(0); });

@@ -1,165 +1,160 @@
 #include "page/Seitenaufbau.h"
 
+#include <charconv>
+#include <cmath>
 #include <utility>
 
 #include "config/PresetDatenbank.h"
 #include "core/Trap.h"
-#include "core/Zyklora.h"
-#include "page/Fusszeilensteuerung.h"
-#include "page/Hintergrund.h"
+#include "page/Meldungstexte.h"
+#include "platform/LaufzeitFehler.h"
 #include "platform/Presetregeln.h"
 
 namespace zyklora {
 
-void Seitenaufbau::Uebernehmen(Zyklora& s, int zeile, const PresetDef& record) {
+using plattform::LaufzeitFehler;
+
+std::string Seitenaufbau::LimitStr(const double& Zahl) {
+    Trap trap("LimitStr");
+    std::string ergebnis;
+    trap([&] {
+        if (!std::isfinite(Zahl))
+            throw LaufzeitFehler::klassisch(plattform::fehler::Ueberlauf, "Zyklora");
+        // Halves away from zero, as the number pattern "0.000" rounds.
+        const double gerundet = std::round(Zahl * 1000.0) / 1000.0;
+        if (!std::isfinite(gerundet))
+            throw LaufzeitFehler::klassisch(plattform::fehler::Ueberlauf, "Zyklora");
+        char puffer[400];
+        auto [ende, fehler] =
+            std::to_chars(puffer, puffer + sizeof puffer, gerundet, std::chars_format::fixed, 3);
+        if (fehler != std::errc())
+            throw LaufzeitFehler::klassisch(plattform::fehler::Ueberlauf, "Zyklora");
+        std::string s(puffer, ende);
+        if (s == "-0.000") s = "0.000";
+        for (char& c : s)
+            if (c == ',') c = '.';
+        ergebnis = s;
+    });
+    return ergebnis;
+}
+
+void Seitenaufbau::Uebernehmen(const Sitzung& sitzung, Zeilendefinitionen& zeilen, int zeile,
+                               const PresetDef& record) {
     Trap trap("UserControl_Show");
     const std::size_t z = static_cast<std::size_t>(zeile);
     PresetDef d = record;
     // Hours: the limits stay within what the machine's milliseconds can hold.
-    if (zeile >= 1 && zeile <= 16 && s.ZeilenFormat[z] == 3)
+    if (sitzung.Format(zeile) == 3)
         for (double* wert : {&d.Min, &d.Max, &d.abs_min, &d.abs_max})
             if (trap.test([&] { return *wert > MaxStunden; })) trap([&] { *wert = MaxStunden; });
-    s.ZeilenDef[z] = d;
-    s.ZeilenDefGebaut[z] = d;
+    zeilen.ZeilenDef[z] = d;
+    zeilen.ZeilenDefGebaut[z] = d;
 }
 
-void Seitenaufbau::Grenzen(Zyklora& s, int zeile) {
+void Seitenaufbau::Grenzen(const Sitzung& sitzung, const Zeilendefinitionen& zeilen,
+                           Seitenkinder& k, int zeile) {
     Trap trap("UserControl_Show");
     const std::size_t z = static_cast<std::size_t>(zeile);
+    const Zeile* art = Zeilentabelle::finde(zeile);
     plattform::VWSVarIn* feld = nullptr;
-    trap([&] { feld = &Zyklora::kind(s.Sollwert, zeile); });
-    if (feld == nullptr) return;
+    trap([&] { feld = &Seitenkinder::kind(k.Sollwert, zeile); });
+    if (feld == nullptr || art == nullptr) return;
     // Limits only where they are known: a field without them takes nothing.
-    const bool bekannt = s.ZeilenDef[z].grenzenBekannt();
-    trap([&] { feld->setUntereGrenze(bekannt ? s.LimitStr(s.ZeilenDef[z].Min) : ""); });
-    trap([&] { feld->setObereGrenze(bekannt ? s.LimitStr(s.ZeilenDef[z].Max) : ""); });
+    const PresetDef& d = zeilen.ZeilenDef[z];
+    const bool bekannt = d.grenzenBekannt();
+    trap([&] { feld->setUntereGrenze(bekannt ? LimitStr(d.Min) : ""); });
+    trap([&] { feld->setObereGrenze(bekannt ? LimitStr(d.Max) : ""); });
     // What the machine's element holds, in the field's raw unit, and the decimals it keeps.
     using plattform::Presetregeln;
     Presetregeln::Bereich bereich = Presetregeln::ZeitMs;  // also the DD counters' 32 bits
-    int16_t stellen = 3;
-    if (zeile <= 16) {
-        const int16_t format = s.ZeilenFormat[z];
+    if (art->art == Zeilenart::Zeit) {
+        const int16_t format = sitzung.Format(zeile);
         const double teiler = format == 2 ? 60000.0 : format == 3 ? 3600000.0 : 1.0;
         bereich = {bereich.unten / teiler, bereich.oben / teiler};
-    } else {
-        stellen = 0;
-        if (zeile >= 21 && zeile <= 28)
-            bereich =
-                s.ZeilenDef[z].bekannt(PresetDef::Feld::abs_min) && s.ZeilenDef[z].abs_min >= 0
-                    ? Presetregeln::Zaehlerwort
-                    : Presetregeln::ZaehlerwortMitVorzeichen;
+    } else if (art->art == Zeilenart::Zaehler) {
+        bereich = d.bekannt(PresetDef::Feld::abs_min) && d.abs_min >= 0
+                      ? Presetregeln::Zaehlerwort
+                      : Presetregeln::ZaehlerwortMitVorzeichen;
     }
     trap([&] { feld->setWertebereich(std::pair{bereich.unten, bereich.oben}); });
-    trap([&] { feld->setNachkommastellen(stellen); });
+    trap([&] { feld->setNachkommastellen(art->nachkommastellen()); });
 }
 
-void Seitenaufbau::UserControl_Show(Zyklora& s) {
+void Seitenaufbau::DefinitionenLesen(const Sitzung& sitzung, Zeilendefinitionen& zeilen,
+                                     Seitenkinder& k) {
     Trap trap("UserControl_Show");
     int16_t Fundstelle = 0;
-
-    // Definitions, limits and the right rows in use. Every row starts from nothing: a row
-    // without a readable definition keeps none of an earlier build and takes no value.
-    trap([&] { s.AnzahlRechts = 0; });
-    trap([&] { s.DefinitionenGelesen = false; });
-    trap([&] { Fundstelle = INI_Datenbank_Einlesen(s.PresetDatenbank(), s.MaschinenBez, "alle"); });
-    trap([&] { s.DefinitionenGelesen = MService::DatenbankGelesen && Fundstelle > 0; });
-    for (int i = 1; i <= Zyklora::MaxZeile; ++i) {
+    trap([&] { zeilen.AnzahlRechts = 0; });
+    trap([&] { zeilen.DefinitionenGelesen = false; });
+    trap([&] {
+        Fundstelle =
+            INI_Datenbank_Einlesen(sitzung.PresetDatenbank(), sitzung.MaschinenBez, "alle");
+    });
+    trap([&] { zeilen.DefinitionenGelesen = MService::DatenbankGelesen && Fundstelle > 0; });
+    for (const Zeile& zeile : Zeilentabelle::alle()) {
+        if (!zeile.hatDatensatz()) continue;
+        const int i = zeile.nummer;
         Fundstelle = -1;
-        if (i >= 1 && i <= 16) {
-            trap([&] {
-                Fundstelle =
-                    INI_Daten_Lesen(s.MaschinenVariable("_zeiten>"), static_cast<int16_t>(i - 1));
-            });
-        } else if (i >= 21 && i <= 28) {
-            trap([&] {
-                Fundstelle =
-                    INI_Daten_Lesen(s.MaschinenVariable("_zaehler>"), static_cast<int16_t>(i - 21));
-            });
-            // A right row is in use when it has a record and a caption text; rows in use
-            // are counted, not located.
-            if (trap.test([&] {
-                    const std::string text =
-                        Zyklora::objekt(s.VWLanguage).text(s.TextSchluessel(i + 10));
-                    return Fundstelle > 0 && (text.empty() || text[0] != '@');
-                }))
-                trap([&] { ++s.AnzahlRechts; });
-        } else if (i == 31 || i == 33 || i == 35) {
-            trap([&] {
-                Fundstelle = INI_Daten_Lesen(
-                    s.MaschinenVariable("_ddzaehler_" + std::to_string(i - 30) + ">"), 0);
-            });
-        } else {
-            continue;
-        }
+        trap([&] {
+            Fundstelle = INI_Daten_Lesen(sitzung.MaschinenVariable(zeile.variable), zeile.offset());
+        });
+        // A counter row is in use when it has a record and a caption text; rows in use are
+        // counted, not located.
+        if (zeile.art == Zeilenart::Zaehler && trap.test([&] {
+                const std::string text =
+                    Seitenkinder::objekt(k.VWLanguage).text(sitzung.TextSchluessel(zeile.textNr()));
+                return Fundstelle > 0 && (text.empty() || text[0] != '@');
+            }))
+            trap([&] { ++zeilen.AnzahlRechts; });
         if (trap.test([&] { return Fundstelle > 0; }))
             trap([&] {
-                Uebernehmen(s, i, MService::PresetDefs.at(static_cast<std::size_t>(Fundstelle)));
+                Uebernehmen(sitzung, zeilen, i,
+                            MService::PresetDefs.at(static_cast<std::size_t>(Fundstelle)));
             });
         else
-            trap([&] { Uebernehmen(s, i, PresetDef{}); });
-        trap([&] { Grenzen(s, i); });
+            trap([&] { Uebernehmen(sitzung, zeilen, i, PresetDef{}); });
+        trap([&] { Grenzen(sitzung, zeilen, k, i); });
     }
+}
 
-    // Footer key configuration.
-    trap([&] { Fusszeilensteuerung::TastenLesen(s); });
-
-    // Row labels.
-    for (int i = 1; i <= Zyklora::MaxZeile; ++i) {
+void Seitenaufbau::Beschriftungen(const Sitzung& sitzung, Zeilendefinitionen& zeilen,
+                                  Seitenkinder& k) {
+    Trap trap("UserControl_Show");
+    for (const Zeile& zeile : Zeilentabelle::alle()) {
+        const int i = zeile.nummer;
         const std::size_t z = static_cast<std::size_t>(i);
-        if (i >= 1 && i <= 16) {
-            trap([&] {
-                Zyklora::kind(s.Beschriftung, i).setTextSchluessel(s.TextSchluessel(i + 10));
-            });
-            trap([&] {
-                const int16_t format = s.ZeilenFormat[z];
-                Zyklora::kind(s.Einheit, i)
-                    .setTextSchluessel(s.TextSchluessel(format == 3   ? 3
-                                                        : format == 2 ? 2
-                                                                      : 29));
-            });
-        } else if (i >= 21 && i <= 28) {
-            if (trap.test([&] { return i <= 20 + s.AnzahlRechts; })) {
-                trap([&] {
-                    Zyklora::kind(s.Beschriftung, i).setTextSchluessel(s.TextSchluessel(i + 10));
-                });
-            } else {
-                trap([&] { Zyklora::kind(s.Beschriftung, i).setTextSchluessel("-"); });
-                trap([&] {
-                    s.ZeilenDef[z].Pass = Sperrstufe;
-                    s.ZeilenDef[z].nurSeitenstufe = true;
-                });
-            }
-            trap([&] { Zyklora::kind(s.Einheit, i).setTextSchluessel(s.TextSchluessel(39)); });
-        } else if (i == 31 || i == 33 || i == 35) {
-            trap([&] {
-                Zyklora::kind(s.Beschriftung, i).setTextSchluessel(s.TextSchluessel(i + 10));
-            });
-            trap([&] { Zyklora::kind(s.Einheit, i).setTextSchluessel(s.TextSchluessel(49)); });
-        } else if (i == 32 || i == 34 || i == 36) {
-            trap([&] {
-                Zyklora::kind(s.DDBeschriftung, i).setTextSchluessel(s.TextSchluessel(i + 10));
-            });
-            trap([&] { Zyklora::kind(s.DDEinheit, i).setTextSchluessel(s.TextSchluessel(49)); });
+        const std::string beschriftung = sitzung.TextSchluessel(zeile.textNr());
+        const std::string einheit =
+            sitzung.TextSchluessel(zeile.einheitTextNr(sitzung.Format(i)));
+        if (zeile.art == Zeilenart::DDIstwert) {
+            trap([&] { Seitenkinder::kind(k.DDBeschriftung, i).setTextSchluessel(beschriftung); });
+            trap([&] { Seitenkinder::kind(k.DDEinheit, i).setTextSchluessel(einheit); });
+            continue;
         }
+        // Counter rows past those in use show no caption and no operator reaches them.
+        if (zeile.art != Zeilenart::Zaehler ||
+            trap.test([&] { return zeile.element < zeilen.AnzahlRechts; })) {
+            trap([&] { Seitenkinder::kind(k.Beschriftung, i).setTextSchluessel(beschriftung); });
+        } else {
+            trap([&] { Seitenkinder::kind(k.Beschriftung, i).setTextSchluessel("-"); });
+            trap([&] {
+                zeilen.ZeilenDef[z].Pass = Sperrstufe;
+                zeilen.ZeilenDef[z].nurSeitenstufe = true;
+            });
+        }
+        trap([&] { Seitenkinder::kind(k.Einheit, i).setTextSchluessel(einheit); });
     }
+}
 
-    // A page that takes no value says so where the operator looks.
+void Seitenaufbau::HinweisZeigen(const Zeilendefinitionen& zeilen, Seitenkinder& k) {
+    Trap trap("UserControl_Show");
     trap([&] {
-        Zyklora::objekt(s.Header).setHinweis(
-            s.DefinitionenGelesen
+        Seitenkinder::objekt(k.Header).setHinweis(
+            zeilen.DefinitionenGelesen
                 ? std::string()
-                : s.Meldungstext(Zyklora::DatenbankNichtGelesen,
-                                 "The preset definitions could not be read: no value "
-                                 "can be entered."));
+                : k.text(Meldungstext::DatenbankNichtGelesen,
+                         "The preset definitions could not be read: no value can be entered."));
     });
-
-    // Values and row display.
-    trap([&] { s.WerteLesen(); });
-    trap([&] { s.EingabeDarstellen(false); });
-
-    // Background, frame and separators; then the footer keys.
-    trap([&] { Hintergrund::Zeichnen(s); });
-    trap([&] { Fusszeilensteuerung::TastenZeigen(s); });
 }
 
 }  // namespace zyklora

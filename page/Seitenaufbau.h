@@ -1,25 +1,39 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/PresetDef.h"
+#include "page/Seitenkinder.h"
+#include "page/Sitzung.h"
+#include "page/Zeilendefinitionen.h"
 
 namespace zyklora {
 
-class Zyklora;
-
-/// The page build that runs every time the page is shown.
+/// The steps of the page build that runs every time the page is shown: definitions and limits
+/// from the database, row labels, the notice when no value can be entered.
 class Seitenaufbau {
   public:
-    /// Definitions and limits from the database, footer configuration, row labels, machine
-    /// values and row display, background and separators, footer keys.
-    static void UserControl_Show(Zyklora& seite);
+    /// Every row's definition and limits from the database, and the counter rows in use. Every
+    /// row starts from nothing: a row without a readable definition keeps none of an earlier
+    /// build and takes no value.
+    static void DefinitionenLesen(const Sitzung& sitzung, Zeilendefinitionen& zeilen,
+                                  Seitenkinder& kinder);
+    /// Captions and units of every row; a counter row not in use is captioned "-" and locked.
+    static void Beschriftungen(const Sitzung& sitzung, Zeilendefinitionen& zeilen,
+                               Seitenkinder& kinder);
+    /// A page that takes no value says so in the header.
+    static void HinweisZeigen(const Zeilendefinitionen& zeilen, Seitenkinder& kinder);
     /// Gives row `zeile`'s field the limits of its definition (none when they are unknown),
     /// the range of the machine's element and the decimals the row keeps.
-    static void Grenzen(Zyklora& seite, int zeile);
+    static void Grenzen(const Sitzung& sitzung, const Zeilendefinitionen& zeilen,
+                        Seitenkinder& kinder, int zeile);
     /// Makes `record` row `zeile`'s definition as built: an hours row's limits within what the
     /// machine's milliseconds hold. The record itself stays as the database holds it.
-    static void Uebernehmen(Zyklora& seite, int zeile, const PresetDef& record);
+    static void Uebernehmen(const Sitzung& sitzung, Zeilendefinitionen& zeilen, int zeile,
+                            const PresetDef& record);
+    /// `Zahl` with three decimals and a point, whatever the locale ("1.500", "-12.346").
+    static std::string LimitStr(const double& Zahl);
 
     /// Upper bound of the limits of a left row in hours (format 3).
     static constexpr double MaxStunden = 595;

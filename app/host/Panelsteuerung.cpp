@@ -5,12 +5,10 @@
 #include <QDir>
 #include <QInputDialog>
 #include <QMessageBox>
-#include <QRegularExpression>
 
 #include "app/host/Anmeldedialog.h"
 #include "app/host/PanelDienste.h"
 #include "app/host/PanelFenster.h"
-#include "platform/qt/QtFusszeile.h"
 #include "platform/qt/QtHeader.h"
 #include "platform/services/PanelEinstellungen.h"
 
@@ -19,8 +17,6 @@ namespace zyklora::host {
 namespace {
 
 const char* const Sprachen[] = {"de", "en", "ar"};
-// The text number the page gives keys 10 and 11 in their OK/ESC form.
-constexpr int EscTextNr = 10000;
 
 }  // namespace
 
@@ -61,10 +57,11 @@ bool Panelsteuerung::eventFilter(QObject* objekt, QEvent* ereignis) {
 
 void Panelsteuerung::verbinden() {
     if (fenster_.container() == nullptr) return;
-    if (auto* fuss = fenster_.container()->findChild<plattform::QtFusszeile*>())
-        // Queued: a key that re-creates the page must not delete the footer inside its own click.
-        connect(fuss, &plattform::QtFusszeile::tasteClick, this, &Panelsteuerung::taste,
-                Qt::QueuedConnection);
+    if (plattform::Seite* seite = fenster_.seite())
+        // Later: what re-creates the page must not delete it inside its own routine.
+        seite->beiHostaktion([this](plattform::Hostaktion aktion) {
+            QTimer::singleShot(0, this, [this, aktion] { ausfuehren(aktion); });
+        });
     if (auto* kopf = fenster_.container()->findChild<plattform::QtHeader*>())
         connect(
             kopf, &plattform::QtHeader::spracheGedrueckt, this,
@@ -79,24 +76,20 @@ void Panelsteuerung::verbinden() {
     kopfZeigen();
 }
 
-bool Panelsteuerung::istEscTaste(const QString& bild, int textNr) {
-    // The page gives key 11 the ESC picture and the OK/ESC text while entries are pending;
-    // either one means ESC, so that a key half switched never ends the panel.
-    const QString datei = bild.section(QRegularExpression("[\\\\/]"), -1);
-    return datei.compare("ESC.wmf", Qt::CaseInsensitive) == 0 || textNr == EscTextNr;
-}
-
-void Panelsteuerung::taste(int nummer, const QString& bild, int textNr) {
-    // Keys 4, 10 and 11 in their OK/ESC form are the page's; these are the panel's. What key
-    // 11 meant was fixed when it was pressed: the page has discarded the entries since.
-    if (nummer == 11 && istEscTaste(bild, textNr)) return;
-    wennSeiteFrei([this, nummer] {
-        if (nummer == 3)
-            anmeldenFragen();
-        else if (nummer == 9)
-            naechsteMaschine();
-        else if (nummer == 11)
-            beenden();
+void Panelsteuerung::ausfuehren(plattform::Hostaktion aktion) {
+    // The page decided what its key meant when it was pressed; the panel only carries it out.
+    wennSeiteFrei([this, aktion] {
+        switch (aktion) {
+            case plattform::Hostaktion::Anmelden:
+                anmeldenFragen();
+                break;
+            case plattform::Hostaktion::NaechsteMaschine:
+                naechsteMaschine();
+                break;
+            case plattform::Hostaktion::Beenden:
+                beenden();
+                break;
+        }
     });
 }
 
@@ -122,10 +115,7 @@ bool Panelsteuerung::darf(const char* was) {
 }
 
 bool Panelsteuerung::eingabenOffen() {
-    if (fenster_.seite() == nullptr) return false;
-    for (const auto& [name, wert] : fenster_.seite()->zustand())
-        if (name == "Geaendert" && wert.alsBoolean()) return true;
-    return false;
+    return fenster_.seite() != nullptr && fenster_.seite()->offeneEingaben();
 }
 
 bool Panelsteuerung::offenesVerwerfen(bool nachfragen) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/host/Benutzerdatei.h"
+#include "platform/Seite.h"
 #include "platform/Wert.h"
 
 namespace zyklora::host {
@@ -47,8 +48,6 @@ class Panelsteuerung : public QObject {
     Benutzerdatei& benutzerdatei() { return benutzerdatei_; }
     /// Milliseconds until the logout after inactivity; -1 when none is due.
     int abmeldenIn() const { return untaetig_.isActive() ? untaetig_.remainingTime() : -1; }
-    /// True for key 11 as the page shows it while entries are pending (ESC, not exit).
-    static bool istEscTaste(const QString& bild, int textNr);
 
     /// Asks the operator; answers yes without one.
     std::function<bool(const QString&)> fragen;
@@ -60,7 +59,8 @@ class Panelsteuerung : public QObject {
     bool eventFilter(QObject* objekt, QEvent* ereignis) override;
 
   private:
-    void taste(int nummer, const QString& bild, int textNr);
+    /// Carries out what the page asked for, once no page routine runs.
+    void ausfuehren(plattform::Hostaktion aktion);
     /// Runs `aktion` now, or once no page routine runs any more.
     void wennSeiteFrei(std::function<void()> aktion, bool aufgeschoben = false);
     bool seiteBeschaeftigt() const;

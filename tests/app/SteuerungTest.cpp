@@ -315,17 +315,6 @@ TEST_F(Steuerung, GehaltenesF11VerwirftNurUndBeendetNicht) {
     for (QShortcut* k : tasten) EXPECT_FALSE(k->autoRepeat()) << k->key().toString().toStdString();
 }
 
-TEST(Panelsteuerung, Taste11IstEscNachBildOderTextnummer) {
-    const std::tuple<const char*, int, bool> faelle[] = {
-        {"Standard\\ESC.wmf", 10000, true},      {"Standard\\esc.WMF", 1111, true},
-        {"Standard\\F_Exit_1280.gif", 10000, true}, {"Standard/ESC.wmf", 0, true},
-        {"Standard\\F_Exit_1280.gif", 1111, false}, {"", 0, false},
-        {"Standard\\NOESC.wmf", 1111, false},
-    };
-    for (const auto& [bild, textNr, esc] : faelle)
-        EXPECT_EQ(Panelsteuerung::istEscTaste(bild, textNr), esc) << bild << " " << textNr;
-}
-
 TEST_F(Steuerung, OffeneEingabenUeberstehenDieAbmeldungNachZeit) {
     neuStarten("[Panel]\nLogoutAfter=1\nMachines=2\n[Machines]\nDesignation1=X7\n"
                "Designation2=AB\n");

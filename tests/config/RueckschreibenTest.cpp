@@ -18,13 +18,13 @@ class Rueckschreiben : public Seitentest {
         tabelle.anlegen(zeilen);
         starten();
         // As the page build does: the machine's records into the rows.
-        INI_Datenbank_Einlesen(seite->PresetDatenbank(), seite->MaschinenBez, "alle");
-        for (int zeile = 1; zeile <= Zyklora::MaxZeile; ++zeile) {
-            auto schluessel = seite->Zeilenschluessel(zeile);
+        INI_Datenbank_Einlesen(seite->sitzung().PresetDatenbank(), seite->sitzung().MaschinenBez, "alle");
+        for (int zeile = 1; zeile <= Zeilentabelle::MaxZeile; ++zeile) {
+            auto schluessel = seite->sitzung().Zeilenschluessel(zeile);
             if (!schluessel) continue;
             int16_t position = INI_Daten_Lesen(schluessel->first, schluessel->second);
             if (position > 0)
-                seite->ZeilenDef[zeile] = MService::PresetDefs[static_cast<std::size_t>(position)];
+                Seitenzugang(*seite).zeilen().ZeilenDef[zeile] = MService::PresetDefs[static_cast<std::size_t>(position)];
         }
     }
     std::string zeile(const std::string& suffix, int offset) {
@@ -39,18 +39,18 @@ TEST_F(Rueckschreiben, NeueGrenzenLandenInIhrerZeileUndImFeld) {
     vorbereiten();
     const auto ab = tabelle.inhalt("machine_type = 'AB'");
     const std::string dd1 = zeile("_ddzaehler_1>", 0);
-    seite->ZeilenDef[5].Max = 42.5;
-    seite->ZeilenDef[33].Min = 7;
-    seite->ZeilenDef[33].Pass = 4;
+    Seitenzugang(*seite).zeilen().ZeilenDef[5].Max = 42.5;
+    Seitenzugang(*seite).zeilen().ZeilenDef[33].Min = 7;
+    Seitenzugang(*seite).zeilen().ZeilenDef[33].Pass = 4;
     seite->IniSchreiben();
     EXPECT_TRUE(berichte().empty());
     EXPECT_EQ(zeile("_zeiten>", 4), "5|'Ch1.X7_T_zeiten<.mX7_zeiten>'|'X7'|4|0.0|600.0|5.0|42.5|4");
     EXPECT_EQ(zeile("_ddzaehler_3>", 0),
               "26|'Ch1.X7_T_zeiten<.mX7_ddzaehler_3>'|'X7'|0|0.0|99999.0|7.0|5003.0|4");
     EXPECT_EQ(zeile("_ddzaehler_1>", 0), dd1);
-    EXPECT_EQ(seite->Sollwert[5]->obereGrenze(), "42.500");
-    EXPECT_EQ(seite->Sollwert[5]->untereGrenze(), "5.000");
-    EXPECT_EQ(seite->Sollwert[33]->untereGrenze(), "7.000");
+    EXPECT_EQ(seite->kinder().Sollwert[5]->obereGrenze(), "42.500");
+    EXPECT_EQ(seite->kinder().Sollwert[5]->untereGrenze(), "5.000");
+    EXPECT_EQ(seite->kinder().Sollwert[33]->untereGrenze(), "7.000");
     EXPECT_EQ(tabelle.inhalt("machine_type = 'AB'"), ab)
         << "the other machine's rows stay as they were";
 }
@@ -60,7 +60,7 @@ TEST_F(Rueckschreiben, EinGrenzenOkLaesstDieAenderungEinesAnderenProgrammsStehen
     // While the page is open, a database tool changes a row the operator does not touch.
     tabelle.sql("UPDATE PRESET_DEFS SET Max = 333, Pass = 5 WHERE id = 8");
     const std::string fremd = zeile("_zeiten>", 7);
-    seite->ZeilenDef[5].Max = 42.5;
+    Seitenzugang(*seite).zeilen().ZeilenDef[5].Max = 42.5;
     seite->IniSchreiben();
     EXPECT_TRUE(berichte().empty());
     EXPECT_EQ(zeile("_zeiten>", 7), fremd);
@@ -72,27 +72,27 @@ TEST_F(Rueckschreiben, DieSeitenstufeEinerGesperrtenZeileErreichtDieDatenbankNic
     vorbereiten();
     const std::string vorher = zeile("_zaehler>", 4);
     // The page build locks an unused right row with level 10.
-    seite->ZeilenDef[25].Pass = 10;
-    seite->ZeilenDef[25].nurSeitenstufe = true;
-    seite->ZeilenDef[25].Max = 999;
+    Seitenzugang(*seite).zeilen().ZeilenDef[25].Pass = 10;
+    Seitenzugang(*seite).zeilen().ZeilenDef[25].nurSeitenstufe = true;
+    Seitenzugang(*seite).zeilen().ZeilenDef[25].Max = 999;
     seite->IniSchreiben();
     EXPECT_EQ(zeile("_zaehler>", 4),
               "21|'Ch1.X7_T_zeiten<.mX7_zaehler>'|'X7'|4|0.0|32767.0|0.0|999.0|0");
     EXPECT_NE(vorher, zeile("_zaehler>", 4));
-    EXPECT_EQ(seite->ZeilenDef[25].Pass, 10) << "the page keeps its lock";
+    EXPECT_EQ(seite->zeilen().ZeilenDef[25].Pass, 10) << "the page keeps its lock";
 }
 
 TEST_F(Rueckschreiben, OhneDatensaetzeBleibenDieFelderOhneGrenzen) {
     vorbereiten("CurrentMachine=3\nMachines=3");  // machine 3, "M3", has no records
-    ASSERT_EQ(seite->MaschinenBez, "M3");
+    ASSERT_EQ(seite->sitzung().MaschinenBez, "M3");
     ASSERT_EQ(MService::PresetDefAnzahl, 0);
     const auto vorher = tabelle.inhalt();
-    seite->ZeilenDef[7].Min = 1.25;
-    seite->ZeilenDef[7].Max = 2.5;
+    Seitenzugang(*seite).zeilen().ZeilenDef[7].Min = 1.25;
+    Seitenzugang(*seite).zeilen().ZeilenDef[7].Max = 2.5;
     seite->IniSchreiben();
     EXPECT_EQ(tabelle.inhalt(), vorher);
-    EXPECT_EQ(seite->Sollwert[7]->untereGrenze(), "") << "nothing of the row is known";
-    EXPECT_EQ(seite->Sollwert[7]->obereGrenze(), "");
+    EXPECT_EQ(seite->kinder().Sollwert[7]->untereGrenze(), "") << "nothing of the row is known";
+    EXPECT_EQ(seite->kinder().Sollwert[7]->obereGrenze(), "");
     EXPECT_TRUE(berichte().empty());
 }
 
@@ -101,19 +101,19 @@ TEST_F(Rueckschreiben, EineAbgewieseneAenderungLaesstDieGrenzenDerDatei) {
     // Another program lowers the limits of row 5 and removes row 6 while the page is open.
     tabelle.sql("UPDATE PRESET_DEFS SET Min = 6, Max = 60 WHERE id = 5");
     tabelle.sql("DELETE FROM PRESET_DEFS WHERE id = 6");
-    seite->ZeilenDef[5].Max = 100;
-    seite->ZeilenDef[6].Max = 100;
+    Seitenzugang(*seite).zeilen().ZeilenDef[5].Max = 100;
+    Seitenzugang(*seite).zeilen().ZeilenDef[6].Max = 100;
     seite->IniSchreiben();
     EXPECT_EQ(berichte(), (std::vector<std::string>{"INI_Datenbank_Schreiben:3197",
                                                     "INI_Datenbank_Schreiben:3021"}));
     EXPECT_EQ(zeile("_zeiten>", 4), "5|'Ch1.X7_T_zeiten<.mX7_zeiten>'|'X7'|4|0.0|600.0|6.0|60.0|4");
     // The row enforces what the file holds now, not the limits read before.
-    EXPECT_EQ(seite->Sollwert[5]->obereGrenze(), "60.000");
-    EXPECT_EQ(seite->Sollwert[5]->untereGrenze(), "6.000");
-    EXPECT_DOUBLE_EQ(seite->ZeilenDef[5].Max, 60);
+    EXPECT_EQ(seite->kinder().Sollwert[5]->obereGrenze(), "60.000");
+    EXPECT_EQ(seite->kinder().Sollwert[5]->untereGrenze(), "6.000");
+    EXPECT_DOUBLE_EQ(seite->zeilen().ZeilenDef[5].Max, 60);
     // A row whose record is gone knows no limits.
-    EXPECT_EQ(seite->Sollwert[6]->obereGrenze(), "");
-    EXPECT_FALSE(seite->ZeilenDef[6].grenzenBekannt());
+    EXPECT_EQ(seite->kinder().Sollwert[6]->obereGrenze(), "");
+    EXPECT_FALSE(seite->zeilen().ZeilenDef[6].grenzenBekannt());
 }
 
 TEST_F(Rueckschreiben, LimitStrSchreibtDreiStellenMitPunkt) {

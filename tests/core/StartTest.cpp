@@ -5,7 +5,7 @@
 
 #include "core/Dienste.h"
 #include "core/Fehlerbericht.h"
-#include "core/Seitenentwurf.h"
+#include "page/Seitenentwurf.h"
 #include "core/Skalierung.h"
 #include "tests/fixtures/Seitenumgebung.h"
 
@@ -69,15 +69,15 @@ TEST_F(Start, SkaliertFaktorenSeiteUndSchriftenJeAufloesung) {
         EXPECT_FLOAT_EQ(MGlobal::FaktorY, f.faktorY);
         EXPECT_FLOAT_EQ(container->Width(), f.seiteBreite);
         EXPECT_FLOAT_EQ(container->Height(), f.seiteHoehe);
-        EXPECT_FLOAT_EQ(schrift(seite->Beschriftung[1]), f.beschriftung);
-        EXPECT_FLOAT_EQ(schrift(seite->Einheit[21]), f.beschriftung);
-        EXPECT_FLOAT_EQ(schrift(seite->DDBeschriftung[32]), f.beschriftung);
-        EXPECT_FLOAT_EQ(schrift(seite->Überschrift1), f.ueberschrift);
-        EXPECT_FLOAT_EQ(schrift(seite->Sollwert[1]), f.sollwert);
-        EXPECT_FLOAT_EQ(schrift(seite->Istwert[32]), f.sollwert);
-        EXPECT_EQ(seite->Beschriftung[1]->eigenschaft("FontClass").alsString(),
+        EXPECT_FLOAT_EQ(schrift(seite->kinder().Beschriftung[1]), f.beschriftung);
+        EXPECT_FLOAT_EQ(schrift(seite->kinder().Einheit[21]), f.beschriftung);
+        EXPECT_FLOAT_EQ(schrift(seite->kinder().DDBeschriftung[32]), f.beschriftung);
+        EXPECT_FLOAT_EQ(schrift(seite->kinder().Überschrift1), f.ueberschrift);
+        EXPECT_FLOAT_EQ(schrift(seite->kinder().Sollwert[1]), f.sollwert);
+        EXPECT_FLOAT_EQ(schrift(seite->kinder().Istwert[32]), f.sollwert);
+        EXPECT_EQ(seite->kinder().Beschriftung[1]->eigenschaft("FontClass").alsString(),
                   f.klasseBeschriftung);
-        EXPECT_EQ(seite->Überschrift2->eigenschaft("FontClass").alsString(), f.klasseUeberschrift);
+        EXPECT_EQ(seite->kinder().Überschrift2->eigenschaft("FontClass").alsString(), f.klasseUeberschrift);
         EXPECT_TRUE(berichte().empty());
     }
 }
@@ -85,13 +85,13 @@ TEST_F(Start, SkaliertFaktorenSeiteUndSchriftenJeAufloesung) {
 TEST_F(Start, Bei1024PunktenLiegenDieKinderAufGanzenPixeln) {
     panel.panelIni(1024);
     starten();
-    erwarteGeometrie(seite->Beschriftung[1], {120, 1875, 5415, 405});
+    erwarteGeometrie(seite->kinder().Beschriftung[1], {120, 1875, 5415, 405});
     // The footer is placed by the page itself, not snapped.
-    erwarteGeometrie(seite->Fußzeile, {0, 10305, 15360, 1215});
-    erwarteGeometrie(seite->Header, {0, 0, 15360, 1170});
+    erwarteGeometrie(seite->kinder().Fußzeile, {0, 10305, 15360, 1215});
+    erwarteGeometrie(seite->kinder().Header, {0, 0, 15360, 1170});
     // Row 32: slot 10, y = 9420; Istwert at Top y + 90 = 9510 -> 15 * Int(9510 * 0.75 / 15).
-    EXPECT_FLOAT_EQ(seite->Istwert[32]->Top(), 7125);
-    EXPECT_FLOAT_EQ(seite->Feld[2]->Left(), seite->Feld[1]->Left() + seite->Feld[1]->Width() - 30);
+    EXPECT_FLOAT_EQ(seite->kinder().Istwert[32]->Top(), 7125);
+    EXPECT_FLOAT_EQ(seite->kinder().Feld[2]->Left(), seite->kinder().Feld[1]->Left() + seite->kinder().Feld[1]->Width() - 30);
 }
 
 TEST_F(Start, Bei1280BewegtSichNurDerWaagrechteTeiler) {
@@ -101,31 +101,31 @@ TEST_F(Start, Bei1280BewegtSichNurDerWaagrechteTeiler) {
         const plattform::Entwurf& d = e.entwurf;
         const plattform::Steuerelement* s = nullptr;
         if (d.name == "Beschriftung")
-            s = seite->Beschriftung[d.index];
+            s = seite->kinder().Beschriftung[d.index];
         else if (d.name == "Sollwert")
-            s = seite->Sollwert[d.index];
+            s = seite->kinder().Sollwert[d.index];
         else if (d.name == "Einheit")
-            s = seite->Einheit[d.index];
+            s = seite->kinder().Einheit[d.index];
         else if (d.name == "Istwert")
-            s = seite->Istwert[d.index];
+            s = seite->kinder().Istwert[d.index];
         else if (d.name == "DDBeschriftung")
-            s = seite->DDBeschriftung[d.index];
+            s = seite->kinder().DDBeschriftung[d.index];
         else if (d.name == "DDEinheit")
-            s = seite->DDEinheit[d.index];
+            s = seite->kinder().DDEinheit[d.index];
         else if (d.name == "Feld")
-            s = seite->Feld[d.index];
+            s = seite->kinder().Feld[d.index];
         else if (d.name == "Header")
-            s = seite->Header;
+            s = seite->kinder().Header;
         else if (d.name == "Fußzeile")
-            s = seite->Fußzeile;
+            s = seite->kinder().Fußzeile;
         else if (d.name == "Überschrift1")
-            s = seite->Überschrift1;
+            s = seite->kinder().Überschrift1;
         else if (d.name == "Überschrift2")
-            s = seite->Überschrift2;
+            s = seite->kinder().Überschrift2;
         else if (d.name == "Eingabemaske")
-            s = seite->Eingabemaske;
+            s = seite->kinder().Eingabemaske;
         else if (d.name == "IniEingabe")
-            s = seite->IniEingabe;
+            s = seite->kinder().IniEingabe;
         ASSERT_NE(s, nullptr) << d.name;
         // The horizontal divider starts two pixels inside the vertical one: 9570 + 150 - 30.
         float left = d.name == "Feld" && d.index == 2 ? 9690 : d.left;
@@ -141,19 +141,19 @@ TEST_F(Start, LangzeitformateVerengenDasFeldUndVerschiebenDieEinheit) {
         "[Machine2]\nZykloraFormat1=3\n");
     starten();
     const std::array<int16_t, 17> erwartet = {0, 1, 1, 2, 1, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-    EXPECT_EQ(seite->ZeilenFormat, erwartet);
-    const Geometrie feld1 = geometrie(seite->Sollwert[2]), einheit1 = geometrie(seite->Einheit[2]);
+    EXPECT_EQ(seite->sitzung().ZeilenFormat, erwartet);
+    const Geometrie feld1 = geometrie(seite->kinder().Sollwert[2]), einheit1 = geometrie(seite->kinder().Einheit[2]);
     for (int zeile : {3, 5}) {
-        EXPECT_FLOAT_EQ(seite->Sollwert[zeile]->Width(), 945 * 0.8f) << zeile;
-        EXPECT_FLOAT_EQ(seite->Einheit[zeile]->Left(), einheit1.left - 825 * 0.8f) << zeile;
-        EXPECT_FLOAT_EQ(seite->Einheit[zeile]->Width(), einheit1.width + 825 * 0.8f) << zeile;
-        EXPECT_DOUBLE_EQ(seite->Sollwert[zeile]->anzeigeFaktor(), 1.0)
+        EXPECT_FLOAT_EQ(seite->kinder().Sollwert[zeile]->Width(), 945 * 0.8f) << zeile;
+        EXPECT_FLOAT_EQ(seite->kinder().Einheit[zeile]->Left(), einheit1.left - 825 * 0.8f) << zeile;
+        EXPECT_FLOAT_EQ(seite->kinder().Einheit[zeile]->Width(), einheit1.width + 825 * 0.8f) << zeile;
+        EXPECT_DOUBLE_EQ(seite->kinder().Sollwert[zeile]->anzeigeFaktor(), 1.0)
             << "the page converts long times itself";
     }
     for (int zeile : {7, 8}) {
-        EXPECT_FLOAT_EQ(seite->Sollwert[zeile]->Width(), feld1.width) << zeile;
-        EXPECT_FLOAT_EQ(seite->Einheit[zeile]->Left(), einheit1.left) << zeile;
-        EXPECT_DOUBLE_EQ(seite->Sollwert[zeile]->anzeigeFaktor(), 1000.0) << zeile;
+        EXPECT_FLOAT_EQ(seite->kinder().Sollwert[zeile]->Width(), feld1.width) << zeile;
+        EXPECT_FLOAT_EQ(seite->kinder().Einheit[zeile]->Left(), einheit1.left) << zeile;
+        EXPECT_DOUBLE_EQ(seite->kinder().Sollwert[zeile]->anzeigeFaktor(), 1000.0) << zeile;
     }
 }
 
@@ -173,14 +173,14 @@ TEST_F(Start, DasDritteDDPaarFolgtNurDemSchalterVonMaschineEins) {
         std::filesystem::remove(panel.pfad("Parameter/Program.ini"));
         if (inhalt) panel.schreiben("Parameter/Program.ini", inhalt);
         starten();
-        EXPECT_EQ(seite->Mit3DD, sichtbar);
+        EXPECT_EQ(seite->sitzung().Mit3DD, sichtbar);
         for (const plattform::Steuerelement* s :
              std::initializer_list<const plattform::Steuerelement*>{
-                 seite->Beschriftung[35], seite->DDBeschriftung[36], seite->Sollwert[35],
-                 seite->Istwert[36], seite->Einheit[35], seite->DDEinheit[36]})
+                 seite->kinder().Beschriftung[35], seite->kinder().DDBeschriftung[36], seite->kinder().Sollwert[35],
+                 seite->kinder().Istwert[36], seite->kinder().Einheit[35], seite->kinder().DDEinheit[36]})
             EXPECT_EQ(s->Visible(), sichtbar) << s->name();
-        for (int zeile : {31, 33}) EXPECT_TRUE(seite->Sollwert[zeile]->Visible());
-        EXPECT_TRUE(seite->Istwert[34]->Visible());
+        for (int zeile : {31, 33}) EXPECT_TRUE(seite->kinder().Sollwert[zeile]->Visible());
+        EXPECT_TRUE(seite->kinder().Istwert[34]->Visible());
         EXPECT_TRUE(plattform->protokoll().meldungen().empty())
             << "a missing entry is not reported";
     }
@@ -188,8 +188,8 @@ TEST_F(Start, DasDritteDDPaarFolgtNurDemSchalterVonMaschineEins) {
 
 TEST_F(Start, OhneProgrammIniHabenAlleZeilenFormatEins) {
     starten();
-    for (int i = 1; i <= 16; ++i) EXPECT_EQ(seite->ZeilenFormat[i], 1) << i;
-    EXPECT_FALSE(seite->Mit3DD);
+    for (int i = 1; i <= 16; ++i) EXPECT_EQ(seite->sitzung().ZeilenFormat[i], 1) << i;
+    EXPECT_FALSE(seite->sitzung().Mit3DD);
     EXPECT_TRUE(berichte().empty());
     EXPECT_TRUE(plattform->protokoll().meldungen().empty());
 }
@@ -197,30 +197,30 @@ TEST_F(Start, OhneProgrammIniHabenAlleZeilenFormatEins) {
 TEST_F(Start, DieBezeichnungBildetWaechterUndUeberschriften) {
     panel.panelIni(1280, "CurrentMachine=2\nStartLevel=3\nInputPermitted=false");
     starten();
-    EXPECT_EQ(seite->Maschine, 2);
-    EXPECT_EQ(seite->MaschinenBez, "AB");
-    EXPECT_EQ(seite->OCXName, "Zyklora");
-    EXPECT_EQ(seite->PasswortStufe, 3);
-    EXPECT_EQ(seite->EingabeErlaubt, 0);
-    EXPECT_EQ(seite->DDZahlEmpfang_2->variable(), "Ch1.AB_T_zeiten<.mAB_ddzaehler_2>");
-    EXPECT_EQ(seite->DDZahlEmpfang_4->variable(), "Ch1.AB_T_zeiten<.mAB_ddzaehler_4>");
-    EXPECT_EQ(seite->DDZahlEmpfang_6->variable(), "Ch1.AB_T_zeiten<.mAB_ddzaehler_6>");
-    EXPECT_EQ(seite->Überschrift1->textSchluessel(), "@Zyklora.AB.0");
-    EXPECT_EQ(seite->Überschrift2->textSchluessel(), "@Zyklora.AB.1");
+    EXPECT_EQ(seite->sitzung().Maschine, 2);
+    EXPECT_EQ(seite->sitzung().MaschinenBez, "AB");
+    EXPECT_EQ(seite->sitzung().OCXName, "Zyklora");
+    EXPECT_EQ(seite->sitzung().PasswortStufe, 3);
+    EXPECT_EQ(seite->sitzung().EingabeErlaubt, 0);
+    EXPECT_EQ(seite->kinder().DDZahlEmpfang[1]->variable(), "Ch1.AB_T_zeiten<.mAB_ddzaehler_2>");
+    EXPECT_EQ(seite->kinder().DDZahlEmpfang[2]->variable(), "Ch1.AB_T_zeiten<.mAB_ddzaehler_4>");
+    EXPECT_EQ(seite->kinder().DDZahlEmpfang[3]->variable(), "Ch1.AB_T_zeiten<.mAB_ddzaehler_6>");
+    EXPECT_EQ(seite->kinder().Überschrift1->textSchluessel(), "@Zyklora.AB.0");
+    EXPECT_EQ(seite->kinder().Überschrift2->textSchluessel(), "@Zyklora.AB.1");
     EXPECT_EQ(plattform->laufzeit().lesen("Ch-1.intern<.ocxname>"), Wert("Zyklora"));
-    EXPECT_FALSE(seite->Eingabemaske->Visible());
-    EXPECT_FALSE(seite->Eingabemaske->MaskeAktiv());
-    EXPECT_FALSE(seite->IniEingabe->Visible());
-    EXPECT_FALSE(seite->IniEingabe->IniAktiv());
-    EXPECT_EQ(seite->TastenFarbe[11], 0xC0C0C0);
+    EXPECT_FALSE(seite->kinder().Eingabemaske->Visible());
+    EXPECT_FALSE(seite->kinder().Eingabemaske->MaskeAktiv());
+    EXPECT_FALSE(seite->kinder().IniEingabe->Visible());
+    EXPECT_FALSE(seite->kinder().IniEingabe->IniAktiv());
+    EXPECT_EQ(seite->fusszeile().TastenFarbe[11], 0xC0C0C0);
 }
 
 TEST_F(Start, EineLeereBezeichnungWirdNichtAbgewiesen) {
     panel.schreiben("Parameter/Panel.ini", "[Panel]\nMachines=1\n[Machines]\nDesignation1=\n");
     starten();
-    EXPECT_EQ(seite->MaschinenBez, "");
-    EXPECT_EQ(seite->DDZahlEmpfang_2->variable(), "Ch1._T_zeiten<.m_ddzaehler_2>");
-    EXPECT_EQ(seite->Überschrift1->textSchluessel(), "@Zyklora..0");
+    EXPECT_EQ(seite->sitzung().MaschinenBez, "");
+    EXPECT_EQ(seite->kinder().DDZahlEmpfang[1]->variable(), "Ch1._T_zeiten<.m_ddzaehler_2>");
+    EXPECT_EQ(seite->kinder().Überschrift1->textSchluessel(), "@Zyklora..0");
 }
 
 TEST_F(Start, EinFehlgeschlagenerLesezugriffWirdGemeldetUndDerStartGehtWeiter) {
@@ -229,14 +229,14 @@ TEST_F(Start, EinFehlgeschlagenerLesezugriffWirdGemeldetUndDerStartGehtWeiter) {
     plattform->variablen().unbekannt = {"Ch-1.intern<.aktuelle_maschine>",
                                         "Ch-1.intern<.passwort>"};
     starten();
-    EXPECT_EQ(seite->Maschine, 0) << "the field keeps its start value";
-    EXPECT_EQ(seite->PasswortStufe, 0);
+    EXPECT_EQ(seite->sitzung().Maschine, 0) << "the field keeps its start value";
+    EXPECT_EQ(seite->sitzung().PasswortStufe, 0);
     // Machine 0 has no designation: its read fails too, and the designation stays empty.
-    EXPECT_EQ(seite->MaschinenBez, "");
+    EXPECT_EQ(seite->sitzung().MaschinenBez, "");
     EXPECT_EQ(berichte(),
               (std::vector<std::string>{"UserControl_Initialize:5", "UserControl_Initialize:5",
                                         "UserControl_Initialize:5"}));
-    EXPECT_FLOAT_EQ(seite->Beschriftung[1]->Left(), 120) << "scaling ran all the same";
+    EXPECT_FLOAT_EQ(seite->kinder().Beschriftung[1]->Left(), 120) << "scaling ran all the same";
     EXPECT_FLOAT_EQ(container->Width(), 15360);
 }
 
@@ -245,7 +245,7 @@ TEST_F(Start, EinWertDerNichtPasstBehaeltDenAltenWert) {
     int16_t status = 0;
     plattform->laufzeit().schreiben("Ch-1.intern<.aktuelle_maschine>", Wert("second"), status);
     starten();
-    EXPECT_EQ(seite->Maschine, 0);
+    EXPECT_EQ(seite->sitzung().Maschine, 0);
     ASSERT_FALSE(berichte().empty());
     EXPECT_EQ(berichte()[0], "UserControl_Initialize:13");
 }
@@ -255,8 +255,8 @@ TEST_F(Start, EinSteuerelementOhneSchriftWirdGemeldetUndTrotzdemPlatziert) {
     auto stoerbar = std::make_unique<StoerbarerContainer>();
     stoerbar->ohneSchrift = {"Beschriftung_1"};
     starten(std::move(stoerbar));
-    erwarteGeometrie(seite->Beschriftung[1], {120, 1875, 5415, 405});
-    EXPECT_FLOAT_EQ(schrift(seite->Sollwert[1]), 11) << "the next control is scaled normally";
+    erwarteGeometrie(seite->kinder().Beschriftung[1], {120, 1875, 5415, 405});
+    EXPECT_FLOAT_EQ(schrift(seite->kinder().Sollwert[1]), 11) << "the next control is scaled normally";
     // Reading the size, and reading it again to scale it, both fail.
     EXPECT_EQ(berichte(), (std::vector<std::string>{"PosObjekt:438", "PosObjekt:438"}));
 }
@@ -265,15 +265,15 @@ TEST_F(Start, RechtsNachLinksSpiegeltDieAusrichtungDerSprachlabels) {
     panel.panelIni(1280, "Language=ar");
     starten();
     EXPECT_TRUE(MGlobal::Arabisch);
-    EXPECT_EQ(seite->Beschriftung[1]->eigenschaft("Alignment").alsInteger(), 3);
-    EXPECT_EQ(seite->Überschrift1->eigenschaft("Alignment").alsInteger(), 5);
-    EXPECT_EQ(seite->DDEinheit[36]->eigenschaft("Alignment").alsInteger(), 3);
+    EXPECT_EQ(seite->kinder().Beschriftung[1]->eigenschaft("Alignment").alsInteger(), 3);
+    EXPECT_EQ(seite->kinder().Überschrift1->eigenschaft("Alignment").alsInteger(), 5);
+    EXPECT_EQ(seite->kinder().DDEinheit[36]->eigenschaft("Alignment").alsInteger(), 3);
 }
 
 TEST_F(Start, PosObjektSpiegeltNichtWennEsVerbotenIstUndAendertDieSchriftNurMitMinusEins) {
     panel.panelIni(1024, "Language=ar");
     starten();
-    plattform::VWSIndex* label = seite->Beschriftung[2];
+    plattform::VWSIndex* label = seite->kinder().Beschriftung[2];
     label->setzeEigenschaft("Alignment", Wert(int16_t{1}));
     label->setzeEigenschaft("Font.Size", Wert(18.0f));
     const float hoehe = label->Height();

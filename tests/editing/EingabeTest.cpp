@@ -26,28 +26,28 @@ TEST_F(Eingabe, TippenEingebenBestaetigenUndOkSchreibtDieMaschine) {
     zeigen();
     tap(5);
     ASSERT_TRUE(maske().isVisible());
-    EXPECT_TRUE(seite->Eingabemaske->MaskeAktiv());
+    EXPECT_TRUE(seite->kinder().Eingabemaske->MaskeAktiv());
     EXPECT_FLOAT_EQ(maske().Left(), 9600) << "over the other column";
-    EXPECT_FALSE(seite->Sollwert[1]->Enabled()) << "every field locked while the panel is open";
-    EXPECT_FALSE(seite->Fußzeile->tasteFreigabe(11));
+    EXPECT_FALSE(seite->kinder().Sollwert[1]->Enabled()) << "every field locked while the panel is open";
+    EXPECT_FALSE(seite->kinder().Fußzeile->tasteFreigabe(11));
     EXPECT_EQ(maske().findChild<QLabel*>("Bereich")->text(), "Allowed: from 5 to 104");
     tippen("7.5");
     QTest::mouseClick(maske().findChild<QToolButton*>("OK"), Qt::LeftButton);
     EXPECT_FALSE(maske().isVisible());
-    EXPECT_EQ(seite->Sollwert[5]->value(), Wert(7500.0)) << "stored in the field's raw unit";
-    EXPECT_EQ(seite->Sollwert[5]->ForeColor(), 0x008000) << "pending values are dark green";
-    EXPECT_TRUE(seite->Geaendert);
-    EXPECT_TRUE(seite->OkEscAktiv);
-    EXPECT_EQ(seite->Fußzeile->tasteBild(10), "Standard\\OK.wmf");
-    EXPECT_EQ(seite->Fußzeile->tasteTextNr(11), 10000);
+    EXPECT_EQ(seite->kinder().Sollwert[5]->value(), Wert(7500.0)) << "stored in the field's raw unit";
+    EXPECT_EQ(seite->kinder().Sollwert[5]->ForeColor(), 0x008000) << "pending values are dark green";
+    EXPECT_TRUE(seite->eingabe().Geaendert);
+    EXPECT_TRUE(seite->eingabe().OkEscAktiv);
+    EXPECT_EQ(seite->kinder().Fußzeile->tasteBild(10), "Standard\\OK.wmf");
+    EXPECT_EQ(seite->kinder().Fußzeile->tasteTextNr(11), 10000);
     EXPECT_EQ(maschine(Zeiten).element(4), Wert(int32_t{5000})) << "nothing written before OK";
 
     taste(Qt::Key_F10);
     EXPECT_EQ(maschine(Zeiten).element(4), Wert(int32_t{7500}));
     EXPECT_EQ(maschine("Ch1.X7_T_zeiten<.mX7_zeiten_aender>"), Wert(int16_t{1}));
-    EXPECT_FALSE(seite->Geaendert);
-    EXPECT_FALSE(seite->OkEscAktiv);
-    EXPECT_EQ(seite->Sollwert[5]->ForeColor(), 0x000000);
+    EXPECT_FALSE(seite->eingabe().Geaendert);
+    EXPECT_FALSE(seite->eingabe().OkEscAktiv);
+    EXPECT_EQ(seite->kinder().Sollwert[5]->ForeColor(), 0x000000);
     EXPECT_TRUE(berichte().empty());
 }
 
@@ -60,13 +60,13 @@ TEST_F(Eingabe, ZweiEingabenUndEscVerwerfenBeideMitEinemLesen) {
     EXPECT_FLOAT_EQ(maske().Left(), 5400) << "from the right column over the left one";
     tippen("9");
     QTest::keyClick(&maske(), Qt::Key_Enter);
-    EXPECT_EQ(seite->Sollwert[22]->value(), Wert(9.0));
+    EXPECT_EQ(seite->kinder().Sollwert[22]->value(), Wert(9.0));
     plattform->variablen().maschinenLesen = 0;
     taste(Qt::Key_F11);
     EXPECT_EQ(plattform->variablen().maschinenLesen, 5) << "one read of all values";
-    EXPECT_EQ(seite->Sollwert[1]->value(), Wert(int32_t{1000}));
-    EXPECT_EQ(seite->Sollwert[22]->value(), Wert(int16_t{2}));
-    EXPECT_FALSE(seite->Geaendert);
+    EXPECT_EQ(seite->kinder().Sollwert[1]->value(), Wert(int32_t{1000}));
+    EXPECT_EQ(seite->kinder().Sollwert[22]->value(), Wert(int16_t{2}));
+    EXPECT_FALSE(seite->eingabe().Geaendert);
     EXPECT_EQ(maschine(Zeiten).element(0), Wert(int32_t{1000}));
 }
 
@@ -80,22 +80,22 @@ TEST_F(Eingabe, EinWertAusserhalbDerGrenzenWirdAbgewiesen) {
     EXPECT_TRUE(maske().isVisible()) << "refused: the panel stays open";
     QTest::keyClick(&maske(), Qt::Key_Escape);
     EXPECT_FALSE(maske().isVisible());
-    EXPECT_EQ(seite->Sollwert[5]->value(), Wert(int32_t{5000}));
-    EXPECT_FALSE(seite->Geaendert);
-    EXPECT_TRUE(seite->Fußzeile->tasteFreigabe(10)) << "nothing pending: the footer as configured";
-    EXPECT_EQ(seite->Fußzeile->tasteBild(10), "Standard\\save.gif");
+    EXPECT_EQ(seite->kinder().Sollwert[5]->value(), Wert(int32_t{5000}));
+    EXPECT_FALSE(seite->eingabe().Geaendert);
+    EXPECT_TRUE(seite->kinder().Fußzeile->tasteFreigabe(10)) << "nothing pending: the footer as configured";
+    EXPECT_EQ(seite->kinder().Fußzeile->tasteBild(10), "Standard\\save.gif");
 }
 
 TEST_F(Eingabe, EinZweitesTippenBeiOffenemFeldAendertNichts) {
     zeigen();
     tap(5);
-    plattform::VWSVarIn* feld = seite->Sollwert[5];
+    plattform::VWSVarIn* feld = seite->kinder().Sollwert[5];
     seite->Sollwert_MouseDown(7);  // as forwarded from a caption
     seite->Beschriftung_MouseDown(7);
     tippen("6");
     QTest::keyClick(&maske(), Qt::Key_Return);
     EXPECT_EQ(feld->value(), Wert(6000.0));
-    EXPECT_EQ(seite->Sollwert[7]->value(), Wert(int32_t{7000}));
+    EXPECT_EQ(seite->kinder().Sollwert[7]->value(), Wert(int32_t{7000}));
 }
 
 TEST_F(Eingabe, OhneErlaubnisNurDieMeldung) {
@@ -112,8 +112,8 @@ TEST_F(Eingabe, OhneErlaubnisNurDieMeldung) {
 TEST_F(Eingabe, GrenzmodusSpeichertGrenzenInSekundenUndSperrtSofort) {
     zeigen();
     taste(Qt::Key_F4);
-    EXPECT_TRUE(seite->GrenzModus);
-    EXPECT_EQ(seite->Fußzeile->TasteHintergrundLesen(4), 0x00FF00);
+    EXPECT_TRUE(seite->eingabe().GrenzModus);
+    EXPECT_EQ(seite->kinder().Fußzeile->TasteHintergrundLesen(4), 0x00FF00);
     tap(5);
     ASSERT_TRUE(ini().isVisible());
     EXPECT_FLOAT_EQ(ini().Left(), 9600);
@@ -132,16 +132,16 @@ TEST_F(Eingabe, GrenzmodusSpeichertGrenzenInSekundenUndSperrtSofort) {
     QTest::mouseClick(ini().findChild<QToolButton*>("IniOK"), Qt::LeftButton);
     EXPECT_FALSE(ini().isVisible());
     EXPECT_EQ(tabelle.inhalt("id = 5")[0], "5|'" + Zeiten + "'|'X7'|4|0.0|600.0|0.75|0.9|4");
-    EXPECT_EQ(seite->Sollwert[5]->untereGrenze(), "0.750");
-    EXPECT_EQ(seite->Sollwert[5]->obereGrenze(), "0.900");
-    EXPECT_TRUE(seite->GrenzModus) << "the mode stays on";
+    EXPECT_EQ(seite->kinder().Sollwert[5]->untereGrenze(), "0.750");
+    EXPECT_EQ(seite->kinder().Sollwert[5]->obereGrenze(), "0.900");
+    EXPECT_TRUE(seite->eingabe().GrenzModus) << "the mode stays on";
 
     // The page takes what the panel confirms unchecked: a level above the operator's locks.
     tap(6);
-    seite->IniEingabe->setIniPass(6);
+    seite->kinder().IniEingabe->setIniPass(6);
     seite->IniEingabe_EingabeFertig();
-    EXPECT_FALSE(seite->Sollwert[6]->Enabled());
-    EXPECT_EQ(seite->Beschriftung[6]->textFarbe(), 0x808080);
+    EXPECT_FALSE(seite->kinder().Sollwert[6]->Enabled());
+    EXPECT_EQ(seite->kinder().Beschriftung[6]->textFarbe(), 0x808080);
 }
 
 TEST_F(Eingabe, DasGrenzpanelNimmtDenFokusZurueckUndAbbrechenGibtDieWerteZurueck) {
@@ -152,8 +152,8 @@ TEST_F(Eingabe, DasGrenzpanelNimmtDenFokusZurueckUndAbbrechenGibtDieWerteZurueck
     const double min = ini().IniMin(), max = ini().IniMax();
     ini().findChild<QLineEdit*>("Untere")->setText("17");
     QTest::mouseClick(ini().findChild<QToolButton*>("IniESC"), Qt::LeftButton);
-    EXPECT_DOUBLE_EQ(seite->ZeilenDef[22].Min, min);
-    EXPECT_DOUBLE_EQ(seite->ZeilenDef[22].Max, max);
+    EXPECT_DOUBLE_EQ(seite->zeilen().ZeilenDef[22].Min, min);
+    EXPECT_DOUBLE_EQ(seite->zeilen().ZeilenDef[22].Max, max);
     EXPECT_FALSE(ini().isVisible());
 }
 
@@ -167,13 +167,13 @@ struct Ladefall {
 TEST_F(Eingabe, DasGrenzpanelWirdJeZeilenartGeladen) {
     panel.schreiben("Parameter/Program.ini", "[Machine1]\nZykloraFormat6=2\n");
     zeigen();
-    seite->ZeilenDef[5].Min = seite->ZeilenDef[6].Min = 0.5;
-    seite->ZeilenDef[5].Max = seite->ZeilenDef[6].Max = 30;
+    Seitenzugang(*seite).zeilen().ZeilenDef[5].Min = Seitenzugang(*seite).zeilen().ZeilenDef[6].Min = 0.5;
+    Seitenzugang(*seite).zeilen().ZeilenDef[5].Max = Seitenzugang(*seite).zeilen().ZeilenDef[6].Max = 30;
     const Ladefall faelle[] = {
         {5, "format 1: milliseconds", 500, 30000, "param_l1"},
         {6, "format 2: as stored", 0.5, 30, "param_l1"},
-        {22, "counter", seite->ZeilenDef[22].Min, seite->ZeilenDef[22].Max, "param_w1"},
-        {33, "DD", seite->ZeilenDef[33].Min, seite->ZeilenDef[33].Max, "param_l1"},
+        {22, "counter", seite->zeilen().ZeilenDef[22].Min, seite->zeilen().ZeilenDef[22].Max, "param_w1"},
+        {33, "DD", seite->zeilen().ZeilenDef[33].Min, seite->zeilen().ZeilenDef[33].Max, "param_l1"},
     };
     taste(Qt::Key_F4);
     for (const Ladefall& f : faelle) {
@@ -184,7 +184,7 @@ TEST_F(Eingabe, DasGrenzpanelWirdJeZeilenartGeladen) {
         QJsonObject z;
         ini().zustandSchreiben(z);
         EXPECT_EQ(z["param1"].toString(), f.param1);
-        EXPECT_EQ(seite->AktZeile, f.zeile);
+        EXPECT_EQ(seite->eingabe().AktZeile, f.zeile);
         QTest::mouseClick(ini().findChild<QToolButton*>("IniESC"), Qt::LeftButton);
     }
 }
@@ -236,7 +236,7 @@ TEST_F(Eingabe, EinTippAufDieBeschriftungIstEinTippAufDenSollwert) {
     QTest::mouseClick(kind("Beschriftung_1"), Qt::LeftButton);
     EXPECT_TRUE(maske().isVisible()) << "row 1 is open at level 1";
     QTest::keyClick(&maske(), Qt::Key_Escape);
-    ASSERT_FALSE(seite->Sollwert[5]->Enabled()) << "row 5 needs level 4";
+    ASSERT_FALSE(seite->kinder().Sollwert[5]->Enabled()) << "row 5 needs level 4";
     QTest::mouseClick(kind("Einheit_5"), Qt::LeftButton);
     EXPECT_FALSE(maske().isVisible()) << "a locked row ignores its labels";
 }
@@ -244,17 +244,17 @@ TEST_F(Eingabe, EinTippAufDieBeschriftungIstEinTippAufDenSollwert) {
 TEST_F(Eingabe, Taste4NurAufStufe5UndOhneOffenes) {
     zeigen(1280, "StartLevel=4");
     seite->Fußzeile_TasteClick(4);
-    EXPECT_FALSE(seite->GrenzModus);
+    EXPECT_FALSE(seite->eingabe().GrenzModus);
     beenden();
     zeigen();
     tap(5);
     tippen("6");
     QTest::keyClick(&maske(), Qt::Key_Return);
     seite->Fußzeile_TasteClick(4);
-    EXPECT_FALSE(seite->GrenzModus) << "not while entries are pending";
-    seite->OkEscAktiv = false;
+    EXPECT_FALSE(seite->eingabe().GrenzModus) << "not while entries are pending";
+    Seitenzugang(*seite).eingabe().OkEscAktiv = false;
     seite->Fußzeile_TasteClick(11);
-    EXPECT_TRUE(seite->Geaendert) << "key 11 does nothing unless OK/ESC is armed";
+    EXPECT_TRUE(seite->eingabe().Geaendert) << "key 11 does nothing unless OK/ESC is armed";
 }
 
 TEST_F(Eingabe, DdWertWirdLiveGezeigt) {
@@ -262,11 +262,11 @@ TEST_F(Eingabe, DdWertWirdLiveGezeigt) {
     int16_t status = 0;
     plattform->laufzeit().schreiben("Ch1.X7_T_zeiten<.mX7_ddzaehler_2>", Wert(250), status);
     plattform->laufzeit().zustellen();
-    EXPECT_EQ(seite->Istwert[32]->caption(), "250");
+    EXPECT_EQ(seite->kinder().Istwert[32]->caption(), "250");
     seite->DDZahlEmpfang_6_Change(Wert(12.5));
-    EXPECT_EQ(seite->Istwert[36]->caption(), "12.5");
+    EXPECT_EQ(seite->kinder().Istwert[36]->caption(), "12.5");
     seite->DDZahlEmpfang_4_Change(Wert::null());
-    EXPECT_EQ(seite->Istwert[34]->caption(), "0000000")
+    EXPECT_EQ(seite->kinder().Istwert[34]->caption(), "0000000")
         << "Null has no text: the label keeps its own";
 }
 
@@ -274,7 +274,7 @@ TEST_F(Eingabe, ZaehlerUeber32767SiehtManNachDemLesenWieEingegeben) {
     zeigen();
     tabelle.sql("UPDATE PRESET_DEFS SET Max = 65535, abs_max = 65535 WHERE id = 18");
     seite->UserControl_Show();
-    ASSERT_EQ(seite->Sollwert[22]->obereGrenze(), "65535.000");
+    ASSERT_EQ(seite->kinder().Sollwert[22]->obereGrenze(), "65535.000");
     tap(22);
     tippen("40000");
     QTest::keyClick(&maske(), Qt::Key_Return);
@@ -282,7 +282,7 @@ TEST_F(Eingabe, ZaehlerUeber32767SiehtManNachDemLesenWieEingegeben) {
     EXPECT_EQ(maschine("Ch1.X7_T_zeiten<.mX7_zaehler>").element(1), Wert(int16_t{-25536}))
         << "the 16-bit word";
     seite->WerteLesen();
-    EXPECT_EQ(seite->Sollwert[22]->value(), Wert(int32_t{40000})) << "read back as entered";
+    EXPECT_EQ(seite->kinder().Sollwert[22]->value(), Wert(int32_t{40000})) << "read back as entered";
 }
 
 TEST_F(Eingabe, EinFehlgeschlagenesSchreibenBleibtOffenUndWirdGesagt) {
@@ -292,9 +292,9 @@ TEST_F(Eingabe, EinFehlgeschlagenesSchreibenBleibtOffenUndWirdGesagt) {
     QTest::keyClick(&maske(), Qt::Key_Return);
     plattform->variablen().schreibenVerweigert = {Zeiten};
     taste(Qt::Key_F10);
-    EXPECT_TRUE(seite->Geaendert) << "still pending";
-    EXPECT_TRUE(seite->OkEscAktiv);
-    EXPECT_EQ(seite->Fußzeile->tasteBild(10), "Standard\\OK.wmf");
+    EXPECT_TRUE(seite->eingabe().Geaendert) << "still pending";
+    EXPECT_TRUE(seite->eingabe().OkEscAktiv);
+    EXPECT_EQ(seite->kinder().Fußzeile->tasteBild(10), "Standard\\OK.wmf");
     EXPECT_NE(maschine("Ch1.X7_T_zeiten<.mX7_zeiten_aender>"), Wert(int16_t{1}))
         << "no change notice";
     ASSERT_FALSE(plattform->protokoll().meldungen().empty());
@@ -303,7 +303,7 @@ TEST_F(Eingabe, EinFehlgeschlagenesSchreibenBleibtOffenUndWirdGesagt) {
     plattform->variablen().schreibenVerweigert.clear();
     taste(Qt::Key_F10);
     EXPECT_EQ(maschine(Zeiten).element(4), Wert(int32_t{9000}));
-    EXPECT_FALSE(seite->Geaendert);
+    EXPECT_FALSE(seite->eingabe().Geaendert);
 }
 
 }  // namespace

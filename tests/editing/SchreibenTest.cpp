@@ -37,7 +37,7 @@ class Schreiben : public Bedienung {
     std::string freieTasten() {
         std::string s;
         for (int16_t t = 1; t <= 11; ++t)
-            if (seite->Fußzeile->tasteFreigabe(t)) s += (s.empty() ? "" : " ") + std::to_string(t);
+            if (seite->kinder().Fußzeile->tasteFreigabe(t)) s += (s.empty() ? "" : " ") + std::to_string(t);
         return s;
     }
     bool enthaelt(const std::string& text, const std::string& teil) {
@@ -78,9 +78,9 @@ TEST_F(Schreiben, OhneLesbareDatenbankNimmtKeineZeileEinenWertUndDieSeiteSagtEs)
         mitTabelle = false;
         f.anlegen(panel, tabelle);
         zeigen(1280, "StartLevel=0");
-        EXPECT_FALSE(seite->DefinitionenGelesen);
+        EXPECT_FALSE(seite->zeilen().DefinitionenGelesen);
         for (int zeile : {1, 16, 21, 31})
-            EXPECT_FALSE(seite->Sollwert[zeile]->Enabled()) << "row " << zeile;
+            EXPECT_FALSE(seite->kinder().Sollwert[zeile]->Enabled()) << "row " << zeile;
         EXPECT_EQ(hinweis(),
                   "The preset definitions could not be read: no value can be entered.");
         // Even a tap that reaches the page opens a keypad that takes nothing.
@@ -91,7 +91,7 @@ TEST_F(Schreiben, OhneLesbareDatenbankNimmtKeineZeileEinenWertUndDieSeiteSagtEs)
         EXPECT_EQ(meldungstext().toStdString(), plattform::Eingabemodell::KeineGrenzen);
         QTest::keyClick(&maske(), Qt::Key_Return);
         QTest::keyClick(&maske(), Qt::Key_Escape);
-        EXPECT_FALSE(seite->Geaendert);
+        EXPECT_FALSE(seite->eingabe().Geaendert);
         EXPECT_EQ(maschine(Zeiten).element(0), Wert(int32_t{1000}));
         beenden();
         std::filesystem::remove(panel.pfad("Zyklora/Zyklora.mdb"));
@@ -109,12 +109,12 @@ TEST_F(Schreiben, EineVonAnderenGesperrteDatenbankBeimStartSperrtDieSeite) {
     sqlite3_exec(sperre, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(sperre);
     MService::SperrWartezeitMs = 2000;
-    EXPECT_FALSE(seite->DefinitionenGelesen);
-    EXPECT_FALSE(seite->Sollwert[1]->Enabled());
+    EXPECT_FALSE(seite->zeilen().DefinitionenGelesen);
+    EXPECT_FALSE(seite->kinder().Sollwert[1]->Enabled());
     EXPECT_FALSE(hinweis().empty());
     seite->UserControl_Show();
-    EXPECT_TRUE(seite->DefinitionenGelesen) << "free again: the next build reads it";
-    EXPECT_TRUE(seite->Sollwert[1]->Enabled());
+    EXPECT_TRUE(seite->zeilen().DefinitionenGelesen) << "free again: the next build reads it";
+    EXPECT_TRUE(seite->kinder().Sollwert[1]->Enabled());
     EXPECT_EQ(hinweis(), "");
 }
 
@@ -126,17 +126,17 @@ TEST_F(Schreiben, EinUnlesbaresFeldSperrtSeineZeileUndDasGrenzpanelBleibtZu) {
     seite->UserControl_Show();
     for (int zeile : {2, 3, 21}) {
         SCOPED_TRACE(zeile);
-        EXPECT_FALSE(seite->Sollwert[zeile]->Enabled());
-        EXPECT_EQ(seite->Sollwert[zeile]->obereGrenze(), zeile == 3 ? "102.000" : "")
+        EXPECT_FALSE(seite->kinder().Sollwert[zeile]->Enabled());
+        EXPECT_EQ(seite->kinder().Sollwert[zeile]->obereGrenze(), zeile == 3 ? "102.000" : "")
             << "limits only where they are known";
     }
-    EXPECT_TRUE(seite->Sollwert[1]->Enabled()) << "the other rows stay open";
+    EXPECT_TRUE(seite->kinder().Sollwert[1]->Enabled()) << "the other rows stay open";
     taste(Qt::Key_F4);
     seite->Sollwert_MouseDown(2);
     EXPECT_FALSE(ini().isVisible()) << "no limits of another row are offered";
-    EXPECT_EQ(seite->AktZeile, 0);
+    EXPECT_EQ(seite->eingabe().AktZeile, 0);
     EXPECT_TRUE(enthaelt(letzteMeldung(), "no readable limits or level"));
-    EXPECT_TRUE(seite->Sollwert[1]->Enabled()) << "the rows are open again";
+    EXPECT_TRUE(seite->kinder().Sollwert[1]->Enabled()) << "the rows are open again";
     // A confirmation without a row changes nothing and is reported.
     const auto vorher = tabelle.inhalt();
     seite->IniEingabe_EingabeFertig();
@@ -152,16 +152,16 @@ TEST_F(Schreiben, NachEinemMaschinenwechselGiltKeineGrenzeDerVorigenMaschine) {
     }
     zeilen = beide;
     zeigen(1280, "StartLevel=5\nCurrentMachine=2");
-    ASSERT_EQ(seite->MaschinenBez, "AB");
-    EXPECT_EQ(seite->Sollwert[1]->obereGrenze(), "240.000");
+    ASSERT_EQ(seite->sitzung().MaschinenBez, "AB");
+    EXPECT_EQ(seite->kinder().Sollwert[1]->obereGrenze(), "240.000");
     tabelle.sql("UPDATE PRESET_DEFS SET Max = 'abc' WHERE machine_type = 'X7' AND id = 1");
     beenden();
     mitTabelle = false;
     zeigen(1280, "StartLevel=5\nCurrentMachine=1");
-    ASSERT_EQ(seite->MaschinenBez, "X7");
-    EXPECT_EQ(seite->Sollwert[1]->obereGrenze(), "") << "not AB's 240";
-    EXPECT_FALSE(seite->Sollwert[1]->Enabled());
-    EXPECT_EQ(seite->Sollwert[2]->obereGrenze(), "101.000") << "X7's own limits";
+    ASSERT_EQ(seite->sitzung().MaschinenBez, "X7");
+    EXPECT_EQ(seite->kinder().Sollwert[1]->obereGrenze(), "") << "not AB's 240";
+    EXPECT_FALSE(seite->kinder().Sollwert[1]->Enabled());
+    EXPECT_EQ(seite->kinder().Sollwert[2]->obereGrenze(), "101.000") << "X7's own limits";
 }
 
 // The limits panel with named failure modes: its active flag or its upper limit fails.
@@ -201,7 +201,7 @@ TEST_F(Schreiben, DasGrenzpanelOeffnetNurMitAllenGrenzenSeinerZeile) {
     container->show();
     seite->UserControl_Show();
     seite->Fußzeile_TasteClick(4);
-    ASSERT_TRUE(seite->GrenzModus);
+    ASSERT_TRUE(seite->eingabe().GrenzModus);
     seite->Sollwert_MouseDown(5);
     ASSERT_TRUE(stoerbar->isVisible());
     const double max5 = stoerbar->IniMax();
@@ -211,18 +211,18 @@ TEST_F(Schreiben, DasGrenzpanelOeffnetNurMitAllenGrenzenSeinerZeile) {
     seite->Sollwert_MouseDown(6);
     EXPECT_FALSE(stoerbar->isVisible()) << "row 5's upper limit is never offered for row 6";
     EXPECT_DOUBLE_EQ(stoerbar->IniMax(), max5);
-    EXPECT_EQ(seite->AktZeile, 0);
+    EXPECT_EQ(seite->eingabe().AktZeile, 0);
     EXPECT_TRUE(enthaelt(letzteMeldung(), "could not be loaded")) << letzteMeldung();
     EXPECT_EQ(berichte().back(), "Sollwert_MouseDown:438");
-    EXPECT_TRUE(seite->Sollwert[1]->Enabled()) << "the rows are open again";
+    EXPECT_TRUE(seite->kinder().Sollwert[1]->Enabled()) << "the rows are open again";
     stoerbar->maxFehlt = false;
 
     // Both panel flags are read before a tap is decided, also with the keypad open: the second
     // one's failure is told.
     seite->Fußzeile_TasteClick(4);
-    ASSERT_FALSE(seite->GrenzModus);
+    ASSERT_FALSE(seite->eingabe().GrenzModus);
     seite->Sollwert_MouseDown(5);
-    ASSERT_TRUE(seite->Eingabemaske->MaskeAktiv());
+    ASSERT_TRUE(seite->kinder().Eingabemaske->MaskeAktiv());
     const std::size_t vorher = berichte().size();
     stoerbar->aktivFehlt = true;
     seite->Sollwert_MouseDown(7);
@@ -256,7 +256,7 @@ TEST_F(Schreiben, EinEintragWirdGeprueftUndGeschriebenWieDieZeileIhnZeigt) {
         QTest::keyClick(&maske(), Qt::Key_Return);
         if (!f.ms) {
             QTest::keyClick(&maske(), Qt::Key_Escape);
-            EXPECT_FALSE(seite->Geaendert);
+            EXPECT_FALSE(seite->eingabe().Geaendert);
             continue;
         }
         taste(Qt::Key_F10);
@@ -297,7 +297,7 @@ TEST_F(Schreiben, EinZaehlerNimmtNurWasSeinWortHaelt) {
         QTest::keyClick(&maske(), Qt::Key_Return);
         taste(Qt::Key_F10);
         EXPECT_EQ(maschine(Zaehler).element(static_cast<std::size_t>(zeile - 21)), Wert(*f.wort));
-        EXPECT_EQ(seite->Sollwert[zeile]->value().alsLong(), *f.gezeigt);
+        EXPECT_EQ(seite->kinder().Sollwert[zeile]->value().alsLong(), *f.gezeigt);
     }
 
     // The limits panel keeps a counter's limits within the word as well.
@@ -311,8 +311,8 @@ TEST_F(Schreiben, EinZaehlerNimmtNurWasSeinWortHaelt) {
     EXPECT_NE(ini().findChild<QLabel*>("IniMeldung")->text().indexOf("what the machine holds"), -1);
     ini().findChild<QLineEdit*>("Obere")->setText("65535");
     EXPECT_TRUE(ini().bestaetigen()) << "the absolute minimum and level 5 are allowed";
-    EXPECT_EQ(seite->Sollwert[21]->obereGrenze(), "65535.000");
-    EXPECT_EQ(seite->ZeilenDef[21].Pass, 5);
+    EXPECT_EQ(seite->kinder().Sollwert[21]->obereGrenze(), "65535.000");
+    EXPECT_EQ(seite->zeilen().ZeilenDef[21].Pass, 5);
 }
 
 TEST_F(Schreiben, NachOkZeigtDieSeiteWasDieMaschineHaelt) {
@@ -327,13 +327,13 @@ TEST_F(Schreiben, NachOkZeigtDieSeiteWasDieMaschineHaelt) {
     eingeben(21, "900");
     eingeben(1, "2.5");
     taste(Qt::Key_F10);
-    EXPECT_EQ(seite->Sollwert[21]->value().alsLong(), 500) << "what the machine holds";
-    EXPECT_EQ(seite->Sollwert[21]->ForeColor(), 0x0000C0) << "marked";
-    EXPECT_EQ(seite->Sollwert[1]->value().alsLong(), 2500);
-    EXPECT_EQ(seite->Sollwert[1]->ForeColor(), 0x000000) << "held as entered";
+    EXPECT_EQ(seite->kinder().Sollwert[21]->value().alsLong(), 500) << "what the machine holds";
+    EXPECT_EQ(seite->kinder().Sollwert[21]->ForeColor(), 0x0000C0) << "marked";
+    EXPECT_EQ(seite->kinder().Sollwert[1]->value().alsLong(), 2500);
+    EXPECT_EQ(seite->kinder().Sollwert[1]->ForeColor(), 0x000000) << "held as entered";
     EXPECT_TRUE(enthaelt(letzteMeldung(), "other values than entered"));
     EXPECT_TRUE(enthaelt(letzteMeldung(), "Counter 31: 500"));
-    EXPECT_FALSE(seite->Geaendert);
+    EXPECT_FALSE(seite->eingabe().Geaendert);
 }
 
 TEST_F(Schreiben, ZweiPanelsAnEinerLinieBehaltenBeideAenderungen) {
@@ -357,7 +357,7 @@ TEST_F(Schreiben, ZweiPanelsAnEinerLinieBehaltenBeideAenderungen) {
     taste(Qt::Key_F10);
     EXPECT_EQ(maschine(Zeiten).element(0), Wert(int32_t{3000}));
     EXPECT_EQ(maschine(Zeiten).element(1), Wert(int32_t{7000})) << "the other panel's change";
-    EXPECT_EQ(seite->Sollwert[2]->value(), Wert(int32_t{7000})) << "shown after OK";
+    EXPECT_EQ(seite->kinder().Sollwert[2]->value(), Wert(int32_t{7000})) << "shown after OK";
 
     // A row both entered: the operator is asked, with both values and the entry.
     andereGibtEin(1, "Ziffer9");
@@ -373,8 +373,8 @@ TEST_F(Schreiben, ZweiPanelsAnEinerLinieBehaltenBeideAenderungen) {
     EXPECT_TRUE(enthaelt(letzteMeldung(), "3 read, 9 on the machine now, 4 entered"))
         << letzteMeldung();
     EXPECT_EQ(maschine(Zeiten).element(0), Wert(int32_t{9000})) << "not overwritten";
-    EXPECT_TRUE(seite->Geaendert) << "the entry stays pending";
-    EXPECT_TRUE(seite->OkEscAktiv);
+    EXPECT_TRUE(seite->eingabe().Geaendert) << "the entry stays pending";
+    EXPECT_TRUE(seite->eingabe().OkEscAktiv);
     meldungen->setAntwortOhneBediener(true);
     taste(Qt::Key_F10);
     EXPECT_EQ(maschine(Zeiten).element(0), Wert(int32_t{4000})) << "overwritten when agreed";
@@ -454,11 +454,11 @@ TEST_F(Schreiben, EinAbgewiesenerZaehlerLaesstDieMaschineWieSieWar) {
     EXPECT_EQ(maschine(Zeiten).element(0), Wert(int32_t{1000})) << "the times put back";
     EXPECT_EQ(panel.lesen("Parameter/Line.ini"), datei) << "the line's file as before";
     EXPECT_NE(maschine(Aenderung), Wert(int16_t{1})) << "no change notice";
-    EXPECT_TRUE(seite->Geaendert);
-    EXPECT_TRUE(seite->OkEscAktiv);
-    EXPECT_EQ(seite->Sollwert[1]->ForeColor(), 0x008000) << "the green marks stay";
-    EXPECT_EQ(seite->Sollwert[21]->ForeColor(), 0x008000);
-    EXPECT_EQ(seite->Sollwert[1]->value(), Wert(2500.0)) << "the entry stays";
+    EXPECT_TRUE(seite->eingabe().Geaendert);
+    EXPECT_TRUE(seite->eingabe().OkEscAktiv);
+    EXPECT_EQ(seite->kinder().Sollwert[1]->ForeColor(), 0x008000) << "the green marks stay";
+    EXPECT_EQ(seite->kinder().Sollwert[21]->ForeColor(), 0x008000);
+    EXPECT_EQ(seite->kinder().Sollwert[1]->value(), Wert(2500.0)) << "the entry stays";
     EXPECT_EQ(freieTasten(), tasten) << "only OK and ESC, as before OK";
     EXPECT_TRUE(enthaelt(letzteMeldung(), "could not be written"));
 
@@ -466,12 +466,12 @@ TEST_F(Schreiben, EinAbgewiesenerZaehlerLaesstDieMaschineWieSieWar) {
     plattform->variablen().nochSchreibbar[Zeiten] = 1;
     taste(Qt::Key_F10);
     EXPECT_TRUE(enthaelt(letzteMeldung(), "may hold part of the entries")) << letzteMeldung();
-    EXPECT_TRUE(seite->Geaendert);
+    EXPECT_TRUE(seite->eingabe().Geaendert);
     plattform->variablen().nochSchreibbar.clear();
     plattform->variablen().schreibenVerweigert.clear();
     taste(Qt::Key_F11);
-    EXPECT_FALSE(seite->Geaendert) << "ESC reads what the machine holds";
-    EXPECT_EQ(seite->Sollwert[1]->value(), maschine(Zeiten).element(0));
+    EXPECT_FALSE(seite->eingabe().Geaendert) << "ESC reads what the machine holds";
+    EXPECT_EQ(seite->kinder().Sollwert[1]->value(), maschine(Zeiten).element(0));
     eingeben(1, "2.5");
     eingeben(21, "9");
     taste(Qt::Key_F10);
@@ -495,8 +495,8 @@ TEST_F(Schreiben, NeueGrenzenDieDieDatenbankNichtNimmtGeltenNicht) {
     sqlite3_close(sperre);
     MService::SperrWartezeitMs = 2000;
     EXPECT_TRUE(enthaelt(letzteMeldung(), "could not be stored")) << letzteMeldung();
-    EXPECT_EQ(seite->Sollwert[22]->obereGrenze(), "1001.000") << "the database's limits hold";
-    EXPECT_DOUBLE_EQ(seite->ZeilenDef[22].Max, 1001);
+    EXPECT_EQ(seite->kinder().Sollwert[22]->obereGrenze(), "1001.000") << "the database's limits hold";
+    EXPECT_DOUBLE_EQ(seite->zeilen().ZeilenDef[22].Max, 1001);
     EXPECT_FALSE(ini().isVisible());
 }
 
@@ -519,7 +519,7 @@ TEST_F(Schreiben, EineSchreibgeschuetzteDatenbankBehaeltIhreGrenzenUndDerBediene
         ini().findChild<QLineEdit*>("Untere")->setText("5");
         ini().findChild<QLineEdit*>("Obere")->setText("20");
         const bool zu = ini().bestaetigen();
-        return std::string(zu ? "closed" : "open") + "|" + seite->Sollwert[22]->obereGrenze() +
+        return std::string(zu ? "closed" : "open") + "|" + seite->kinder().Sollwert[22]->obereGrenze() +
                "|" + letzteMeldung();
     });
     EXPECT_EQ(ergebnis.substr(0, ergebnis.find('|', 7) + 1), "closed|1001.000|")
@@ -540,10 +540,10 @@ TEST_F(Schreiben, EinAbbruchMittenImOkLaesstAllesAltOderAllesNeu) {
         if (kind == 0) {
             // Every OK writes one generation: time 1 = 100000 + g ms, counter 1 = g.
             for (int g = 1;; ++g) {
-                seite->Sollwert[1]->setValue(Wert(int32_t{100000 + g}));
-                seite->Sollwert[21]->setValue(Wert(int16_t(g % 30000)));
-                seite->Eingegeben[1] = seite->Eingegeben[21] = true;
-                seite->Geaendert = true;
+                seite->kinder().Sollwert[1]->setValue(Wert(int32_t{100000 + g}));
+                seite->kinder().Sollwert[21]->setValue(Wert(int16_t(g % 30000)));
+                Seitenzugang(*seite).eingabe().Eingegeben[1] = Seitenzugang(*seite).eingabe().Eingegeben[21] = true;
+                Seitenzugang(*seite).eingabe().Geaendert = true;
                 seite->Fußzeile_TasteClick(10);
             }
         }

@@ -24,11 +24,11 @@ class Werte : public Seitentest {
         starten();
     }
     Wert maschine(const std::string& name) { return plattform->laufzeit().lesen(name); }
-    void setzen(int zeile, Wert w) { seite->Sollwert[zeile]->setValue(std::move(w)); }
+    void setzen(int zeile, Wert w) { seite->kinder().Sollwert[zeile]->setValue(std::move(w)); }
     // A value the operator entered: OK writes it.
     void eingeben(int zeile, Wert w) {
         setzen(zeile, std::move(w));
-        seite->Eingegeben[static_cast<std::size_t>(zeile)] = true;
+        Seitenzugang(*seite).eingabe().Eingegeben[static_cast<std::size_t>(zeile)] = true;
     }
 };
 
@@ -36,11 +36,11 @@ TEST_F(Werte, LangzeitzeilenZeigenMinutenUndStundenUndKommenUnveraendertZurueck)
     vorbereiten();
     const Wert vorher = maschine(Zeiten);
     seite->WerteLesen();
-    EXPECT_EQ(seite->Sollwert[3]->value(), Wert(1.5)) << "90 000 ms in minutes";
-    EXPECT_EQ(seite->Sollwert[5]->value(), Wert(1.5)) << "5 400 000 ms in hours";
-    EXPECT_EQ(seite->Sollwert[1]->value(), Wert(int32_t{1500})) << "format 1: the element itself";
-    EXPECT_EQ(seite->Sollwert[21]->value(), Wert(int16_t{12}));
-    EXPECT_EQ(seite->Sollwert[35]->value(), Wert(int32_t{300}));
+    EXPECT_EQ(seite->kinder().Sollwert[3]->value(), Wert(1.5)) << "90 000 ms in minutes";
+    EXPECT_EQ(seite->kinder().Sollwert[5]->value(), Wert(1.5)) << "5 400 000 ms in hours";
+    EXPECT_EQ(seite->kinder().Sollwert[1]->value(), Wert(int32_t{1500})) << "format 1: the element itself";
+    EXPECT_EQ(seite->kinder().Sollwert[21]->value(), Wert(int16_t{12}));
+    EXPECT_EQ(seite->kinder().Sollwert[35]->value(), Wert(int32_t{300}));
     seite->WerteSchreiben();
     EXPECT_EQ(maschine(Zeiten), vorher) << "untouched rows go through the division and back";
     EXPECT_TRUE(berichte().empty());
@@ -95,28 +95,28 @@ TEST_F(Werte, OkLiestAllesSchreibtNurDasEingegebeneUndLiestEsZurueck) {
 
 TEST_F(Werte, DanachIstNichtsOffenUndDieTastenZehnUndElfSindNormal) {
     vorbereiten(1024);
-    seite->Tasten[10].Bild = "key10.gif";
+    Seitenzugang(*seite).fusszeile().Tasten[10].Bild = "key10.gif";
     const std::function<void()> methoden[] = {[&] { seite->WerteLesen(); },
                                               [&] { seite->WerteSchreiben(); }};
     for (const auto& methode : methoden) {
-        seite->Geaendert = true;
-        seite->Fußzeile->setTasteBild(10, "Standard\\OK.wmf");
-        seite->Fußzeile->setTasteTextNr(11, 10000);
+        Seitenzugang(*seite).eingabe().Geaendert = true;
+        seite->kinder().Fußzeile->setTasteBild(10, "Standard\\OK.wmf");
+        seite->kinder().Fußzeile->setTasteTextNr(11, 10000);
         methode();
-        EXPECT_FALSE(seite->Geaendert);
-        EXPECT_EQ(seite->Fußzeile->tasteBild(10), "key10.gif");
-        EXPECT_EQ(seite->Fußzeile->tasteTextNr(10), 1110);
-        EXPECT_EQ(seite->Fußzeile->tasteBild(11), "Standard\\F_Exit_1024.gif");
-        EXPECT_EQ(seite->Fußzeile->tasteTextNr(11), 1111);
-        EXPECT_TRUE(seite->Fußzeile->tasteFreigabe(11));
+        EXPECT_FALSE(seite->eingabe().Geaendert);
+        EXPECT_EQ(seite->kinder().Fußzeile->tasteBild(10), "key10.gif");
+        EXPECT_EQ(seite->kinder().Fußzeile->tasteTextNr(10), 1110);
+        EXPECT_EQ(seite->kinder().Fußzeile->tasteBild(11), "Standard\\F_Exit_1024.gif");
+        EXPECT_EQ(seite->kinder().Fußzeile->tasteTextNr(11), 1111);
+        EXPECT_TRUE(seite->kinder().Fußzeile->tasteFreigabe(11));
     }
 }
 
 TEST_F(Werte, DieDritteDDZeileNimmtAuchVerborgenTeil) {
     vorbereiten();
-    ASSERT_FALSE(seite->Mit3DD);
+    ASSERT_FALSE(seite->sitzung().Mit3DD);
     seite->WerteLesen();
-    EXPECT_EQ(seite->Sollwert[35]->value(), Wert(int32_t{300}));
+    EXPECT_EQ(seite->kinder().Sollwert[35]->value(), Wert(int32_t{300}));
     eingeben(35, Wert(int32_t{301}));
     seite->WerteSchreiben();
     EXPECT_EQ(maschine("Ch1.X7_T_zeiten<.mX7_ddzaehler_5>"), Wert(int32_t{301}));
@@ -129,8 +129,8 @@ TEST_F(Werte, NachEinemFehlgeschlagenenLesenWirdDieseVariableUebersprungen) {
     setzen(21, Wert(int16_t{99}));
     plattform->variablen().unbekannt = {Zeiten};
     seite->WerteLesen();
-    EXPECT_EQ(seite->Sollwert[1]->value(), Wert(int32_t{7777})) << "the row keeps its value";
-    EXPECT_EQ(seite->Sollwert[21]->value(), Wert(int16_t{12})) << "the other variables are read";
+    EXPECT_EQ(seite->kinder().Sollwert[1]->value(), Wert(int32_t{7777})) << "the row keeps its value";
+    EXPECT_EQ(seite->kinder().Sollwert[21]->value(), Wert(int16_t{12})) << "the other variables are read";
     EXPECT_EQ(berichte(), (std::vector<std::string>{"WerteLesen:5"}));
 
     eingeben(1, Wert(int32_t{7777}));
@@ -139,7 +139,7 @@ TEST_F(Werte, NachEinemFehlgeschlagenenLesenWirdDieseVariableUebersprungen) {
     EXPECT_FALSE(seite->WerteSchreiben());
     EXPECT_EQ(plattform->variablen().maschinenSchreiben, geschrieben)
         << "a variable that cannot be read first writes nothing at all";
-    EXPECT_TRUE(seite->Geaendert) << "the entries stay pending";
+    EXPECT_TRUE(seite->eingabe().Geaendert) << "the entries stay pending";
     plattform->variablen().unbekannt.clear();
     EXPECT_EQ(maschine(Zeiten).element(0), Wert(int32_t{1500}));
     EXPECT_EQ(maschine(Zaehler).element(0), Wert(int16_t{12}));

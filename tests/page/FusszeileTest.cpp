@@ -12,7 +12,7 @@ const char* const Konfiguration =
 
 class Fusszeile : public Seitentest {
   protected:
-    plattform::Fußzeile& fuss() { return *seite->Fußzeile; }
+    plattform::Fußzeile& fuss() { return *seite->kinder().Fußzeile; }
     void zeigen(const std::string& panelZeilen, const std::string& ini = Konfiguration) {
         panel.panelIni(1280, panelZeilen);
         panel.schreiben("Zyklora/Zyklora.ini", ini);
@@ -37,11 +37,11 @@ TEST_F(Fusszeile, KonfigurierteTastenBekommenBildUndFreigabe) {
     for (uint8_t i = 2; i <= 9; ++i) {
         EXPECT_EQ(fuss().tasteBild(i), "") << "no picture from the build for key " << int(i);
         if (i != 3) {
-            EXPECT_EQ(seite->Tasten[i].Bild, "Standard\\empty_1280.gif");
+            EXPECT_EQ(seite->fusszeile().Tasten[i].Bild, "Standard\\empty_1280.gif");
         }
     }
-    EXPECT_FALSE(seite->Tasten[2].Aktiv) << "TRUE followed by a blank is not TRUE";
-    EXPECT_EQ(seite->Tasten[3].Bild, "Standard\\pw3_1280.gif");
+    EXPECT_FALSE(seite->fusszeile().Tasten[2].Aktiv) << "TRUE followed by a blank is not TRUE";
+    EXPECT_EQ(seite->fusszeile().Tasten[3].Bild, "Standard\\pw3_1280.gif");
     for (uint8_t i = 1; i <= 10; ++i) EXPECT_EQ(fuss().tasteTextNr(i), 1100 + i);
 }
 
@@ -77,7 +77,7 @@ TEST_F(Fusszeile, OhneSeitenIniMeldetNurDieStufenbildSuche) {
     EXPECT_EQ(plattform->protokoll().meldungen().back(),
               "Section [Footer] or Entry 'F3' in file '" + panel.pfad("Zyklora/Zyklora.ini") +
                   "' not found");
-    EXPECT_EQ(seite->Tasten[3].Bild, "0_1280.gif");
+    EXPECT_EQ(seite->fusszeile().Tasten[3].Bild, "0_1280.gif");
 }
 
 TEST_F(Fusszeile, AusUndEinGibtDieFarbenZurueck) {
@@ -88,7 +88,7 @@ TEST_F(Fusszeile, AusUndEinGibtDieFarbenZurueck) {
     seite->FußzeileFreigabe(false);
     EXPECT_TRUE(freigegeben().empty());
     EXPECT_EQ(fuss().TasteHintergrundLesen(4), 0xC0C0C0);
-    EXPECT_EQ(seite->TastenFarbe[4], 0x00FF00);
+    EXPECT_EQ(seite->fusszeile().TastenFarbe[4], 0x00FF00);
     seite->FußzeileFreigabe(true);
     EXPECT_EQ(fuss().TasteHintergrundLesen(4), 0x00FF00);
     EXPECT_EQ(freigegeben(), (std::vector<int>{1, 2, 4, 9, 11}));

@@ -32,9 +32,9 @@ class Hintergrund : public Seitentest {
     }
     // The pixel row of the middle below setpoint row i, as the page computes it.
     int mitte(int i) {
-        const float unten = seite->Sollwert[i]->Top() + seite->Sollwert[i]->Height();
+        const float unten = seite->kinder().Sollwert[i]->Top() + seite->kinder().Sollwert[i]->Height();
         return static_cast<int>(
-            std::floor((unten + (seite->Sollwert[i + 1]->Top() - unten) / 2) / 15));
+            std::floor((unten + (seite->kinder().Sollwert[i + 1]->Top() - unten) / 2) / 15));
     }
 };
 
@@ -58,8 +58,8 @@ TEST_F(Hintergrund, DerRahmenBei1024LiegtAufSeinenPixeln) {
         EXPECT_EQ(pixel(1022, y), grau);
         EXPECT_EQ(pixel(1023, y), grau);
     }
-    EXPECT_EQ(seite->container().flaeche().DrawStyle(), 0) << "the pen is left solid";
-    EXPECT_FALSE(seite->container().flaeche().AutoRedraw());
+    EXPECT_EQ(seite->kinder().container.flaeche().DrawStyle(), 0) << "the pen is left solid";
+    EXPECT_FALSE(seite->kinder().container.flaeche().AutoRedraw());
 }
 
 TEST_F(Hintergrund, DieTrennlinienLiegenInDerMitteZwischenDenZeilen) {
@@ -91,9 +91,9 @@ TEST_F(Hintergrund, DieTrennlinienFolgenDerAufloesung) {
         const int breite = aufloesung / 2;
         for (int i : {1, 2, 15}) {
             const int zeile = mitte(i);
-            const float unten = (seite->Sollwert[i]->Top() + seite->Sollwert[i]->Height()) / 15;
+            const float unten = (seite->kinder().Sollwert[i]->Top() + seite->kinder().Sollwert[i]->Height()) / 15;
             EXPECT_GT(zeile, unten) << "below row " << i;
-            EXPECT_LT(zeile, seite->Sollwert[i + 1]->Top() / 15) << "above row " << i + 1;
+            EXPECT_LT(zeile, seite->kinder().Sollwert[i + 1]->Top() / 15) << "above row " << i + 1;
             EXPECT_GT(schwarz(zeile, 11, breite - 1), breite / 4) << "line at " << zeile;
             EXPECT_EQ(schwarz(zeile - 2, 11, breite - 1), 0) << "dotted on one pixel row";
         }
@@ -118,7 +118,7 @@ TEST_F(Hintergrund, MitHintergrundbildKeinRahmenAberTrennlinien) {
 TEST_F(Hintergrund, RahmenMitTextUndUeberlauf) {
     zeigen(1280);
     // Outside the build the host asks for a kept drawing itself.
-    seite->container().flaeche().setAutoRedraw(true);
+    seite->kinder().container.flaeche().setAutoRedraw(true);
     seite->Rahmen(Wert("150"), Wert("150"), Wert("1500"), 1500);
     EXPECT_EQ(pixel(50, 10), qRgb(255, 255, 255)) << "numbers given as text draw as numbers";
     EXPECT_EQ(pixel(50, 99), qRgb(128, 128, 128));

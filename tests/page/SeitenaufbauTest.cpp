@@ -55,13 +55,13 @@ TEST_F(Seitenaufbau, RechteZeilenWerdenGezaehltNichtGesucht) {
     }());
     panel.schreiben("Texte/de.txt", texte("X7", {31, 32, 34, 39}));
     zeigen();
-    EXPECT_EQ(seite->AnzahlRechts, 3);
-    EXPECT_EQ(seite->Beschriftung[23]->textSchluessel(), "@Zyklora.X7.33")
+    EXPECT_EQ(seite->zeilen().AnzahlRechts, 3);
+    EXPECT_EQ(seite->kinder().Beschriftung[23]->textSchluessel(), "@Zyklora.X7.33")
         << "the first three rows count as in use";
-    EXPECT_EQ(seite->Beschriftung[24]->textSchluessel(), "-");
-    EXPECT_EQ(seite->ZeilenDef[24].Pass, 10);
-    EXPECT_FALSE(seite->Sollwert[24]->Enabled());
-    EXPECT_EQ(seite->Einheit[24]->textSchluessel(), "@Zyklora.X7.39");
+    EXPECT_EQ(seite->kinder().Beschriftung[24]->textSchluessel(), "-");
+    EXPECT_EQ(seite->zeilen().ZeilenDef[24].Pass, 10);
+    EXPECT_FALSE(seite->kinder().Sollwert[24]->Enabled());
+    EXPECT_EQ(seite->kinder().Einheit[24]->textSchluessel(), "@Zyklora.X7.39");
 }
 
 TEST_F(Seitenaufbau, VierRechteZeilenMitTextUndDieUebrigenGesperrt) {
@@ -69,14 +69,14 @@ TEST_F(Seitenaufbau, VierRechteZeilenMitTextUndDieUebrigenGesperrt) {
     datenbank(4);
     panel.schreiben("Texte/de.txt", texte("X7", {31, 32, 33, 34, 35, 36, 37, 38}));
     zeigen();
-    EXPECT_EQ(seite->AnzahlRechts, 4);
+    EXPECT_EQ(seite->zeilen().AnzahlRechts, 4);
     for (int zeile = 25; zeile <= 28; ++zeile) {
-        EXPECT_EQ(seite->Beschriftung[zeile]->textSchluessel(), "-") << zeile;
-        EXPECT_EQ(seite->ZeilenDef[zeile].Pass, 10);
-        EXPECT_FALSE(seite->Sollwert[zeile]->Enabled()) << "locked even at level 5";
-        EXPECT_EQ(seite->Einheit[zeile]->textSchluessel(), "@Zyklora.X7.39");
+        EXPECT_EQ(seite->kinder().Beschriftung[zeile]->textSchluessel(), "-") << zeile;
+        EXPECT_EQ(seite->zeilen().ZeilenDef[zeile].Pass, 10);
+        EXPECT_FALSE(seite->kinder().Sollwert[zeile]->Enabled()) << "locked even at level 5";
+        EXPECT_EQ(seite->kinder().Einheit[zeile]->textSchluessel(), "@Zyklora.X7.39");
     }
-    EXPECT_EQ(seite->Beschriftung[24]->textSchluessel(), "@Zyklora.X7.34");
+    EXPECT_EQ(seite->kinder().Beschriftung[24]->textSchluessel(), "@Zyklora.X7.34");
 }
 
 TEST_F(Seitenaufbau, EineRechteZeileOhneTextZaehltNicht) {
@@ -84,7 +84,7 @@ TEST_F(Seitenaufbau, EineRechteZeileOhneTextZaehltNicht) {
     datenbank(2);
     panel.schreiben("Texte/de.txt", texte("X7", {32}));  // row 21 has no caption text
     zeigen();
-    EXPECT_EQ(seite->AnzahlRechts, 1);
+    EXPECT_EQ(seite->zeilen().AnzahlRechts, 1);
 }
 
 TEST_F(Seitenaufbau, StundenzeilenWerdenAuf595Begrenzt) {
@@ -102,20 +102,20 @@ TEST_F(Seitenaufbau, StundenzeilenWerdenAuf595Begrenzt) {
     ASSERT_GT(p3, 0);
     EXPECT_DOUBLE_EQ(MService::PresetDefs[static_cast<std::size_t>(p3)].Max, 600)
         << "the record keeps what the database holds";
-    EXPECT_DOUBLE_EQ(seite->ZeilenDef[3].abs_max, 595);
-    EXPECT_DOUBLE_EQ(seite->ZeilenDef[3].Max, 595);
-    EXPECT_EQ(seite->Sollwert[3]->obereGrenze(), "595.000");
-    EXPECT_DOUBLE_EQ(seite->ZeilenDef[4].Max, 595);
-    EXPECT_DOUBLE_EQ(seite->ZeilenDef[5].Max, 600) << "minutes are not limited";
-    EXPECT_EQ(seite->Einheit[3]->textSchluessel(), "@Zyklora.X7.3");
-    EXPECT_EQ(seite->Einheit[5]->textSchluessel(), "@Zyklora.X7.2");
-    EXPECT_EQ(seite->Einheit[6]->textSchluessel(), "@Zyklora.X7.29");
+    EXPECT_DOUBLE_EQ(seite->zeilen().ZeilenDef[3].abs_max, 595);
+    EXPECT_DOUBLE_EQ(seite->zeilen().ZeilenDef[3].Max, 595);
+    EXPECT_EQ(seite->kinder().Sollwert[3]->obereGrenze(), "595.000");
+    EXPECT_DOUBLE_EQ(seite->zeilen().ZeilenDef[4].Max, 595);
+    EXPECT_DOUBLE_EQ(seite->zeilen().ZeilenDef[5].Max, 600) << "minutes are not limited";
+    EXPECT_EQ(seite->kinder().Einheit[3]->textSchluessel(), "@Zyklora.X7.3");
+    EXPECT_EQ(seite->kinder().Einheit[5]->textSchluessel(), "@Zyklora.X7.2");
+    EXPECT_EQ(seite->kinder().Einheit[6]->textSchluessel(), "@Zyklora.X7.29");
     // New limits of another row leave the hours row's record as the database holds it.
-    seite->ZeilenDef[7].Max = 50;
+    Seitenzugang(*seite).zeilen().ZeilenDef[7].Max = 50;
     seite->IniSchreiben();
     EXPECT_EQ(tabelle.inhalt("id = 3")[0].substr(tabelle.inhalt("id = 3")[0].rfind("|1000.0|")),
               "|1000.0|3.0|600.0|2");
-    EXPECT_DOUBLE_EQ(seite->ZeilenDef[3].Max, 595) << "still within what the machine holds";
+    EXPECT_DOUBLE_EQ(seite->zeilen().ZeilenDef[3].Max, 595) << "still within what the machine holds";
     EXPECT_EQ(tabelle.inhalt("id = 7")[0].substr(tabelle.inhalt("id = 7")[0].rfind('|') - 4),
               "50.0|0");
 }
@@ -128,10 +128,10 @@ TEST_F(Seitenaufbau, ZweimalGezeigtGibtDieselbeSeite) {
     auto bild = [this] {
         std::vector<std::string> z;
         for (int i : {1, 5, 16, 21, 23, 24, 28, 31, 33, 35})
-            z.push_back(seite->Beschriftung[i]->textSchluessel() +
-                        seite->Sollwert[i]->untereGrenze() + seite->Sollwert[i]->obereGrenze() +
-                        std::to_string(seite->ZeilenDef[i].Pass));
-        z.push_back(std::to_string(seite->AnzahlRechts));
+            z.push_back(seite->kinder().Beschriftung[i]->textSchluessel() +
+                        seite->kinder().Sollwert[i]->untereGrenze() + seite->kinder().Sollwert[i]->obereGrenze() +
+                        std::to_string(seite->zeilen().ZeilenDef[i].Pass));
+        z.push_back(std::to_string(seite->zeilen().AnzahlRechts));
         return z;
     };
     const auto erstes = bild();
@@ -145,12 +145,12 @@ TEST_F(Seitenaufbau, EineLeereDatenbankSperrtJedeZeile) {
     tabelle.anlegen({});
     zeigen();
     for (int i : {1, 16, 31}) {
-        EXPECT_EQ(seite->Sollwert[i]->untereGrenze(), "") << "no limits known";
-        EXPECT_FALSE(seite->Sollwert[i]->Enabled()) << i;
+        EXPECT_EQ(seite->kinder().Sollwert[i]->untereGrenze(), "") << "no limits known";
+        EXPECT_FALSE(seite->kinder().Sollwert[i]->Enabled()) << i;
     }
     for (int i = 21; i <= 28; ++i) {
-        EXPECT_EQ(seite->Beschriftung[i]->textSchluessel(), "-");
-        EXPECT_FALSE(seite->Sollwert[i]->Enabled());
+        EXPECT_EQ(seite->kinder().Beschriftung[i]->textSchluessel(), "-");
+        EXPECT_FALSE(seite->kinder().Sollwert[i]->Enabled());
     }
 }
 
@@ -158,12 +158,12 @@ TEST_F(Seitenaufbau, SchluesselDerBezeichnungAB) {
     panel.panelIni(1280, "CurrentMachine=2");
     tabelle.anlegen(Presettabelle::maschine("AB"));
     zeigen();
-    EXPECT_EQ(seite->Beschriftung[5]->textSchluessel(), "@Zyklora.AB.15");
-    EXPECT_EQ(seite->Einheit[5]->textSchluessel(), "@Zyklora.AB.29");
-    EXPECT_EQ(seite->DDBeschriftung[34]->textSchluessel(), "@Zyklora.AB.44");
-    EXPECT_EQ(seite->DDEinheit[36]->textSchluessel(), "@Zyklora.AB.49");
-    EXPECT_EQ(seite->Beschriftung[35]->textSchluessel(), "@Zyklora.AB.45");
-    EXPECT_EQ(seite->Sollwert[33]->obereGrenze(), "5003.000");
+    EXPECT_EQ(seite->kinder().Beschriftung[5]->textSchluessel(), "@Zyklora.AB.15");
+    EXPECT_EQ(seite->kinder().Einheit[5]->textSchluessel(), "@Zyklora.AB.29");
+    EXPECT_EQ(seite->kinder().DDBeschriftung[34]->textSchluessel(), "@Zyklora.AB.44");
+    EXPECT_EQ(seite->kinder().DDEinheit[36]->textSchluessel(), "@Zyklora.AB.49");
+    EXPECT_EQ(seite->kinder().Beschriftung[35]->textSchluessel(), "@Zyklora.AB.45");
+    EXPECT_EQ(seite->kinder().Sollwert[33]->obereGrenze(), "5003.000");
 }
 
 struct Darstellungsfall {
@@ -187,20 +187,20 @@ TEST_F(Seitenaufbau, GesperrteZeilenGrauOffeneSchwarzGruenNurMitGruen) {
         {0, 5, false, false, false, 0x808080, PresetDef::Alle & ~32},
         {0, 5, false, false, false, 0x808080, PresetDef::Alle & ~4},
     };
-    seite->DefinitionenGelesen = true;
+    Seitenzugang(*seite).zeilen().DefinitionenGelesen = true;
     for (const Darstellungsfall& f : faelle) {
         SCOPED_TRACE(std::to_string(f.pass) + " at level " + std::to_string(f.stufe));
-        seite->PasswortStufe = f.stufe;
-        seite->ZeilenDef[22].Pass = f.pass;
-        seite->ZeilenDef[22].gelesen = f.gelesen;
-        seite->Sollwert[22]->setForeColor(f.gruen ? 0x008000 : 0x123456);
-        seite->DDBeschriftung[32]->setTextFarbe(0x00FF00);
+        Seitenzugang(*seite).sitzung().PasswortStufe = f.stufe;
+        Seitenzugang(*seite).zeilen().ZeilenDef[22].Pass = f.pass;
+        Seitenzugang(*seite).zeilen().ZeilenDef[22].gelesen = f.gelesen;
+        seite->kinder().Sollwert[22]->setForeColor(f.gruen ? 0x008000 : 0x123456);
+        seite->kinder().DDBeschriftung[32]->setTextFarbe(0x00FF00);
         seite->EingabeDarstellen(f.mitGruen);
-        EXPECT_EQ(seite->Sollwert[22]->Enabled(), f.offen);
-        EXPECT_EQ(seite->Sollwert[22]->ForeColor(), f.feldfarbe);
-        EXPECT_EQ(seite->Beschriftung[22]->textFarbe(), f.offen ? 0x000000 : 0x808080);
-        EXPECT_EQ(seite->Einheit[22]->textFarbe(), f.offen ? 0x000000 : 0x808080);
-        EXPECT_EQ(seite->DDBeschriftung[32]->textFarbe(), 0x00FF00)
+        EXPECT_EQ(seite->kinder().Sollwert[22]->Enabled(), f.offen);
+        EXPECT_EQ(seite->kinder().Sollwert[22]->ForeColor(), f.feldfarbe);
+        EXPECT_EQ(seite->kinder().Beschriftung[22]->textFarbe(), f.offen ? 0x000000 : 0x808080);
+        EXPECT_EQ(seite->kinder().Einheit[22]->textFarbe(), f.offen ? 0x000000 : 0x808080);
+        EXPECT_EQ(seite->kinder().DDBeschriftung[32]->textFarbe(), 0x00FF00)
             << "actual-value rows are not touched";
     }
 }
@@ -233,9 +233,9 @@ TEST_F(Seitenaufbau, ZahlenTexteHabenEinenPunktAuchBeiKommaGebietsschema) {
     EXPECT_EQ(seite->LimitStr(-12.3456), "-12.346");
     EXPECT_EQ(plattform::Wert(1.5).alsString(), "1.5");
     EXPECT_DOUBLE_EQ(plattform::Wert("2.25").alsDouble(), 2.25);
-    seite->Sollwert[3]->setAnzeigeSkalierung(0);
-    seite->Sollwert[3]->setValue(plattform::Wert(1.5));
-    EXPECT_EQ(dynamic_cast<QLabel*>(seite->Sollwert[3])->text(), "1.5");
+    seite->kinder().Sollwert[3]->setAnzeigeSkalierung(0);
+    seite->kinder().Sollwert[3]->setValue(plattform::Wert(1.5));
+    EXPECT_EQ(dynamic_cast<QLabel*>(seite->kinder().Sollwert[3])->text(), "1.5");
 
     QLocale::setDefault(QLocale::c());
     std::setlocale(LC_NUMERIC, cAlt.c_str());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/Entwurf.h"
@@ -24,13 +25,12 @@ enum class Kind {
 struct Entwurfselement {
     Kind art;
     plattform::Entwurf entwurf;
+    /// The row a receiver of a DD actual value serves; 0 for other children.
+    int16_t zeile = 0;
 };
 
 /// The page's designed layout at 1280 x 1024 pixels, 15 twips per pixel: its 102 children in the
 /// order they are created.
 const std::vector<Entwurfselement>& Seitenentwurf();
-
-/// Design slot of a row index (rows 1 … 16, 21 … 28, 31 … 36), -1 for an index without row.
-int Zeilenplatz(int zeile);
 
 }  // namespace zyklora

@@ -1,7 +1,7 @@
 #include <exception>
 #include <iostream>
 
-#include "core/Zyklora.h"
+#include "module/Zyklora.h"
 
 // The page module's one entry point: the host finds it by name after loading the module.
 extern "C" __attribute__((visibility("default"))) zyklora::plattform::Seite* zyklora_seite_erzeugen(

@@ -1,7 +1,8 @@
-#include "core/Seitenentwurf.h"
+#include "page/Seitenentwurf.h"
 
-#include <cstdio>
 #include <string>
+
+#include "core/Zeilentabelle.h"
 
 namespace zyklora {
 
@@ -25,19 +26,6 @@ plattform::Entwurf element(const char* name, int index, float left, float top, f
     e.schriftgroesse = schrift;
     e.text = text;
     return e;
-}
-
-std::string zweistellig(int n) {
-    char puffer[8];
-    std::snprintf(puffer, sizeof puffer, "%02d", n);
-    return puffer;
-}
-
-// The edit variable a row's setpoint field is bound to.
-std::string editVariable(int zeile) {
-    if (zeile <= 16) return "Ch-1.intern_v<.l1_" + zweistellig(zeile) + ">";
-    if (zeile <= 28) return "Ch-1.intern_v<.w1_" + zweistellig(zeile - 20) + ">";
-    return "Ch-1.intern_v<.l1_" + std::to_string(21 + (zeile - 31) / 2) + ">";
 }
 
 std::vector<Entwurfselement> erstellen() {
@@ -65,12 +53,11 @@ std::vector<Entwurfselement> erstellen() {
     dazu(Kind::Feld, feld2);
     dazu(Kind::Fusszeile, element("Fußzeile", -1, 0, 13740, 19200, 1620));
 
-    for (int zeile = 1; zeile <= 36; ++zeile) {
-        int platz = Zeilenplatz(zeile);
-        if (platz < 0) continue;
-        float y = ErsteZeile + Zeilenraster * static_cast<float>(platz);
-        bool links = zeile <= 16;
-        if (zeile >= 32 && zeile % 2 == 0) {
+    for (const Zeile& z : Zeilentabelle::alle()) {
+        const int zeile = z.nummer;
+        const float y = ErsteZeile + Zeilenraster * static_cast<float>(z.platz);
+        const bool links = z.links;
+        if (z.art == Zeilenart::DDIstwert) {
             dazu(Kind::VWSIndex, element("DDBeschriftung", zeile, 9765, y - 15, 6780, 540,
                                          SchriftText, "Beschriftung"));
             dazu(Kind::Label,
@@ -84,29 +71,24 @@ std::vector<Entwurfselement> erstellen() {
         plattform::Entwurf soll =
             links ? element("Sollwert", zeile, 6945, y, 1710, zeile == 1 ? 540 : 525, SchriftFeld)
                   : element("Sollwert", zeile, 16605, y, 1620, 540, SchriftFeld);
-        soll.variable = editVariable(zeile);
+        soll.variable = z.editVariable;
         // The time fields hold milliseconds and show seconds.
-        soll.anzeigeFaktor = links ? 1000.0 : 1.0;
+        soll.anzeigeFaktor = z.art == Zeilenart::Zeit ? 1000.0 : 1.0;
         dazu(Kind::VWSVarIn, soll);
         dazu(Kind::VWSIndex,
              element("Einheit", zeile, links ? 8715 : 18285, y - 15, 810, 540, SchriftText, "Ein"));
     }
 
-    dazu(Kind::VWSVarServer, element("DDZahlEmpfang_2", -1, 0, 0, 0, 0));
-    dazu(Kind::VWSVarServer, element("DDZahlEmpfang_4", -1, 0, 0, 0, 0));
-    dazu(Kind::VWSVarServer, element("DDZahlEmpfang_6", -1, 0, 0, 0, 0));
+    // The receivers of the DD actual values are named by the machine variable's number.
+    for (const Zeile* z : Zeilentabelle::zeilen(Zeilenart::DDIstwert)) {
+        const std::string name = "DDZahlEmpfang_" + std::to_string(z->nummer - 30);
+        liste.push_back({Kind::VWSVarServer, element(name.c_str(), -1, 0, 0, 0, 0), z->nummer});
+    }
     dazu(Kind::VWSLangSelect, element("VWLanguage", -1, 0, 0, 0, 0));
     return liste;
 }
 
 }  // namespace
-
-int Zeilenplatz(int zeile) {
-    if (zeile >= 1 && zeile <= 16) return zeile - 1;
-    if (zeile >= 21 && zeile <= 28) return zeile - 21;
-    if (zeile >= 31 && zeile <= 36) return zeile - 22;  // slot 8 of the right column stays empty
-    return -1;
-}
 
 const std::vector<Entwurfselement>& Seitenentwurf() {
     static const std::vector<Entwurfselement> entwurf = erstellen();

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "core/PresetDef.h"
+
+namespace zyklora {
+
+/// The footer keys as the page configured them, and their colours while the keys are off.
+struct Fusszeilenzustand {
+    /// Keys 1 … 10 as the page's INI file configures them.
+    std::array<TastenDef, 11> Tasten{};
+    /// Keys 1 … 11: the colour each gets back when the footer is switched on again.
+    std::array<int32_t, 12> TastenFarbe{};
+};
+
+}  // namespace zyklora

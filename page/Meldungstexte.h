@@ -1,0 +1,25 @@
+#pragma once
+
+namespace zyklora::Meldungstext {
+
+/// Language text keys of what the page tells the operator.
+/// Input is not permitted on this panel.
+inline constexpr const char* NichtErlaubt = "Standard.15000";
+/// Values could not be written to the machine.
+inline constexpr const char* NichtGeschrieben = "Standard.15001";
+/// Putting back what the machine held failed too.
+inline constexpr const char* TeilweiseGeschrieben = "Standard.15002";
+/// The preset database could not be read.
+inline constexpr const char* DatenbankNichtGelesen = "Standard.15003";
+/// The machine holds other values than entered.
+inline constexpr const char* AndersGeschrieben = "Standard.15004";
+/// Entries were changed on the machine meanwhile.
+inline constexpr const char* AufMaschineGeaendert = "Standard.15005";
+/// New limits were not stored.
+inline constexpr const char* GrenzenNichtGespeichert = "Standard.15006";
+/// A row whose definition cannot be read.
+inline constexpr const char* DefinitionUnbekannt = "Standard.15007";
+/// The limits panel could not be loaded with a row's limits.
+inline constexpr const char* GrenzenNichtGeladen = "Standard.15008";
+
+}  // namespace zyklora::Meldungstext
