@@ -51,6 +51,49 @@ TEST_F(Eingabe, TippenEingebenBestaetigenUndOkSchreibtDieMaschine) {
     EXPECT_TRUE(berichte().empty());
 }
 
+TEST_F(Eingabe, DieSeiteSagtDemHostWasIhreTastenBedeuten) {
+    using plattform::Hostaktion;
+    zeigen();
+    std::vector<Hostaktion> gemeldet;
+    seite->beiHostaktion([&](Hostaktion a) { gemeldet.push_back(a); });
+    struct Fall {
+        const char* was;
+        bool eingabe;  // an entry is pending before the key
+        int taste;
+        std::vector<Hostaktion> erwartet;
+    };
+    const Fall faelle[] = {
+        {"key 3 is the panel's log-in", false, 3, {Hostaktion::Anmelden}},
+        {"key 9 is the panel's next machine", false, 9, {Hostaktion::NaechsteMaschine}},
+        {"key 11 with nothing pending ends the panel", false, 11, {Hostaktion::Beenden}},
+        {"key 11 with an entry pending is ESC only", true, 11, {}},
+        {"OK writes and asks the host for nothing", true, 10, {}},
+        {"key 4 is the page's own", false, 4, {}},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.was);
+        gemeldet.clear();
+        if (f.eingabe) {
+            eingeben(1, "2.5");
+            EXPECT_TRUE(seite->offeneEingaben());
+            EXPECT_TRUE(seite->escBereit());
+        } else {
+            EXPECT_FALSE(seite->offeneEingaben());
+            EXPECT_FALSE(seite->escBereit());
+        }
+        // Keys 10 and 11 through the footer's hardware keys; 3 and 9 are not configured in this
+        // folder, so their press goes to the footer's handler directly.
+        if (f.taste >= 10)
+            taste(static_cast<Qt::Key>(Qt::Key_F1 + f.taste - 1));
+        else
+            seite->Fußzeile_TasteClick(static_cast<int16_t>(f.taste));
+        EXPECT_EQ(gemeldet, f.erwartet);
+        EXPECT_FALSE(seite->offeneEingaben()) << "written or discarded";
+        EXPECT_FALSE(seite->escBereit());
+    }
+    EXPECT_EQ(maschine(Zeiten).element(0), Wert(int32_t{2500})) << "only OK wrote";
+}
+
 TEST_F(Eingabe, ZweiEingabenUndEscVerwerfenBeideMitEinemLesen) {
     zeigen();
     tap(1);
