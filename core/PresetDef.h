@@ -45,10 +45,4 @@ struct PresetDef {
     bool grenzenBekannt() const { return (gelesen & Grenzen) == Grenzen; }
 };
 
-/// A footer key as the page's INI file configures it.
-struct TastenDef {
-    std::string Bild;
-    bool Aktiv = false;
-};
-
 }  // namespace zyklora

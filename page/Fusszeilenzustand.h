@@ -3,9 +3,15 @@
 #include <array>
 #include <cstdint>
 
-#include "core/PresetDef.h"
+#include <string>
 
 namespace zyklora {
+
+/// A footer key as the page's INI file configures it.
+struct TastenDef {
+    std::string Bild;
+    bool Aktiv = false;
+};
 
 /// The footer keys as the page configured them, and their colours while the keys are off.
 struct Fusszeilenzustand {
