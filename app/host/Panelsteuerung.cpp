@@ -48,6 +48,10 @@ Panelsteuerung::Panelsteuerung(PanelDienste& dienste, PanelFenster& fenster, boo
     uhr_.start(1000);
 }
 
+Panelsteuerung::~Panelsteuerung() {
+    if (plattform::Seite* seite = fenster_.seite()) seite->beiHostaktion(nullptr);
+}
+
 bool Panelsteuerung::eventFilter(QObject* objekt, QEvent* ereignis) {
     const QEvent::Type t = ereignis->type();
     if (t == QEvent::MouseButtonPress || t == QEvent::KeyPress || t == QEvent::TouchBegin)

@@ -25,6 +25,8 @@ class Panelsteuerung : public QObject {
   public:
     /// `interaktiv` false answers every question with yes (and logs it).
     Panelsteuerung(PanelDienste& dienste, PanelFenster& fenster, bool interaktiv);
+    /// The page, which may outlive the panel's control, no longer calls into it.
+    ~Panelsteuerung() override;
 
     /// Connects the footer and the header of the page now shown.
     void verbinden();
