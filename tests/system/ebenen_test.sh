@@ -27,34 +27,31 @@ probe() {  # probe <index of the layer compiled> <header>
   "$cxx" -std=c++20 -fPIC -fsyntax-only "${flags[@]}" "$arbeit/probe.cpp" >"$arbeit/aus.txt" 2>&1
 }
 
+# erwarte <index of the layer compiled> <header> <"ja" when it must compile>
+erwarte() {
+  if probe "$1" "$2"; then
+    if [ "$3" = ja ]; then bestanden=$((bestanden + 1)); return; fi
+    echo "FAIL: ${ordner[$1]} can include $2 of a layer it may not use"
+  elif [ "$3" = ja ]; then
+    echo "FAIL: ${ordner[$1]} cannot include $2:"; cat "$arbeit/aus.txt"
+  elif grep -q "$2: No such file or directory" "$arbeit/aus.txt"; then
+    bestanden=$((bestanden + 1)); return
+  else
+    echo "FAIL: ${ordner[$1]} including $2 failed for another reason:"; cat "$arbeit/aus.txt"
+  fi
+  fehler=$((fehler + 1))
+}
+
 for i in "${!ordner[@]}"; do
+  erwarte "$i" "${koepfe[$i]}" ja
   for j in "${!ordner[@]}"; do
     [ "$i" -eq "$j" ] && continue
     if [[ "${nutzt[$i]}" == *" ${ordner[$j]} "* ]]; then
-      if probe "$i" "${koepfe[$j]}"; then
-        bestanden=$((bestanden + 1))
-      else
-        echo "FAIL: ${ordner[$i]} cannot include the used layer's ${koepfe[$j]}:"; cat "$arbeit/aus.txt"
-        fehler=$((fehler + 1))
-      fi
+      erwarte "$i" "${koepfe[$j]}" ja
     else
-      if probe "$i" "${koepfe[$j]}"; then
-        echo "FAIL: ${ordner[$i]} can include ${koepfe[$j]} of a layer it may not use"
-        fehler=$((fehler + 1))
-      elif grep -q "${koepfe[$j]}: No such file or directory" "$arbeit/aus.txt"; then
-        bestanden=$((bestanden + 1))
-      else
-        echo "FAIL: ${ordner[$i]} including ${koepfe[$j]} failed for another reason:"; cat "$arbeit/aus.txt"
-        fehler=$((fehler + 1))
-      fi
+      erwarte "$i" "${koepfe[$j]}" nein
     fi
   done
-  if probe "$i" "${koepfe[$i]}"; then
-    bestanden=$((bestanden + 1))
-  else
-    echo "FAIL: ${ordner[$i]} cannot include its own ${koepfe[$i]}:"; cat "$arbeit/aus.txt"
-    fehler=$((fehler + 1))
-  fi
 done
 
 umwege=$(grep -rnE '^\s*#\s*include\s*"[^"]*\.\./' "$quellen"/{platform,core,config,page,editing,module,app,tools} \
