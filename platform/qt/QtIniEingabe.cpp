@@ -8,6 +8,7 @@
 #include <QToolButton>
 
 #include "platform/Eingabemodell.h"
+#include "platform/Farben.h"
 #include "platform/qt/QtZiffernblock.h"
 
 namespace zyklora::plattform {
@@ -46,7 +47,7 @@ QtIniEingabe::QtIniEingabe(const Entwurf& entwurf, float tppX, float tppY, QWidg
     meldung_->setObjectName("IniMeldung");
     meldung_->setWordWrap(true);
     QPalette rot = meldung_->palette();
-    rot.setColor(QPalette::WindowText, QColor(0xB0, 0, 0));
+    rot.setColor(QPalette::WindowText, alsQFarbe(farbe::Meldungsrot));
     meldung_->setPalette(rot);
     formular->addRow(absolut_);
     formular->addRow(meldung_);

@@ -16,9 +16,9 @@ QtVWSVarIn::QtVWSVarIn(const Entwurf& entwurf, float tppX, float tppY, QWidget* 
     setAutoFillBackground(true);
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QPalette p = palette();
-    p.setColor(QPalette::Window, Qt::white);
+    p.setColor(QPalette::Window, alsQFarbe(farbe::Weiss));
     setPalette(p);
-    setForeColor(0);
+    setForeColor(farbe::Schwarz);
     anzeigen();
 }
 
