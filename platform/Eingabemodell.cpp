@@ -76,15 +76,13 @@ bool Eingabemodell::negativErlaubt() const {
 }
 
 std::string Eingabemodell::zahl(double wert) {
-    char puffer[64];
-    auto [ende, fehler] =
-        std::to_chars(puffer, puffer + sizeof puffer, std::round(wert * 1000) / 1000,
-                      std::chars_format::fixed, 3);
-    (void)fehler;
-    std::string s(puffer, ende);
-    while (s.find('.') != std::string::npos && (s.back() == '0' || s.back() == '.')) s.pop_back();
-    if (s == "-0") s = "0";
-    return s;
+    std::optional<std::string> s = dreiStellen(wert);
+    // Beyond what three decimals can show (not finite, or too large to round): the number's
+    // own text.
+    if (!s) return std::isnan(wert) ? "nan" : zahlText(wert);
+    while (s->find('.') != std::string::npos && (s->back() == '0' || s->back() == '.'))
+        s->pop_back();
+    return *s;
 }
 
 std::string Eingabemodell::bereich() const {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 
 namespace zyklora::plattform {
 
@@ -32,6 +33,21 @@ std::string zahlText(double d) {
     char puffer[64];
     auto [ende, fehler] = std::to_chars(puffer, puffer + sizeof puffer, d);
     return fehler == std::errc() ? std::string(puffer, ende) : std::string("?");
+}
+
+std::optional<std::string> dreiStellen(double zahl) {
+    if (!std::isfinite(zahl)) return std::nullopt;
+    // Halves away from zero, as the number pattern "0.000" rounds; above 1.8e305 the product
+    // is no number any more.
+    const double gerundet = std::round(zahl * 1000.0) / 1000.0;
+    if (!std::isfinite(gerundet)) return std::nullopt;
+    char puffer[400];  // the largest double has 309 digits before the point
+    auto [ende, fehler] =
+        std::to_chars(puffer, puffer + sizeof puffer, gerundet, std::chars_format::fixed, 3);
+    if (fehler != std::errc()) return std::nullopt;
+    std::string s(puffer, ende);
+    if (s == "-0.000") s = "0.000";
+    return s;
 }
 
 }  // namespace zyklora::plattform

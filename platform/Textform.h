@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace zyklora::plattform {
@@ -14,5 +15,9 @@ std::string ohneRand(const std::string& s, const char* zeichen = " \t");
 bool gleichOhneGrossKlein(const std::string& a, const std::string& b);
 /// The shortest text of `d`, with a point, that reads back as the same number ("?" when none).
 std::string zahlText(double d);
+/// `zahl` with exactly three decimals and a point, whatever the locale: halves away from zero
+/// ("2.001" for 2.0005), "0.000" for -0.0004; nothing when the number or its rounding is not
+/// finite.
+std::optional<std::string> dreiStellen(double zahl);
 
 }  // namespace zyklora::plattform
