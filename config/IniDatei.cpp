@@ -1,6 +1,5 @@
 #include "config/IniDatei.h"
 
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 

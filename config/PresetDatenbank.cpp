@@ -1,7 +1,6 @@
 #include "config/PresetDatenbank.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <functional>

@@ -1,21 +1,32 @@
 #include "platform/Textform.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 
 namespace zyklora::plattform {
 
+namespace {
+
+// Not the C library's toupper and tolower: they follow the locale Qt takes from the
+// environment at start, and in a Turkish one "i" and "I" are no pair, in a Latin-1 one the
+// bytes of UTF-8 letters change.
+char grossBuchstabe(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+char kleinBuchstabe(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+}  // namespace
+
 std::string gross(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    std::transform(s.begin(), s.end(), s.begin(), grossBuchstabe);
     return s;
 }
 
 std::string klein(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(s.begin(), s.end(), s.begin(), kleinBuchstabe);
     return s;
 }
 
@@ -26,7 +37,8 @@ std::string ohneRand(const std::string& s, const char* zeichen) {
 }
 
 bool gleichOhneGrossKlein(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && klein(a) == klein(b);
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char x, char y) { return kleinBuchstabe(x) == kleinBuchstabe(y); });
 }
 
 std::string zahlText(double d) {

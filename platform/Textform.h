@@ -6,7 +6,8 @@
 namespace zyklora::plattform {
 
 /// ASCII case and blanks, as names in panel folders and INI files are compared: one place for
-/// the page, the platform and the tools.
+/// the page, the platform and the tools. Only A … Z and a … z change case, whatever the
+/// process's locale; every other byte stays as it is.
 std::string gross(std::string s);
 std::string klein(std::string s);
 /// `s` without the characters of `zeichen` at either end.

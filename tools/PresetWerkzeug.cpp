@@ -1,6 +1,5 @@
 #include "tools/PresetWerkzeug.h"
 
-#include <cctype>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -128,9 +127,7 @@ bool mitAutoincrement(SqliteDatenbank& db) {
     SqliteAnweisung a(db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = "
                           "'PRESET_DEFS' COLLATE NOCASE");
     if (!a.schritt() || a.typ(0) != SQLITE_TEXT) return false;
-    std::string sql = a.text(0);
-    for (char& c : sql) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return sql.find("AUTOINCREMENT") != std::string::npos;
+    return plattform::gross(a.text(0)).find("AUTOINCREMENT") != std::string::npos;
 }
 
 // The highest id ever given to a preset: what the table, SQLite's sequence and the kept mark
