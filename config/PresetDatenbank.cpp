@@ -160,8 +160,8 @@ PresetDef datensatz(const Zeile& z, Feldlesen&& feld) {
     return r;
 }
 
-// Runs a field's read without a report: for a look at a row whose problems the page reports
-// elsewhere.
+// Runs a field's read without a report: the write-back's look at a row reports only what stops
+// its change, in its own words; the next read reports every field it cannot read.
 void still(const std::function<void()>& lesen) {
     try {
         lesen();
@@ -190,8 +190,9 @@ const Spalte Spalten[] = {
      [](PresetDef& z, const PresetDef& q) { z.Pass = q.Pass; }, true},
 };
 
-// What the last read found, record by record: the write-back compares the page's records with
-// it to learn what the page changed, and the file with it to learn what others changed.
+// What the last read found, record by record, as a write-back since then left each record it
+// handled: the write-back compares the page's records with it to learn what the page changed,
+// and the file with it to learn what others changed.
 struct Stand {
     std::array<PresetDef, MService::PresetDefsMax + 1> datensaetze;
     int anzahl = 0;
@@ -232,7 +233,8 @@ std::string dateiOderFehler(const std::string& Datenbank) {
                          "'" + gesucht + "': no database file (the file is missing)", Quelle);
 }
 
-// A record the page changed, as the write-back finds it before it opens the file.
+// A record the page changed: what the write-back finds before it opens the file, and what it
+// learns of the record's row inside the transaction.
 struct Plan {
     int position = 0;
     const PresetDef* gelesen = nullptr;
@@ -442,7 +444,7 @@ bool INI_Datenbank_Schreiben(const std::string& Datenbank, const std::string& Va
     }
 
     // The row of a record as the file holds it now, its fields read without reports; nothing
-    // when it is gone or is another preset now.
+    // when the record has no row, or its row is gone or is another preset now.
     auto jetzt = [&](const PresetDef& g) -> std::optional<PresetDef> {
         std::optional<PresetDef> ergebnis;
         std::optional<int64_t> zeile = ausLocator(g.Bookmark);
@@ -570,7 +572,8 @@ bool INI_Datenbank_Schreiben(const std::string& Datenbank, const std::string& Va
             transaktion->bestaetigen();
             bestaetigt = true;
         });
-    // Rolled back: the file holds what it held, and no record the page changed is stored.
+    // Without the commit everything was rolled back: the file holds what it held, and no record
+    // the page changed is stored.
     allesAbschliessen(bestaetigt);
     return bestaetigt && alles;
 }
