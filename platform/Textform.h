@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace zyklora::plattform {
 
@@ -10,6 +11,8 @@ namespace zyklora::plattform {
 /// process's locale; every other byte stays as it is.
 std::string gross(std::string s);
 std::string klein(std::string s);
+/// The byte-order mark Windows editors start a UTF-8 file with: no part of the file's text.
+inline constexpr std::string_view Bytefolgemarke = "\xEF\xBB\xBF";
 /// `s` without the characters of `zeichen` at either end.
 std::string ohneRand(const std::string& s, const char* zeichen = " \t");
 /// True when `a` and `b` are equal without regard to ASCII letter case.

@@ -72,10 +72,10 @@ struct ZahlFall {
 
 TEST(Eingabemodell, ZahlSchreibtBisZuDreiStellenOhneNullenAmEnde) {
     const ZahlFall faelle[] = {
-        {1.5, "1.5"},        {120, "120"},          {-2.5, "-2.5"},      {0.1, "0.1"},
-        {1.5005, "1.501"},   {2.0005, "2.001"},     {1.0004, "1"},       {-0.0004, "0"},
-        {-0.0005, "-0.001"}, {1e6, "1000000"},      {1.8e305, "1.8e+305"},
-        {Unendlich, "inf"},  {-Unendlich, "-inf"},  {KeineZahl, "nan"},  {-KeineZahl, "nan"},
+        {1.5, "1.5"},         {120, "120"},       {-2.5, "-2.5"},        {0.1, "0.1"},
+        {1.5005, "1.501"},    {2.0005, "2.001"},  {1.0004, "1"},         {-0.0004, "0"},
+        {-0.0005, "-0.001"},  {1e6, "1000000"},   {1.8e305, "1.8e+305"}, {Unendlich, "inf"},
+        {-Unendlich, "-inf"}, {KeineZahl, "nan"}, {-KeineZahl, "nan"},
     };
     for (const ZahlFall& f : faelle) {
         SCOPED_TRACE(f.zahl);
@@ -119,7 +119,8 @@ TEST_F(TuerkischesGebietsschema, NurAsciiBuchstabenWechselnIhreGroesse) {
         {"Title", "TITLE", "title"},
         {"InputPermitted", "INPUTPERMITTED", "inputpermitted"},
         {"Standard\\F_Exit_1280.gif", "STANDARD\\F_EXIT_1280.GIF", "standard\\f_exit_1280.gif"},
-        {"\xC3\x84rger \xC4\xB0stanbul", "\xC3\x84RGER \xC4\xB0STANBUL", "\xC3\x84rger \xC4\xB0stanbul"},
+        {"\xC3\x84rger \xC4\xB0stanbul", "\xC3\x84RGER \xC4\xB0STANBUL",
+         "\xC3\x84rger \xC4\xB0stanbul"},
         {"", "", ""},
     };
     for (const FallFall& f : faelle) {
