@@ -26,7 +26,7 @@ using plattform::gross;
 namespace MService {
 std::array<PresetDef, PresetDefsMax + 1> PresetDefs;
 int16_t PresetDefAnzahl = 0;
-int SperrWartezeitMs = 2000;
+int SperrWartezeitMs = plattform::SqliteDatenbank::WarteMs;
 bool DatenbankGelesen = false;
 }  // namespace MService
 
@@ -79,14 +79,17 @@ class Zeile {
         const double d = zahl(name);
         if (d != std::trunc(d))
             throw falsch(plattform::fehler::TypenUnvertraeglich, name, "holds no whole number");
-        if (!(d >= -32768 && d <= 32767))
-            throw falsch(plattform::fehler::Ueberlauf, name, "is outside -32768 ... 32767");
+        using plattform::Presetregeln;
+        if (!(d >= Presetregeln::Wort.unten && d <= Presetregeln::Wort.oben))
+            throw falsch(plattform::fehler::Ueberlauf, name,
+                         "is outside " + Presetregeln::Wort.text());
         return static_cast<int16_t>(d);
     }
     int16_t stufe(const char* name) const {
         const int16_t s = ganzzahl16(name);
         if (s < 0 || s > plattform::Presetregeln::StufeMax)
-            throw falsch(plattform::fehler::Ueberlauf, name, "is outside the levels 0 ... 5");
+            throw falsch(plattform::fehler::Ueberlauf, name,
+                         "is outside " + plattform::Presetregeln::stufen());
         return s;
     }
     std::string text(const char* name) const {
@@ -105,7 +108,7 @@ class Zeile {
     int64_t zeile() const { return a_.ganzzahl(0); }
 
   private:
-    LaufzeitFehler falsch(int32_t nummer, const char* name, const char* was) const {
+    LaufzeitFehler falsch(int32_t nummer, const char* name, const std::string& was) const {
         return LaufzeitFehler(nummer,
                               LaufzeitFehler::beschreibungVon(nummer) + ": column " + name +
                                   " of row " + std::to_string(zeile()) + " " + was,

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/Presetregeln.h"
 #include "platform/Textform.h"
 
 namespace zyklora::plattform {
@@ -143,8 +144,9 @@ std::optional<std::string> Eingabemodell::grenzenPruefen(double min, double max,
     if (maschine && (min < maschine->first - Toleranz || max > maschine->second + Toleranz))
         return "The limits must lie within what the machine holds: " + zahl(maschine->first) +
                " to " + zahl(maschine->second) + ".";
-    if (stufe < 0 || stufe > 5)
-        return "The password level must be 0 to 5, not " + std::to_string(stufe) + ".";
+    if (stufe < 0 || stufe > Presetregeln::StufeMax)
+        return "The password level must be 0 to " + std::to_string(Presetregeln::StufeMax) +
+               ", not " + std::to_string(stufe) + ".";
     return std::nullopt;
 }
 

@@ -96,8 +96,10 @@ std::vector<std::string> pruefen(const CsvDatei::Zeile& z, Preset& p) {
         std::optional<int64_t> v = ganzzahl(t);
         if (!v)
             fehler.push_back(zeile + name + " '" + t + "' is not a whole number");
-        else if (*v < -32768 || *v > 32767)
-            fehler.push_back(zeile + name + " " + t + " is outside -32768 ... 32767");
+        else if (*v < plattform::Presetregeln::Wort.unten ||
+                 *v > plattform::Presetregeln::Wort.oben)
+            fehler.push_back(zeile + name + " " + t + " is outside " +
+                             plattform::Presetregeln::Wort.text());
         else
             ziel = *v;
     };
@@ -160,7 +162,7 @@ const std::vector<std::string>& PresetWerkzeug::Spalten() {
 
 PresetWerkzeug::Ergebnis PresetWerkzeug::anlegen(const std::string& datei) {
     try {
-        SqliteDatenbank db(datei, SqliteDatenbank::Modus::Anlegen, 2000);
+        SqliteDatenbank db(datei, SqliteDatenbank::Modus::Anlegen, SqliteDatenbank::WarteMs);
         db.ausfuehren(Schema);
         return {true, {"'" + datei + "': table PRESET_DEFS is ready"}};
     } catch (const plattform::LaufzeitFehler& f) {
@@ -211,7 +213,7 @@ PresetWerkzeug::Ergebnis PresetWerkzeug::importieren(const std::string& datei, s
     }
 
     try {
-        SqliteDatenbank db(datei, SqliteDatenbank::Modus::Anlegen, 2000);
+        SqliteDatenbank db(datei, SqliteDatenbank::Modus::Anlegen, SqliteDatenbank::WarteMs);
         db.ausfuehren(Schema);
         plattform::SqliteTransaktion transaktion(db);
         const bool eigeneMarke = !mitAutoincrement(db);
@@ -302,7 +304,7 @@ PresetWerkzeug::Ergebnis PresetWerkzeug::importieren(const std::string& datei, s
 
 PresetWerkzeug::Ergebnis PresetWerkzeug::exportieren(const std::string& datei, std::ostream& csv) {
     try {
-        SqliteDatenbank db(datei, SqliteDatenbank::Modus::Lesen, 2000);
+        SqliteDatenbank db(datei, SqliteDatenbank::Modus::Lesen, SqliteDatenbank::WarteMs);
         SqliteAnweisung a(
             db,
             "SELECT id, var_name, machine_type, offset_or_bitno, abs_min, abs_max, Min, Max, Pass "

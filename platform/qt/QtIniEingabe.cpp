@@ -9,6 +9,7 @@
 
 #include "platform/Eingabemodell.h"
 #include "platform/Farben.h"
+#include "platform/Presetregeln.h"
 #include "platform/qt/QtZiffernblock.h"
 
 namespace zyklora::plattform {
@@ -132,7 +133,8 @@ bool QtIniEingabe::bestaetigen() {
     else if (!o.gueltig)
         fehler = "Upper limit: " + o.meldung;
     else if (!stufeOk)
-        fehler = "The password level must be a whole number from 0 to 5.";
+        fehler = "The password level must be a whole number from 0 to " +
+                 std::to_string(Presetregeln::StufeMax) + ".";
     else
         fehler = Eingabemodell::grenzenPruefen(
             u.wert, o.wert, absMin_, absMax_, stufe,
