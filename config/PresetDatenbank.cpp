@@ -89,7 +89,7 @@ class Zeile {
         const int16_t s = ganzzahl16(name);
         if (s < 0 || s > plattform::Presetregeln::StufeMax)
             throw falsch(plattform::fehler::Ueberlauf, name,
-                         "is outside " + plattform::Presetregeln::stufen());
+                         "is outside " + plattform::Presetregeln::stufenText());
         return s;
     }
     std::string text(const char* name) const {

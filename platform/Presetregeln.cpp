@@ -17,7 +17,7 @@ std::string Presetregeln::Bereich::text() const {
     return zahlText(unten) + " ... " + zahlText(oben);
 }
 
-std::string Presetregeln::stufen() {
+std::string Presetregeln::stufenText() {
     return "the levels 0 ... " + std::to_string(StufeMax);
 }
 
@@ -37,7 +37,7 @@ std::vector<std::string> Presetregeln::probleme(const Zeile& z) {
     ordnung(Min, false, abs_min);
     ordnung(Max, true, abs_max);
     if (z.Pass && (*z.Pass < 0 || *z.Pass > StufeMax))
-        fehler.push_back("Pass " + z.texte[4] + " is outside " + stufen());
+        fehler.push_back("Pass " + z.texte[4] + " is outside " + stufenText());
     // Bounds the machine's variable cannot hold would reach it changed.
     auto innerhalb = [&](const Bereich& b, const std::string& was) {
         for (std::size_t i = 0; i < 4; ++i) {

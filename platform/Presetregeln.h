@@ -15,7 +15,7 @@ class Presetregeln {
     /// The highest password level.
     static constexpr int64_t StufeMax = 5;
     /// "the levels 0 ... 5", for messages about a level.
-    static std::string stufen();
+    static std::string stufenText();
     /// A range of numbers, both ends included.
     struct Bereich {
         double unten, oben;

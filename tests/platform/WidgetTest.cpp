@@ -50,6 +50,14 @@ class Widgets : public ::testing::Test {
         p.schreiben("Texte/de.txt", "@Zyklora.X7.0=Zeiten\n1110=OK text\n");
         return true;
     }
+    // The setpoint field of left row `zeile` (1 … 9): milliseconds shown as seconds.
+    VWSVarIn* zeitfeld(int zeile) {
+        Entwurf e = entwurf("Sollwert", zeile, 15.75f);
+        e.variable = "Ch-1.intern_v<.l1_0" + std::to_string(zeile) + ">";
+        e.anzeigeFaktor = 1000;
+        return container.erzeugeVWSVarIn(e);
+    }
+
     Testpanel panel;
     bool vorbereitet = vorbereiten(panel);
     std::unique_ptr<TestPlattform> plattform = std::make_unique<TestPlattform>(panel);
@@ -99,10 +107,7 @@ TEST_F(Widgets, SchriftklasseUndAusrichtungSindSpaetGebundeneMitglieder) {
 }
 
 TEST_F(Widgets, SollwertfeldZeigtSkaliertUndSchreibtSeineVariable) {
-    Entwurf e = entwurf("Sollwert", 1, 15.75f);
-    e.variable = "Ch-1.intern_v<.l1_01>";
-    e.anzeigeFaktor = 1000;
-    VWSVarIn* feld = container.erzeugeVWSVarIn(e);
+    VWSVarIn* feld = zeitfeld(1);
     auto* w = dynamic_cast<QLabel*>(feld);
     feld->setValue(Wert(int32_t{1500}));
     EXPECT_EQ(w->text(), "1.5");
@@ -121,10 +126,7 @@ TEST_F(Widgets, SollwertfeldZeigtSkaliertUndSchreibtSeineVariable) {
 }
 
 TEST_F(Widgets, SollwertfeldZeigtEinenWertWieDieMeldungenDerSeite) {
-    Entwurf e = entwurf("Sollwert", 3, 15.75f);
-    e.variable = "Ch-1.intern_v<.l1_03>";
-    e.anzeigeFaktor = 1000;
-    VWSVarIn* feld = container.erzeugeVWSVarIn(e);
+    VWSVarIn* feld = zeitfeld(3);
     auto* w = dynamic_cast<QLabel*>(feld);
     // A minutes row shows its milliseconds divided by 60000, with scaling off.
     feld->setAnzeigeSkalierung(0);
