@@ -1,6 +1,5 @@
 #include "config/IniDatei.h"
 
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 
@@ -42,8 +41,8 @@ void zeilenLesen(std::istream& eingabe) {
         offeneZeile = false;
     };
     std::istreambuf_iterator<char> it(eingabe), ende;
-    // Windows editors start a UTF-8 file with a byte-order mark; it is no part of the first line.
-    const std::string bom = "\xEF\xBB\xBF";
+    // A byte-order mark is no part of the first line.
+    const std::string_view bom = plattform::Bytefolgemarke;
     std::size_t gleich = 0;
     while (it != ende && gleich < bom.size() && *it == bom[gleich]) {
         ++it;

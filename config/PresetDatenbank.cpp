@@ -1,7 +1,6 @@
 #include "config/PresetDatenbank.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -27,7 +26,7 @@ using plattform::gross;
 namespace MService {
 std::array<PresetDef, PresetDefsMax + 1> PresetDefs;
 int16_t PresetDefAnzahl = 0;
-int SperrWartezeitMs = 2000;
+int SperrWartezeitMs = plattform::SqliteDatenbank::WarteMs;
 bool DatenbankGelesen = false;
 }  // namespace MService
 
@@ -80,14 +79,17 @@ class Zeile {
         const double d = zahl(name);
         if (d != std::trunc(d))
             throw falsch(plattform::fehler::TypenUnvertraeglich, name, "holds no whole number");
-        if (!(d >= -32768 && d <= 32767))
-            throw falsch(plattform::fehler::Ueberlauf, name, "is outside -32768 ... 32767");
+        using plattform::Presetregeln;
+        if (!(d >= Presetregeln::Wort.unten && d <= Presetregeln::Wort.oben))
+            throw falsch(plattform::fehler::Ueberlauf, name,
+                         "is outside " + Presetregeln::Wort.text());
         return static_cast<int16_t>(d);
     }
     int16_t stufe(const char* name) const {
         const int16_t s = ganzzahl16(name);
         if (s < 0 || s > plattform::Presetregeln::StufeMax)
-            throw falsch(plattform::fehler::Ueberlauf, name, "is outside the levels 0 ... 5");
+            throw falsch(plattform::fehler::Ueberlauf, name,
+                         "is outside " + plattform::Presetregeln::stufenText());
         return s;
     }
     std::string text(const char* name) const {
@@ -106,7 +108,7 @@ class Zeile {
     int64_t zeile() const { return a_.ganzzahl(0); }
 
   private:
-    LaufzeitFehler falsch(int32_t nummer, const char* name, const char* was) const {
+    LaufzeitFehler falsch(int32_t nummer, const char* name, const std::string& was) const {
         return LaufzeitFehler(nummer,
                               LaufzeitFehler::beschreibungVon(nummer) + ": column " + name +
                                   " of row " + std::to_string(zeile()) + " " + was,
@@ -161,8 +163,8 @@ PresetDef datensatz(const Zeile& z, Feldlesen&& feld) {
     return r;
 }
 
-// Runs a field's read without a report: for a look at a row whose problems the page reports
-// elsewhere.
+// Runs a field's read without a report: the write-back's look at a row reports only what stops
+// its change, in its own words; the next read reports every field it cannot read.
 void still(const std::function<void()>& lesen) {
     try {
         lesen();
@@ -191,8 +193,9 @@ const Spalte Spalten[] = {
      [](PresetDef& z, const PresetDef& q) { z.Pass = q.Pass; }, true},
 };
 
-// What the last read found, record by record: the write-back compares the page's records with
-// it to learn what the page changed, and the file with it to learn what others changed.
+// What the last read found, record by record, as a write-back since then left each record it
+// handled: the write-back compares the page's records with it to learn what the page changed,
+// and the file with it to learn what others changed.
 struct Stand {
     std::array<PresetDef, MService::PresetDefsMax + 1> datensaetze;
     int anzahl = 0;
@@ -233,7 +236,8 @@ std::string dateiOderFehler(const std::string& Datenbank) {
                          "'" + gesucht + "': no database file (the file is missing)", Quelle);
 }
 
-// A record the page changed, as the write-back finds it before it opens the file.
+// A record the page changed: what the write-back finds before it opens the file, and what it
+// learns of the record's row inside the transaction.
 struct Plan {
     int position = 0;
     const PresetDef* gelesen = nullptr;
@@ -443,7 +447,7 @@ bool INI_Datenbank_Schreiben(const std::string& Datenbank, const std::string& Va
     }
 
     // The row of a record as the file holds it now, its fields read without reports; nothing
-    // when it is gone or is another preset now.
+    // when the record has no row, or its row is gone or is another preset now.
     auto jetzt = [&](const PresetDef& g) -> std::optional<PresetDef> {
         std::optional<PresetDef> ergebnis;
         std::optional<int64_t> zeile = ausLocator(g.Bookmark);
@@ -571,7 +575,8 @@ bool INI_Datenbank_Schreiben(const std::string& Datenbank, const std::string& Va
             transaktion->bestaetigen();
             bestaetigt = true;
         });
-    // Rolled back: the file holds what it held, and no record the page changed is stored.
+    // Without the commit everything was rolled back: the file holds what it held, and no record
+    // the page changed is stored.
     allesAbschliessen(bestaetigt);
     return bestaetigt && alles;
 }

@@ -1,10 +1,10 @@
 #include "config/Profilwerte.h"
 
-#include <cctype>
 #include <optional>
 
 #include "core/Dienste.h"
 #include "core/Trap.h"
+#include "platform/Textform.h"
 #include "platform/services/ProfilDatei.h"
 
 namespace zyklora {
@@ -62,8 +62,7 @@ bool LoadIniBoolean(std::string Sektion, std::string Eintrag, std::string Datei,
                 plattform::ProfilDatei::ausDatei(pfad).text(Sektion, Eintrag);
             std::string t = text ? text->substr(0, Puffer - 1) : std::string();
             n = static_cast<int16_t>(t.size());
-            for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-            wort = t;
+            wort = plattform::gross(t);
         });
     }
     if (trap.test([&] { return !((wort == "TRUE" || wort == "FALSE") && n != 0) && Melden == -1; }))

@@ -1,7 +1,6 @@
 #include "page/Seitenaufbau.h"
 
-#include <charconv>
-#include <cmath>
+#include <optional>
 #include <utility>
 
 #include "config/PresetDatenbank.h"
@@ -9,6 +8,7 @@
 #include "page/Meldungstexte.h"
 #include "platform/LaufzeitFehler.h"
 #include "platform/Presetregeln.h"
+#include "platform/Textform.h"
 
 namespace zyklora {
 
@@ -18,22 +18,9 @@ std::string Seitenaufbau::LimitStr(const double& Zahl) {
     Trap trap("LimitStr");
     std::string ergebnis;
     trap([&] {
-        if (!std::isfinite(Zahl))
-            throw LaufzeitFehler::klassisch(plattform::fehler::Ueberlauf, "Zyklora");
-        // Halves away from zero, as the number pattern "0.000" rounds.
-        const double gerundet = std::round(Zahl * 1000.0) / 1000.0;
-        if (!std::isfinite(gerundet))
-            throw LaufzeitFehler::klassisch(plattform::fehler::Ueberlauf, "Zyklora");
-        char puffer[400];
-        auto [ende, fehler] =
-            std::to_chars(puffer, puffer + sizeof puffer, gerundet, std::chars_format::fixed, 3);
-        if (fehler != std::errc())
-            throw LaufzeitFehler::klassisch(plattform::fehler::Ueberlauf, "Zyklora");
-        std::string s(puffer, ende);
-        if (s == "-0.000") s = "0.000";
-        for (char& c : s)
-            if (c == ',') c = '.';
-        ergebnis = s;
+        const std::optional<std::string> text = plattform::dreiStellen(Zahl);
+        if (!text) throw LaufzeitFehler::klassisch(plattform::fehler::Ueberlauf, "Zyklora");
+        ergebnis = *text;
     });
     return ergebnis;
 }

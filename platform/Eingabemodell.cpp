@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/Presetregeln.h"
 #include "platform/Textform.h"
 
 namespace zyklora::plattform {
@@ -76,15 +77,13 @@ bool Eingabemodell::negativErlaubt() const {
 }
 
 std::string Eingabemodell::zahl(double wert) {
-    char puffer[64];
-    auto [ende, fehler] =
-        std::to_chars(puffer, puffer + sizeof puffer, std::round(wert * 1000) / 1000,
-                      std::chars_format::fixed, 3);
-    (void)fehler;
-    std::string s(puffer, ende);
-    while (s.find('.') != std::string::npos && (s.back() == '0' || s.back() == '.')) s.pop_back();
-    if (s == "-0") s = "0";
-    return s;
+    std::optional<std::string> s = dreiStellen(wert);
+    // Beyond what three decimals can show (not finite, or too large to round): the number's
+    // own text.
+    if (!s) return std::isnan(wert) ? "nan" : zahlText(wert);
+    while (s->find('.') != std::string::npos && (s->back() == '0' || s->back() == '.'))
+        s->pop_back();
+    return *s;
 }
 
 std::string Eingabemodell::bereich() const {
@@ -145,8 +144,9 @@ std::optional<std::string> Eingabemodell::grenzenPruefen(double min, double max,
     if (maschine && (min < maschine->first - Toleranz || max > maschine->second + Toleranz))
         return "The limits must lie within what the machine holds: " + zahl(maschine->first) +
                " to " + zahl(maschine->second) + ".";
-    if (stufe < 0 || stufe > 5)
-        return "The password level must be 0 to 5, not " + std::to_string(stufe) + ".";
+    if (stufe < 0 || stufe > Presetregeln::StufeMax)
+        return "The password level must be 0 to " + std::to_string(Presetregeln::StufeMax) +
+               ", not " + std::to_string(stufe) + ".";
     return std::nullopt;
 }
 

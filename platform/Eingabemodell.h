@@ -53,7 +53,9 @@ class Eingabemodell {
                                                      double absMax, int stufe,
                                                      std::optional<Bereich> maschine = {});
 
-    /// A number with up to three decimals and a point: "0.1", "120", "-2.5".
+    /// A number with up to three decimals and a point, halves away from zero: "0.1", "120",
+    /// "-2.5", "1.501" for 1.5005; a number too large to round (above 1.8e305) in its shortest
+    /// text, "inf", "-inf" or "nan" for one that is not finite.
     static std::string zahl(double wert);
     /// The machine's range of a field in display units, nothing when the field has none.
     static std::optional<Bereich> anzeigeBereich(const VWSVarIn& feld);

@@ -36,7 +36,6 @@ class Plattform {
     /// The process's environment object, created on first use and kept until the services
     /// are replaced; error 429 when none can be created.
     Umgebung& umgebung();
-    bool hatUmgebung() const { return umgebung_ != nullptr; }
 
     void setzeFehlermelderFabrik(FehlermelderFabrik fabrik);
     /// A new error display; error 429 when none can be created.

@@ -14,11 +14,18 @@ class Presetregeln {
   public:
     /// The highest password level.
     static constexpr int64_t StufeMax = 5;
-    /// What the machine's variable of a row holds, in its own unit: a counter's 16-bit word
-    /// (shown unsigned when its row cannot be negative), a time's signed 32-bit milliseconds.
+    /// "the levels 0 ... 5", for messages about a level.
+    static std::string stufenText();
+    /// A range of numbers, both ends included.
     struct Bereich {
         double unten, oben;
+        /// "-32768 ... 32767", for messages.
+        std::string text() const;
     };
+    /// What an offset or a level of a row is held in: the page's 16-bit integer.
+    static constexpr Bereich Wort{-32768, 32767};
+    /// What the machine's variable of a row holds, in its own unit: a counter's 16-bit word
+    /// (shown unsigned when its row cannot be negative), a time's signed 32-bit milliseconds.
     static constexpr Bereich Zaehlerwort{0, 65535};
     static constexpr Bereich ZaehlerwortMitVorzeichen{-32768, 32767};
     static constexpr Bereich ZeitMs{-2147483648.0, 2147483647.0};

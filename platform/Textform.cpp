@@ -1,20 +1,32 @@
 #include "platform/Textform.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
+#include <cmath>
 
 namespace zyklora::plattform {
 
+namespace {
+
+// Not the C library's toupper and tolower: they follow the locale Qt takes from the
+// environment at start, and in a Turkish one "i" and "I" are no pair, in a Latin-1 one the
+// bytes of UTF-8 letters change.
+char grossBuchstabe(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+char kleinBuchstabe(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+}  // namespace
+
 std::string gross(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    std::transform(s.begin(), s.end(), s.begin(), grossBuchstabe);
     return s;
 }
 
 std::string klein(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(s.begin(), s.end(), s.begin(), kleinBuchstabe);
     return s;
 }
 
@@ -25,13 +37,29 @@ std::string ohneRand(const std::string& s, const char* zeichen) {
 }
 
 bool gleichOhneGrossKlein(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && klein(a) == klein(b);
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char x, char y) { return kleinBuchstabe(x) == kleinBuchstabe(y); });
 }
 
 std::string zahlText(double d) {
     char puffer[64];
     auto [ende, fehler] = std::to_chars(puffer, puffer + sizeof puffer, d);
     return fehler == std::errc() ? std::string(puffer, ende) : std::string("?");
+}
+
+std::optional<std::string> dreiStellen(double zahl) {
+    if (!std::isfinite(zahl)) return std::nullopt;
+    // Halves away from zero, as the number pattern "0.000" rounds; above 1.8e305 the product
+    // is no number any more.
+    const double gerundet = std::round(zahl * 1000.0) / 1000.0;
+    if (!std::isfinite(gerundet)) return std::nullopt;
+    char puffer[400];  // the largest double has 309 digits before the point
+    auto [ende, fehler] =
+        std::to_chars(puffer, puffer + sizeof puffer, gerundet, std::chars_format::fixed, 3);
+    if (fehler != std::errc()) return std::nullopt;
+    std::string s(puffer, ende);
+    if (s == "-0.000") s = "0.000";
+    return s;
 }
 
 }  // namespace zyklora::plattform

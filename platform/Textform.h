@@ -1,11 +1,14 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace zyklora::plattform {
 
 /// ASCII case and blanks, as names in panel folders and INI files are compared: one place for
-/// the page, the platform and the tools.
+/// the page, the platform and the tools. Only A … Z and a … z change case, whatever the
+/// process's locale; every other byte stays as it is.
 std::string gross(std::string s);
 std::string klein(std::string s);
 /// `s` without the characters of `zeichen` at either end.
@@ -14,5 +17,11 @@ std::string ohneRand(const std::string& s, const char* zeichen = " \t");
 bool gleichOhneGrossKlein(const std::string& a, const std::string& b);
 /// The shortest text of `d`, with a point, that reads back as the same number ("?" when none).
 std::string zahlText(double d);
+/// `zahl` with exactly three decimals and a point, whatever the locale: halves away from zero
+/// ("2.001" for 2.0005), "0.000" for -0.0004, every digit of a large number; nothing when the
+/// number or its rounding is not finite (above 1.8e305).
+std::optional<std::string> dreiStellen(double zahl);
+/// The byte-order mark Windows editors start a UTF-8 file with: no part of the file's text.
+inline constexpr std::string_view Bytefolgemarke = "\xEF\xBB\xBF";
 
 }  // namespace zyklora::plattform

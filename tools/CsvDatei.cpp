@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "platform/Textform.h"
+
 namespace zyklora::werkzeug {
 
 std::vector<CsvDatei::Zeile> CsvDatei::lesen(std::istream& eingabe, std::string& fehler) {
@@ -12,7 +14,8 @@ std::vector<CsvDatei::Zeile> CsvDatei::lesen(std::istream& eingabe, std::string&
     std::string feld;
     bool inAnfuehrung = false, hatInhalt = false;
     int zeile = 1;
-    std::size_t start = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+    std::size_t start =
+        text.starts_with(plattform::Bytefolgemarke) ? plattform::Bytefolgemarke.size() : 0;
     for (std::size_t i = start; i < text.size(); ++i) {
         char c = text[i];
         if (inAnfuehrung) {

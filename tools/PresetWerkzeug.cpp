@@ -1,6 +1,5 @@
 #include "tools/PresetWerkzeug.h"
 
-#include <cctype>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -97,8 +96,10 @@ std::vector<std::string> pruefen(const CsvDatei::Zeile& z, Preset& p) {
         std::optional<int64_t> v = ganzzahl(t);
         if (!v)
             fehler.push_back(zeile + name + " '" + t + "' is not a whole number");
-        else if (*v < -32768 || *v > 32767)
-            fehler.push_back(zeile + name + " " + t + " is outside -32768 ... 32767");
+        else if (*v < plattform::Presetregeln::Wort.unten ||
+                 *v > plattform::Presetregeln::Wort.oben)
+            fehler.push_back(zeile + name + " " + t + " is outside " +
+                             plattform::Presetregeln::Wort.text());
         else
             ziel = *v;
     };
@@ -128,9 +129,7 @@ bool mitAutoincrement(SqliteDatenbank& db) {
     SqliteAnweisung a(db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = "
                           "'PRESET_DEFS' COLLATE NOCASE");
     if (!a.schritt() || a.typ(0) != SQLITE_TEXT) return false;
-    std::string sql = a.text(0);
-    for (char& c : sql) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return sql.find("AUTOINCREMENT") != std::string::npos;
+    return plattform::gross(a.text(0)).find("AUTOINCREMENT") != std::string::npos;
 }
 
 // The highest id ever given to a preset: what the table, SQLite's sequence and the kept mark
@@ -163,7 +162,7 @@ const std::vector<std::string>& PresetWerkzeug::Spalten() {
 
 PresetWerkzeug::Ergebnis PresetWerkzeug::anlegen(const std::string& datei) {
     try {
-        SqliteDatenbank db(datei, SqliteDatenbank::Modus::Anlegen, 2000);
+        SqliteDatenbank db(datei, SqliteDatenbank::Modus::Anlegen, SqliteDatenbank::WarteMs);
         db.ausfuehren(Schema);
         return {true, {"'" + datei + "': table PRESET_DEFS is ready"}};
     } catch (const plattform::LaufzeitFehler& f) {
@@ -214,7 +213,7 @@ PresetWerkzeug::Ergebnis PresetWerkzeug::importieren(const std::string& datei, s
     }
 
     try {
-        SqliteDatenbank db(datei, SqliteDatenbank::Modus::Anlegen, 2000);
+        SqliteDatenbank db(datei, SqliteDatenbank::Modus::Anlegen, SqliteDatenbank::WarteMs);
         db.ausfuehren(Schema);
         plattform::SqliteTransaktion transaktion(db);
         const bool eigeneMarke = !mitAutoincrement(db);
@@ -305,7 +304,7 @@ PresetWerkzeug::Ergebnis PresetWerkzeug::importieren(const std::string& datei, s
 
 PresetWerkzeug::Ergebnis PresetWerkzeug::exportieren(const std::string& datei, std::ostream& csv) {
     try {
-        SqliteDatenbank db(datei, SqliteDatenbank::Modus::Lesen, 2000);
+        SqliteDatenbank db(datei, SqliteDatenbank::Modus::Lesen, SqliteDatenbank::WarteMs);
         SqliteAnweisung a(
             db,
             "SELECT id, var_name, machine_type, offset_or_bitno, abs_min, abs_max, Min, Max, Pass "

@@ -16,6 +16,23 @@ namespace zyklora::host {
 
 using namespace plattform;
 
+namespace {
+
+// What the settings put into the panel's internal variables at start: the store below knows
+// nothing of the settings file, only these values.
+InternerSpeicher::Startwerte startwerte(const PanelEinstellungen& e) {
+    InternerSpeicher::Startwerte w;
+    w.aktuelleMaschine = e.aktuelleMaschine;
+    w.startStufe = e.startStufe;
+    w.rechtsNachLinks = e.rechtsNachLinks;
+    w.hintergrundGrafik = e.hintergrundGrafik;
+    w.aufloesung = e.aufloesung;
+    for (int n = 1; n <= e.maschinenAnzahl; ++n) w.bezeichnungen.push_back(e.bezeichnung(n));
+    return w;
+}
+
+}  // namespace
+
 PanelDienste::PanelDienste(const QString& panelOrdner, bool interaktiv)
     : ordner_(QDir(panelOrdner).absolutePath()) {
     const std::string ordner = ordner_.toStdString();
@@ -24,8 +41,8 @@ PanelDienste::PanelDienste(const QString& panelOrdner, bool interaktiv)
         std::make_shared<Protokoll>(QDir(ordner_).filePath(LogDatei).toStdString(), !interaktiv);
     for (const std::string& h : einstellungen_.hinweise) protokoll_->hinweis(h);
 
-    auto intern =
-        std::make_shared<InternerSpeicher>(InternerSpeicher::ausEinstellungen(einstellungen_));
+    auto intern = std::make_shared<InternerSpeicher>(
+        InternerSpeicher::ausStartwerten(startwerte(einstellungen_)));
     linie_ = std::make_shared<SimulierteLinie>(einstellungen_.bezeichnungen,
                                                QDir(ordner_).filePath(LinienDatei).toStdString());
     for (const std::string& h : linie_->hinweise()) protokoll_->hinweis(h);

@@ -6,6 +6,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "platform/Farben.h"
 #include "platform/qt/QtZiffernblock.h"
 
 namespace zyklora::plattform {
@@ -33,11 +34,11 @@ QtEingabemaske::QtEingabemaske(const Entwurf& entwurf, float tppX, float tppY, Q
     anzeige_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     anzeige_->setAutoFillBackground(true);
     QPalette p = anzeige_->palette();
-    p.setColor(QPalette::Window, Qt::white);
+    p.setColor(QPalette::Window, alsQFarbe(farbe::Weiss));
     anzeige_->setPalette(p);
     meldung_ = beschriftung("Meldung", 9);
     QPalette rot = meldung_->palette();
-    rot.setColor(QPalette::WindowText, QColor(0xB0, 0, 0));
+    rot.setColor(QPalette::WindowText, alsQFarbe(farbe::Meldungsrot));
     meldung_->setPalette(rot);
     ziffern_ = new QtZiffernblock(this);
     ok_ = new QToolButton(this);
@@ -138,7 +139,7 @@ void QtEingabemaske::bestaetigen() {
         if (geaendert) {
             try {
                 feld_->setValue(neu);
-                feld_->setForeColor(Dunkelgruen);
+                feld_->setForeColor(farbe::Dunkelgruen);
             } catch (const LaufzeitFehler& f) {
                 meldung_->setText(QString::fromStdString(f.beschreibung()));
                 return;

@@ -42,8 +42,6 @@ class QtEingabemaske : public QtElement<Eingabemaske, QFrame> {
     /// Abandons the entry, as the ESC key does.
     void abbrechen();
 
-    static constexpr int32_t Dunkelgruen = 0x008000;
-
   protected:
     void keyPressEvent(QKeyEvent* ereignis) override;
 

@@ -24,7 +24,7 @@ class QtElementBasis {
     virtual void zustandSchreiben(QJsonObject& ziel) const = 0;
 };
 
-/// Colour 0x00BBGGRR as Qt's colour.
+/// Colour 0x00BBGGRR (as in platform/Farben.h) as Qt's colour; the high byte is not used.
 QColor alsQFarbe(int32_t bbggrr);
 
 /// The designer's font of the page: "Lucida Sans Unicode" bold, DejaVu Sans Bold where it is

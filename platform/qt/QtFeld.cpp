@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include "platform/Farben.h"
+
 namespace zyklora::plattform {
 
 QtFeld::QtFeld(const Entwurf& entwurf, float tppX, float tppY, QWidget* eltern)
@@ -15,7 +17,7 @@ QtFeld::QtFeld(const Entwurf& entwurf, float tppX, float tppY, QWidget* eltern)
 
 void QtFeld::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    const QColor hell(Qt::white), dunkel(0x80, 0x80, 0x80);
+    const QColor hell = alsQFarbe(farbe::Weiss), dunkel = alsQFarbe(farbe::Grau);
     const int w = width(), h = height();
     if (oben_) p.fillRect(0, 0, w, 2, hell);
     if (links_) p.fillRect(0, 0, 2, h, hell);

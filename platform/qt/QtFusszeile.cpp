@@ -29,7 +29,7 @@ QtFusszeile::QtFusszeile(const Entwurf& entwurf, float tppX, float tppY, QWidget
             if (handler_) handler_(static_cast<int16_t>(i));
             if (selbst) emit tasteClick(i, bild, textNr);
         });
-        setTasteHintergrund(static_cast<uint8_t>(i), 0xC0C0C0);
+        setTasteHintergrund(static_cast<uint8_t>(i), farbe::Hellgrau);
         // The hardware keys of a panel: F1 … F11 press footer keys 1 … 11.
         auto* kurz = new QShortcut(QKeySequence(Qt::Key_F1 + (i - 1)), this);
         kurz->setContext(Qt::WindowShortcut);

@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 
+#include "platform/Farben.h"
 #include "platform/Fusszeile.h"
 #include "platform/qt/QtElement.h"
 
@@ -48,7 +49,7 @@ class QtFusszeile : public QtElement<FusszeileSchnittstelle, QWidget> {
     struct Taste {
         QToolButton* knopf = nullptr;
         int16_t textNr = 0;
-        int32_t farbe = 0xC0C0C0;
+        int32_t farbe = farbe::Hellgrau;
         std::string bild;
         bool geladen = false;
     };

@@ -3,14 +3,16 @@
 #include <QLabel>
 #include <QToolButton>
 
+#include "platform/Farben.h"
+
 namespace zyklora::plattform {
 
 QtHeader::QtHeader(const Entwurf& entwurf, float tppX, float tppY, QWidget* eltern)
     : QtElement(entwurf, "Header", tppX, tppY, eltern) {
     setAutoFillBackground(true);
     QPalette p = palette();
-    p.setColor(QPalette::Window, QColor(0x2B, 0x4A, 0x6F));
-    p.setColor(QPalette::WindowText, Qt::white);
+    p.setColor(QPalette::Window, alsQFarbe(farbe::Kopfblau));
+    p.setColor(QPalette::WindowText, alsQFarbe(farbe::Weiss));
     setPalette(p);
     auto beschriftung = [this](const char* name, Qt::Alignment ausrichtung) {
         auto* l = new QLabel(this);
@@ -25,7 +27,7 @@ QtHeader::QtHeader(const Entwurf& entwurf, float tppX, float tppY, QWidget* elte
     zeit_ = beschriftung("Zeit", Qt::AlignRight);
     hinweis_ = beschriftung("Hinweis", Qt::AlignLeft);
     QPalette rot = palette();
-    rot.setColor(QPalette::Window, QColor(0xB0, 0, 0));
+    rot.setColor(QPalette::Window, alsQFarbe(farbe::Meldungsrot));
     hinweis_->setPalette(rot);
     hinweis_->setAutoFillBackground(true);
     hinweis_->setVisible(false);

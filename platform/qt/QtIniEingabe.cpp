@@ -8,6 +8,8 @@
 #include <QToolButton>
 
 #include "platform/Eingabemodell.h"
+#include "platform/Farben.h"
+#include "platform/Presetregeln.h"
 #include "platform/qt/QtZiffernblock.h"
 
 namespace zyklora::plattform {
@@ -46,7 +48,7 @@ QtIniEingabe::QtIniEingabe(const Entwurf& entwurf, float tppX, float tppY, QWidg
     meldung_->setObjectName("IniMeldung");
     meldung_->setWordWrap(true);
     QPalette rot = meldung_->palette();
-    rot.setColor(QPalette::WindowText, QColor(0xB0, 0, 0));
+    rot.setColor(QPalette::WindowText, alsQFarbe(farbe::Meldungsrot));
     meldung_->setPalette(rot);
     formular->addRow(absolut_);
     formular->addRow(meldung_);
@@ -131,7 +133,8 @@ bool QtIniEingabe::bestaetigen() {
     else if (!o.gueltig)
         fehler = "Upper limit: " + o.meldung;
     else if (!stufeOk)
-        fehler = "The password level must be a whole number from 0 to 5.";
+        fehler = "The password level must be a whole number from 0 to " +
+                 std::to_string(Presetregeln::StufeMax) + ".";
     else
         fehler = Eingabemodell::grenzenPruefen(
             u.wert, o.wert, absMin_, absMax_, stufe,

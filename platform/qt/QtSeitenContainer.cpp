@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <cmath>
 
+#include "platform/Farben.h"
 #include "platform/qt/QtEingabemaske.h"
 #include "platform/qt/QtFeld.h"
 #include "platform/qt/QtFusszeile.h"
@@ -35,7 +36,7 @@ QtSeitenContainer::QtSeitenContainer(QWidget* eltern)
     setObjectName("Zyklora");
     setAutoFillBackground(true);
     QPalette p = palette();
-    p.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+    p.setColor(QPalette::Window, alsQFarbe(farbe::Hellgrau));
     setPalette(p);
 }
 

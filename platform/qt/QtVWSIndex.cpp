@@ -19,7 +19,7 @@ MausDaten mausDaten(const QMouseEvent* e, float tppX, float tppY) {
 QtVWSIndex::QtVWSIndex(const Entwurf& entwurf, float tppX, float tppY, QWidget* eltern)
     : QtElement(entwurf, "VWSIndex", tppX, tppY, eltern), ausrichtung_(entwurf.ausrichtung) {
     setText(QString::fromStdString(entwurf.text));
-    setTextFarbe(0);
+    setTextFarbe(farbe::Schwarz);
     ausrichtungAnwenden();
 }
 

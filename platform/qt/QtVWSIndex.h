@@ -2,6 +2,7 @@
 
 #include <QLabel>
 
+#include "platform/Farben.h"
 #include "platform/VWSIndex.h"
 #include "platform/qt/QtElement.h"
 
@@ -44,7 +45,7 @@ class QtVWSIndex : public QtElement<VWSIndex, QLabel> {
 
     std::string schluessel_;
     std::string schriftKlasse_;
-    int32_t farbe_ = 0;
+    int32_t farbe_ = farbe::Schwarz;
     int16_t ausrichtung_ = 0;
     MausHandler mausHandler_;
 };

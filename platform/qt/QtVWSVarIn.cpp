@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 
+#include "platform/Eingabemodell.h"
 #include "platform/Plattform.h"
 #include "platform/qt/QtVWSIndex.h"
 
@@ -16,9 +17,9 @@ QtVWSVarIn::QtVWSVarIn(const Entwurf& entwurf, float tppX, float tppY, QWidget* 
     setAutoFillBackground(true);
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QPalette p = palette();
-    p.setColor(QPalette::Window, Qt::white);
+    p.setColor(QPalette::Window, alsQFarbe(farbe::Weiss));
     setPalette(p);
-    setForeColor(0);
+    setForeColor(farbe::Schwarz);
     anzeigen();
 }
 
@@ -28,11 +29,8 @@ QString QtVWSVarIn::anzeigeText(const Wert& wert, double faktor) {
     double d = wert.alsDouble();
     if (faktor == 1.0 && wert.typ() != WertTyp::Double && wert.typ() != WertTyp::Single)
         return QString::fromStdString(wert.alsString());
-    // Up to three decimals, trailing zeros dropped, a point whatever the locale.
-    QString s = QString::number(d / faktor, 'f', 3);
-    while (s.contains('.') && (s.endsWith('0') || s.endsWith('.'))) s.chop(1);
-    if (s == "-0") s = "0";
-    return s;
+    // As the page's messages and the input panel write the same value.
+    return QString::fromStdString(Eingabemodell::zahl(d / faktor));
 }
 
 void QtVWSVarIn::setValue(const Wert& wert) {

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 
+#include "platform/Farben.h"
 #include "platform/VWSVarIn.h"
 #include "platform/qt/QtElement.h"
 
@@ -56,7 +57,7 @@ class QtVWSVarIn : public QtElement<VWSVarIn, QLabel> {
     std::string obere_, untere_;
     std::optional<std::pair<double, double>> bereich_;
     int16_t stellen_ = 3;
-    int32_t farbe_ = 0;
+    int32_t farbe_ = farbe::Schwarz;
     MausHandler mausHandler_;
 };
 

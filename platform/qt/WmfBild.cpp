@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/qt/QtElement.h"
+
 namespace zyklora::plattform {
 
 namespace {
@@ -37,8 +39,9 @@ class Leser {
     qsizetype pos_ = 0;
 };
 
+// A metafile's COLORREF is the page's 0x00BBGGRR; its high byte (palette flags) is not used.
 QColor farbe(quint32 colorref) {
-    return QColor(colorref & 0xFF, (colorref >> 8) & 0xFF, (colorref >> 16) & 0xFF);
+    return alsQFarbe(static_cast<int32_t>(colorref));
 }
 
 struct Objekt {
@@ -118,6 +121,7 @@ QImage WmfBild::zeichnen(const QByteArray& daten) {
     maler.scale(double(pixel.width()) / ausdehnung.width(),
                 double(pixel.height()) / ausdehnung.height());
     maler.translate(-ursprung);
+    // What a metafile draws with before it selects its own: the system's default pen and brush.
     maler.setPen(QPen(Qt::black, 0));
     maler.setBrush(Qt::white);
     Qt::FillRule fuellung = Qt::OddEvenFill;

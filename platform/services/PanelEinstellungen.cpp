@@ -7,6 +7,7 @@
 #include <optional>
 #include <sstream>
 
+#include "platform/Presetregeln.h"
 #include "platform/services/ProfilDatei.h"
 #include "platform/services/UmgebungsDienst.h"
 
@@ -108,7 +109,7 @@ PanelEinstellungen PanelEinstellungen::lesen(std::istream& eingabe, const std::s
     e.rechtsNachLinks = istRechtsNachLinksSprache(e.sprache);
     leser.schalter("Panel", "RightToLeft", e.rechtsNachLinks);
     leser.schalter("Panel", "InputPermitted", e.bedienungErlaubt);
-    leser.zahl("Panel", "StartLevel", e.startStufe, 0, 5);
+    leser.zahl("Panel", "StartLevel", e.startStufe, 0, Presetregeln::StufeMax);
     leser.zahl("Panel", "LogoutAfter", e.abmeldenNach, 0, 32767);
     if (e.aktuelleMaschine > e.maschinenAnzahl) {
         e.hinweise.push_back(

@@ -20,8 +20,7 @@ ProfilDatei::ProfilDatei(std::istream& eingabe) {
     Sektion* aktuelle = nullptr;
     bool erste = true;
     while (std::getline(eingabe, zeile)) {
-        // Windows editors start a UTF-8 file with a byte-order mark; it is no part of the text.
-        if (erste && zeile.rfind("\xEF\xBB\xBF", 0) == 0) zeile.erase(0, 3);
+        if (erste && zeile.starts_with(Bytefolgemarke)) zeile.erase(0, Bytefolgemarke.size());
         erste = false;
         std::string z = ohneRand(zeile, Blanks);
         if (z.empty() || z[0] == ';') continue;

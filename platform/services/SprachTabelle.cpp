@@ -1,7 +1,6 @@
 #include "platform/services/SprachTabelle.h"
 
 #include <algorithm>
-#include <cctype>
 #include <fstream>
 
 #include "platform/Textform.h"
@@ -31,7 +30,7 @@ void SprachTabelle::lesen(std::istream& eingabe) {
     std::string zeile;
     bool erste = true;
     while (std::getline(eingabe, zeile)) {
-        if (erste && zeile.rfind("\xEF\xBB\xBF", 0) == 0) zeile.erase(0, 3);
+        if (erste && zeile.starts_with(Bytefolgemarke)) zeile.erase(0, Bytefolgemarke.size());
         erste = false;
         if (!zeile.empty() && zeile.back() == '\r') zeile.pop_back();
         if (zeile.empty() || zeile[0] == '#') continue;

@@ -23,6 +23,9 @@ class SqliteDatenbank {
     /// A row another program changed since it was read.
     static constexpr int32_t ZeileGeaendert = 3197;
 
+    /// How long the panel's programs wait for another program's lock unless told otherwise.
+    static constexpr int WarteMs = 2000;
+
     /// Opens `pfad`; `warteMs` is how long a statement waits for another connection's lock.
     SqliteDatenbank(const std::string& pfad, Modus modus, int warteMs);
     ~SqliteDatenbank();

@@ -4,7 +4,7 @@
 
 namespace zyklora::plattform {
 
-InternerSpeicher InternerSpeicher::ausEinstellungen(const PanelEinstellungen& e) {
+InternerSpeicher InternerSpeicher::ausStartwerten(const Startwerte& e) {
     InternerSpeicher speicher;
     auto setze = [&speicher](const std::string& name, Wert wert) {
         speicher.werte_[name] = std::move(wert);
@@ -13,10 +13,10 @@ InternerSpeicher InternerSpeicher::ausEinstellungen(const PanelEinstellungen& e)
     setze("Ch-1.intern<.passwort>", e.startStufe);
     setze("Ch-1.param_client<.arabisch>", e.rechtsNachLinks);
     setze("Ch-1.param_client<.hintergrundgrafik>", e.hintergrundGrafik);
-    setze("parameter<.maschinenanzahl>", e.maschinenAnzahl);
+    setze("parameter<.maschinenanzahl>", static_cast<int16_t>(e.bezeichnungen.size()));
     setze("parameter<.aufloesung>", e.aufloesung);
-    for (int n = 1; n <= e.maschinenAnzahl; ++n)
-        setze("parameter<.maschinenbez_" + std::to_string(n) + ">", e.bezeichnung(n));
+    for (std::size_t n = 1; n <= e.bezeichnungen.size(); ++n)
+        setze("parameter<.maschinenbez_" + std::to_string(n) + ">", e.bezeichnungen[n - 1]);
     return speicher;
 }
 

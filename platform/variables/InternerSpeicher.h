@@ -1,9 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
-#include "platform/services/PanelEinstellungen.h"
 #include "platform/variables/Kanal.h"
 
 namespace zyklora::plattform {
@@ -12,9 +13,20 @@ namespace zyklora::plattform {
 /// panel. A variable exists once it was written; reading one that never was is an error.
 class InternerSpeicher : public Kanal {
   public:
+    /// What the panel's settings put into the store at start, as the host hands them over.
+    struct Startwerte {
+        int16_t aktuelleMaschine = 1;
+        int16_t startStufe = 0;
+        bool rechtsNachLinks = false;
+        bool hintergrundGrafik = false;
+        int16_t aufloesung = 1280;
+        /// Designations of machines 1 … n; how many there are is the number of machines.
+        std::vector<std::string> bezeichnungen;
+    };
+
     InternerSpeicher() = default;
-    /// The store seeded with the panel settings' variables.
-    static InternerSpeicher ausEinstellungen(const PanelEinstellungen& einstellungen);
+    /// The store seeded with the variables of the panel's settings.
+    static InternerSpeicher ausStartwerten(const Startwerte& werte);
 
     Wert lesen(const std::string& name) override;
     void schreiben(const std::string& name, const Wert& wert) override;

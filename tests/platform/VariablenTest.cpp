@@ -20,23 +20,25 @@ std::string name(const std::string& bez, const std::string& suffix) {
     return "Ch1." + bez + "_T_zeiten<.m" + bez + suffix;
 }
 
-TEST(InternerSpeicher, TraegtDieEinstellungenUnterIhrenNamen) {
-    PanelEinstellungen e;
-    e.maschinenAnzahl = 2;
-    e.aktuelleMaschine = 2;
-    e.bezeichnungen = {"X7", "AB"};
-    e.aufloesung = 1024;
-    e.startStufe = 3;
-    e.rechtsNachLinks = true;
-    InternerSpeicher s = InternerSpeicher::ausEinstellungen(e);
-    EXPECT_EQ(s.lesen("Ch-1.intern<.aktuelle_maschine>").alsInteger(), 2);
+TEST(InternerSpeicher, TraegtDieStartwerteUnterIhrenNamen) {
+    InternerSpeicher::Startwerte w;
+    w.aktuelleMaschine = 2;
+    w.bezeichnungen = {"X7", "AB"};
+    w.aufloesung = 1024;
+    w.startStufe = 3;
+    w.rechtsNachLinks = true;
+    InternerSpeicher s = InternerSpeicher::ausStartwerten(w);
+    EXPECT_EQ(s.lesen("Ch-1.intern<.aktuelle_maschine>"), Wert(int16_t{2}));
+    EXPECT_EQ(s.lesen("parameter<.maschinenbez_1>").alsString(), "X7");
     EXPECT_EQ(s.lesen("parameter<.maschinenbez_2>").alsString(), "AB");
-    EXPECT_EQ(s.lesen("parameter<.aufloesung>").alsInteger(), 1024);
-    EXPECT_EQ(s.lesen("parameter<.maschinenanzahl>").alsInteger(), 2);
-    EXPECT_EQ(s.lesen("Ch-1.intern<.passwort>").alsInteger(), 3);
-    EXPECT_TRUE(s.lesen("Ch-1.param_client<.arabisch>").alsBoolean());
-    EXPECT_FALSE(s.lesen("Ch-1.param_client<.hintergrundgrafik>").alsBoolean());
+    EXPECT_EQ(s.lesen("parameter<.aufloesung>"), Wert(int16_t{1024}));
+    EXPECT_EQ(s.lesen("parameter<.maschinenanzahl>"), Wert(int16_t{2}))
+        << "one machine for each designation, a 16-bit integer as the page reads it";
+    EXPECT_EQ(s.lesen("Ch-1.intern<.passwort>"), Wert(int16_t{3}));
+    EXPECT_EQ(s.lesen("Ch-1.param_client<.arabisch>"), Wert(true));
+    EXPECT_EQ(s.lesen("Ch-1.param_client<.hintergrundgrafik>"), Wert(false));
     EXPECT_EQ(fehlerNummer([&] { (void)s.lesen("parameter<.maschinenbez_0>"); }), 5);
+    EXPECT_EQ(fehlerNummer([&] { (void)s.lesen("parameter<.maschinenbez_3>"); }), 5);
 }
 
 TEST(SimulierteLinie, HaeltDieVariablenJederMaschineMitIhrenTypen) {

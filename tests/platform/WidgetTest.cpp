@@ -6,8 +6,11 @@
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest/QTest>
+#include <cmath>
 #include <filesystem>
+#include <limits>
 
+#include "platform/Eingabemodell.h"
 #include "platform/LaufzeitFehler.h"
 #include "platform/Plattform.h"
 #include "platform/qt/Fehleranzeige.h"
@@ -47,6 +50,14 @@ class Widgets : public ::testing::Test {
         p.schreiben("Texte/de.txt", "@Zyklora.X7.0=Zeiten\n1110=OK text\n");
         return true;
     }
+    // The setpoint field of left row `zeile` (1 … 9): milliseconds shown as seconds.
+    VWSVarIn* zeitfeld(int zeile) {
+        Entwurf e = entwurf("Sollwert", zeile, 15.75f);
+        e.variable = "Ch-1.intern_v<.l1_0" + std::to_string(zeile) + ">";
+        e.anzeigeFaktor = 1000;
+        return container.erzeugeVWSVarIn(e);
+    }
+
     Testpanel panel;
     bool vorbereitet = vorbereiten(panel);
     std::unique_ptr<TestPlattform> plattform = std::make_unique<TestPlattform>(panel);
@@ -96,10 +107,7 @@ TEST_F(Widgets, SchriftklasseUndAusrichtungSindSpaetGebundeneMitglieder) {
 }
 
 TEST_F(Widgets, SollwertfeldZeigtSkaliertUndSchreibtSeineVariable) {
-    Entwurf e = entwurf("Sollwert", 1, 15.75f);
-    e.variable = "Ch-1.intern_v<.l1_01>";
-    e.anzeigeFaktor = 1000;
-    VWSVarIn* feld = container.erzeugeVWSVarIn(e);
+    VWSVarIn* feld = zeitfeld(1);
     auto* w = dynamic_cast<QLabel*>(feld);
     feld->setValue(Wert(int32_t{1500}));
     EXPECT_EQ(w->text(), "1.5");
@@ -115,6 +123,34 @@ TEST_F(Widgets, SollwertfeldZeigtSkaliertUndSchreibtSeineVariable) {
     plattform->variablen().schreibenVerweigert.insert("Ch-1.intern_v<.l1_01>");
     EXPECT_NE(fehlerNummer([&] { feld->setValue(Wert(7)); }), 0);
     EXPECT_EQ(feld->value(), Wert(1.0 / 3.0)) << "a value its variable refused is not shown";
+}
+
+TEST_F(Widgets, SollwertfeldZeigtEinenWertWieDieMeldungenDerSeite) {
+    VWSVarIn* feld = zeitfeld(3);
+    auto* w = dynamic_cast<QLabel*>(feld);
+    // A minutes row shows its milliseconds divided by 60000, with scaling off.
+    feld->setAnzeigeSkalierung(0);
+    const std::pair<Wert, const char*> faelle[] = {
+        {Wert(90030.0 / 60000.0), "1.501"},  // 1.5005 min: half a thousandth rounds up
+        {Wert(2.0005), "2.001"},
+        {Wert(-0.0004), "0"},
+        {Wert(4.5), "4.5"},
+        {Wert(int32_t{1500}), "1500"},
+        {Wert(std::numeric_limits<double>::infinity()), "inf"},
+        {Wert(std::nan("")), "nan"},
+    };
+    for (const auto& [wert, text] : faelle) {
+        SCOPED_TRACE(text);
+        feld->setValue(wert);
+        EXPECT_EQ(w->text().toStdString(), text);
+        if (wert.typ() == WertTyp::Double) {
+            EXPECT_EQ(w->text().toStdString(), Eingabemodell::zahl(wert.alsDouble()))
+                << "the field and the page's messages show one value alike";
+        }
+    }
+    feld->setAnzeigeSkalierung(-1);
+    feld->setValue(Wert(int32_t{1500500}));
+    EXPECT_EQ(w->text(), "1500.5");
 }
 
 TEST_F(Widgets, WaechterMeldetAenderungenSeinerVariablen) {
