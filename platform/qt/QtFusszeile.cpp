@@ -2,7 +2,6 @@
 
 #include <QKeySequence>
 #include <QPixmap>
-#include <QPointer>
 #include <QShortcut>
 #include <algorithm>
 
@@ -21,13 +20,7 @@ QtFusszeile::QtFusszeile(const Entwurf& entwurf, float tppX, float tppY, QWidget
         t.knopf->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         t.knopf->setEnabled(false);
         connect(t.knopf, &QToolButton::clicked, this, [this, i] {
-            // What a key does may end this footer (a new page): nothing runs on it afterwards.
-            QPointer<QtFusszeile> selbst(this);
-            // What the key meant is what it showed when pressed, not what the handler leaves.
-            const QString bild = QString::fromStdString(tasten_[i].bild);
-            const int textNr = tasten_[i].textNr;
             if (handler_) handler_(static_cast<int16_t>(i));
-            if (selbst) emit tasteClick(i, bild, textNr);
         });
         setTasteHintergrund(static_cast<uint8_t>(i), farbe::Hellgrau);
         // The hardware keys of a panel: F1 … F11 press footer keys 1 … 11.

@@ -37,11 +37,6 @@ class QtFusszeile : public QtElement<FusszeileSchnittstelle, QWidget> {
     /// Presses key `taste` as the operator would: only an enabled key reports its click.
     void druecken(int taste);
 
-  signals:
-    /// A press of `taste`, raised after the page's handler, with the key's picture and text
-    /// number as they were when it was pressed (the handler may change them).
-    void tasteClick(int taste, const QString& bildBeimDruck, int textNrBeimDruck);
-
   protected:
     void resizeEvent(QResizeEvent* ereignis) override;
 
