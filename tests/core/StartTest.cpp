@@ -143,6 +143,10 @@ class Start : public Seitentest {
     }
     Wert zustand(const std::string& name) const { return test::zustand(*seite, name); }
     qreal schrift(const QString& name) const { return kind(name).font().pointSizeF(); }
+    /// The strip a row takes on the screen.
+    QRect band(const Zeile& z) const {
+        return platz(z.beschriftung) | platz(z.wert) | platz(z.einheit);
+    }
     /// Starts the page afresh at `aufloesung` with further [Panel] lines.
     void neuStarten(int aufloesung, const std::string& weitere = "") {
         beenden();
@@ -200,17 +204,15 @@ TEST_F(Start, SkaliertFaktorenSeiteUndSchriftenJeAufloesung) {
     }
 }
 
-TEST_F(Start, JedeAufloesungZeigtKopfZweiSpaltenUndFusszeileAmPlatz) {
+TEST_F(Start, KopfleisteUeberschriftenUndFusszeileRahmenDieSeiteJeAufloesung) {
     for (const Bildschirm& b : bildschirme) {
         SCOPED_TRACE(b.breite);
         neuStarten(b.breite);
-        const int spiel = b.spiel;
         EXPECT_EQ(container->size(), QSize(b.breite, b.hoehe));
-
         // The header bar on top and the footer bar at the bottom, across the whole page.
-        const QRect kopf = platz("Header"), fuss = platz("Fußzeile");
+        const QRect kopf = platz("Header");
         EXPECT_EQ(kopf, QRect(0, 0, b.breite, b.kopf));
-        EXPECT_EQ(fuss, QRect(0, b.hoehe - b.fuss, b.breite, b.fuss));
+        EXPECT_EQ(platz("Fußzeile"), QRect(0, b.hoehe - b.fuss, b.breite, b.fuss));
         // The two headings share the width below the header, half each.
         const QRect ueber1 = platz("Überschrift1"), ueber2 = platz("Überschrift2");
         EXPECT_EQ(ueber1.x(), 0);
@@ -219,13 +221,18 @@ TEST_F(Start, JedeAufloesungZeigtKopfZweiSpaltenUndFusszeileAmPlatz) {
         EXPECT_EQ(rechts(ueber2), b.breite);
         EXPECT_EQ(ueber2.y(), ueber1.y());
         EXPECT_EQ(ueber2.height(), ueber1.height());
-        EXPECT_NEAR(ueber1.y(), unten(kopf), spiel);
-        EXPECT_EQ(platz("Beschriftung_1"), b.ersteBeschriftung);
+        EXPECT_NEAR(ueber1.y(), unten(kopf), b.spiel);
+        EXPECT_TRUE(berichte().empty());
+    }
+}
 
-        const QRect teiler = platz("Feld_1");
-        auto band = [&](const Zeile& z) {
-            return platz(z.beschriftung) | platz(z.wert) | platz(z.einheit);
-        };
+TEST_F(Start, ZeitenLinksUndZaehlerRechtsStehenZeilenweiseZwischenUeberschriftUndFusszeile) {
+    for (const Bildschirm& b : bildschirme) {
+        SCOPED_TRACE(b.breite);
+        neuStarten(b.breite);
+        EXPECT_EQ(platz("Beschriftung_1"), b.ersteBeschriftung);
+        const QRect teiler = platz("Feld_1"), fuss = platz("Fußzeile");
+        const int unterUeberschrift = unten(platz("Überschrift1"));
         for (const std::vector<Zeile>* spalte : {&linkeSpalte, &rechteSpalte}) {
             const bool links = spalte == &linkeSpalte;
             std::map<QString, QRect> erste;  // per kind of control: its place in the first row
@@ -258,9 +265,9 @@ TEST_F(Start, JedeAufloesungZeigtKopfZweiSpaltenUndFusszeileAmPlatz) {
                 for (const auto& [art, r] :
                      {Art{"caption", text}, Art{z.wert.section('_', 0, 0), wert},
                       Art{"unit", einheit}}) {
-                    auto [erster, neu] = erste.emplace(art, r);
-                    EXPECT_EQ(r.x(), erster->second.x()) << art.toStdString();
-                    EXPECT_EQ(r.width(), erster->second.width()) << art.toStdString();
+                    const QRect& oben = erste.emplace(art, r).first->second;
+                    EXPECT_EQ(r.x(), oben.x()) << art.toStdString();
+                    EXPECT_EQ(r.width(), oben.width()) << art.toStdString();
                 }
                 if (istwert) {
                     // The actual values stand in the column of the setpoint fields.
@@ -276,9 +283,9 @@ TEST_F(Start, JedeAufloesungZeigtKopfZweiSpaltenUndFusszeileAmPlatz) {
                     EXPECT_GE(text.x(), rechts(teiler));
                     EXPECT_LE(rechts(einheit), b.breite);
                 }
-                // Rows top to bottom below the headings, without overlap; a right row on the
-                // line of its left neighbour.
-                EXPECT_GE(band(z).y(), unten(ueber1));
+                // Rows top to bottom between the headings and the footer, without overlap, at
+                // one pitch; a right row on the line of its left neighbour.
+                EXPECT_GE(band(z).y(), unterUeberschrift);
                 EXPECT_LE(unten(band(z)), fuss.y());
                 if (vorige) {
                     EXPECT_LE(unten(band(*vorige)), band(z).y());
@@ -294,26 +301,41 @@ TEST_F(Start, JedeAufloesungZeigtKopfZweiSpaltenUndFusszeileAmPlatz) {
                 vorige = &z;
             }
         }
+        EXPECT_TRUE(berichte().empty());
+    }
+}
 
-        // The vertical divider from between the headings and the first row to between the
-        // last row and the footer.
-        const QRect erste = band(linkeSpalte.front()), letzte = band(linkeSpalte.back());
-        EXPECT_GE(teiler.y(), unten(ueber1));
-        EXPECT_LE(teiler.y(), erste.y());
-        EXPECT_GE(unten(teiler), unten(letzte));
-        EXPECT_LE(unten(teiler), fuss.y());
+TEST_F(Start, DieTrennlinienTeilenDieSpaltenUndDieZaehlerVonDenDDZeilen) {
+    for (const Bildschirm& b : bildschirme) {
+        SCOPED_TRACE(b.breite);
+        neuStarten(b.breite);
+        // The vertical divider between the columns, from between the headings and the first
+        // row to between the last row and the footer.
+        const QRect teiler = platz("Feld_1");
+        EXPECT_GE(teiler.x(), rechts(platz("Einheit_1")));
+        EXPECT_LE(rechts(teiler), platz("Beschriftung_21").x());
+        EXPECT_GE(teiler.y(), unten(platz("Überschrift1")));
+        EXPECT_LE(teiler.y(), band(linkeSpalte.front()).y());
+        EXPECT_GE(unten(teiler), unten(band(linkeSpalte.back())));
+        EXPECT_LE(unten(teiler), platz("Fußzeile").y());
         // The horizontal one over the right column in its empty line, on the line of left row
         // 9, from two pixels inside the vertical one to two pixels before the units' end.
         const QRect quer = platz("Feld_2"), leer = platz("Beschriftung_9");
         EXPECT_EQ(quer.x(), rechts(teiler) - 2);
-        EXPECT_NEAR(rechts(quer), rechts(platz("Einheit_21")) - 2, spiel);
+        EXPECT_NEAR(rechts(quer), rechts(platz("Einheit_21")) - 2, b.spiel);
         EXPECT_GE(quer.y(), unten(band(zeile(28))));
         EXPECT_LE(unten(quer), band(zeile(31)).y());
         EXPECT_GE(quer.y(), leer.y());
         EXPECT_LE(unten(quer), unten(leer));
+    }
+}
 
-        // Everything inside the page, every field, label, divider and panel on whole pixels.
-        // The bars are sized exactly; the design screen leaves the headings their 45⅓ pixels.
+TEST_F(Start, JedesKindLiegtAufDerSeiteUndAufGanzenPixeln) {
+    for (const Bildschirm& b : bildschirme) {
+        SCOPED_TRACE(b.breite);
+        neuStarten(b.breite);
+        // Every field, label, divider and panel on whole pixels. The bars are sized exactly;
+        // the design screen leaves the headings their 45⅓ pixels.
         const float tpp = container->twipsProPixelX();
         for (const auto& [name, k] : bild(*container)) {
             SCOPED_TRACE(name.toStdString());
@@ -322,11 +344,10 @@ TEST_F(Start, JedeAufloesungZeigtKopfZweiSpaltenUndFusszeileAmPlatz) {
             EXPECT_FLOAT_EQ(k.twips.x(), tpp * k.platz.x());
             EXPECT_FLOAT_EQ(k.twips.y(), tpp * k.platz.y());
             EXPECT_FLOAT_EQ(k.twips.width(), tpp * k.platz.width());
-            if (!name.startsWith("Überschrift") || spiel > 0) {
+            if (!name.startsWith("Überschrift") || b.spiel > 0) {
                 EXPECT_FLOAT_EQ(k.twips.height(), tpp * k.platz.height());
             }
         }
-        EXPECT_TRUE(berichte().empty());
     }
 }
 
@@ -354,7 +375,7 @@ TEST_F(Start, KleinereBildschirmeZeigenDieSeiteVerkleinertAufGanzePixelAbgerunde
                 EXPECT_FLOAT_EQ(k.twips.height(), e.height() * anteilY);
                 continue;
             }
-            // The horizontal divider's left end follows the vertical divider (see above).
+            // The horizontal divider's left end follows the vertical divider instead.
             if (name != "Feld_2") {
                 EXPECT_FLOAT_EQ(k.twips.x(), gerastert(e.x(), anteilX));
             }
