@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QLocale>
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -10,14 +11,17 @@
 
 #include "config/PresetDatenbank.h"
 #include "page/Zeilendarstellung.h"
+#include "platform/VWSIndex.h"
+#include "platform/VWSVarIn.h"
 #include "tests/fixtures/Presettabelle.h"
+#include "tests/fixtures/Seitenansicht.h"
 #include "tests/fixtures/Seitenumgebung.h"
 
 namespace zyklora::test {
 namespace {
 
 // Texts for the caption and unit keys `nummern` of machine `bez`.
-std::string texte(const std::string& bez, std::initializer_list<int> nummern) {
+std::string texte(const std::string& bez, const std::vector<int>& nummern) {
     std::string t;
     for (int n : nummern)
         t += "@Zyklora." + bez + "." + std::to_string(n) + "=Text " + std::to_string(n) + "\n";
@@ -32,59 +36,85 @@ class Seitenaufbau : public Seitentest {
         if (!seite) starten();
         seite->UserControl_Show();
     }
-    // Rows 1 … 16 and the first `rechts` counter rows of X7 in the table.
-    void datenbank(int rechts) {
+    // Rows 1 … 16, the counter rows `rechts` (21 …) and the DD setpoints of X7 in the table.
+    void datenbank(const std::vector<int>& rechts) {
         std::vector<Presetzeile> zeilen;
         for (const Presetzeile& z : Presettabelle::maschine("X7"))
-            if (z.var_name.find("_zaehler>") == std::string::npos || z.offset < rechts)
+            if (z.var_name.find("_zaehler>") == std::string::npos ||
+                std::ranges::find(rechts, 21 + z.offset) != rechts.end())
                 zeilen.push_back(z);
         tabelle.anlegen(zeilen);
     }
+
+    // The page's children, found by their object names.
+    plattform::VWSIndex& label(const char* art, int zeile) const {
+        return element<plattform::VWSIndex>(*container, zeilenname(art, zeile));
+    }
+    std::string schluessel(const char* art, int zeile) const {
+        return label(art, zeile).textSchluessel();
+    }
+    plattform::VWSVarIn& feld(int zeile) const {
+        return element<plattform::VWSVarIn>(*container, zeilenname("Sollwert", zeile));
+    }
+    /// The row's setpoint field takes a tap.
+    bool offen(int zeile) const {
+        return kind(*container, zeilenname("Sollwert", zeile)).isEnabled();
+    }
+    int16_t anzahlRechts() const { return seite->zeilen().AnzahlRechts; }
+
+    // The page's own members, where a test must reach them directly: only here.
+    PresetDef& zeilenDef(int zeile) {
+        return Seitenzugang(*seite).zeilen().ZeilenDef[static_cast<std::size_t>(zeile)];
+    }
+    void stufeSetzen(int16_t stufe) { Seitenzugang(*seite).sitzung().PasswortStufe = stufe; }
+    void definitionenGelesen() { Seitenzugang(*seite).zeilen().DefinitionenGelesen = true; }
+    void darstellen(bool mitGruen) { seite->EingabeDarstellen(mitGruen); }
+    void grenzenSpeichern() { seite->IniSchreiben(); }
+    std::string grenzText(double zahl) { return seite->LimitStr(zahl); }
 };
 
-TEST_F(Seitenaufbau, RechteZeilenWerdenGezaehltNichtGesucht) {
-    panel.panelIni();
-    tabelle.anlegen([] {
-        std::vector<Presetzeile> z = Presettabelle::maschine("X7");
-        // Records for counter rows 21, 22 and 24 only.
-        std::erase_if(z, [](const Presetzeile& p) {
-            return p.var_name.find("_zaehler>") != std::string::npos && p.offset != 0 &&
-                   p.offset != 1 && p.offset != 3;
-        });
-        return z;
-    }());
-    panel.schreiben("Texte/de.txt", texte("X7", {31, 32, 34, 39}));
-    zeigen();
-    EXPECT_EQ(seite->zeilen().AnzahlRechts, 3);
-    EXPECT_EQ(seite->kinder().Beschriftung[23]->textSchluessel(), "@Zyklora.X7.33")
-        << "the first three rows count as in use";
-    EXPECT_EQ(seite->kinder().Beschriftung[24]->textSchluessel(), "-");
-    EXPECT_EQ(seite->zeilen().ZeilenDef[24].Pass, 10);
-    EXPECT_FALSE(seite->kinder().Sollwert[24]->Enabled());
-    EXPECT_EQ(seite->kinder().Einheit[24]->textSchluessel(), "@Zyklora.X7.39");
-}
+struct Rechtsfall {
+    const char* was;
+    /// The counter rows whose record is in the database.
+    std::vector<int> mitDatensatz;
+    /// The numbers of the X7 language texts in the text file.
+    std::vector<int> texte;
+    int16_t inGebrauch;
+};
 
-TEST_F(Seitenaufbau, VierRechteZeilenMitTextUndDieUebrigenGesperrt) {
-    panel.panelIni(1280, "StartLevel=5");
-    datenbank(4);
-    panel.schreiben("Texte/de.txt", texte("X7", {31, 32, 33, 34, 35, 36, 37, 38}));
-    zeigen();
-    EXPECT_EQ(seite->zeilen().AnzahlRechts, 4);
-    for (int zeile = 25; zeile <= 28; ++zeile) {
-        EXPECT_EQ(seite->kinder().Beschriftung[zeile]->textSchluessel(), "-") << zeile;
-        EXPECT_EQ(seite->zeilen().ZeilenDef[zeile].Pass, 10);
-        EXPECT_FALSE(seite->kinder().Sollwert[zeile]->Enabled()) << "locked even at level 5";
-        EXPECT_EQ(seite->kinder().Einheit[zeile]->textSchluessel(), "@Zyklora.X7.39");
+TEST_F(Seitenaufbau, RechteZeilenMitDatensatzUndTextWerdenGezaehltDieUebrigenGesperrt) {
+    const Rechtsfall faelle[] = {
+        {"records for rows 21, 22, 24: counted, not located", {21, 22, 24}, {31, 32, 34, 39}, 3},
+        {"records and texts for rows 21 … 24",
+         {21, 22, 23, 24},
+         {31, 32, 33, 34, 35, 36, 37, 38},
+         4},
+        {"row 21 without a caption text", {21, 22}, {32}, 1},
+    };
+    for (const Rechtsfall& f : faelle) {
+        SCOPED_TRACE(f.was);
+        beenden();
+        panel.panelIni(1280, "StartLevel=5");
+        datenbank(f.mitDatensatz);
+        panel.schreiben("Texte/de.txt", texte("X7", f.texte));
+        zeigen();
+        EXPECT_EQ(anzahlRechts(), f.inGebrauch);
+        for (int zeile = 21; zeile <= 28; ++zeile) {
+            SCOPED_TRACE(zeile);
+            // The first rows count as in use, each captioned whether it has a record or not.
+            const bool inGebrauch = zeile <= 20 + f.inGebrauch;
+            EXPECT_EQ(schluessel("Beschriftung", zeile),
+                      inGebrauch ? "@Zyklora.X7." + std::to_string(zeile + 10) : "-");
+            EXPECT_EQ(schluessel("Einheit", zeile), "@Zyklora.X7.39");
+            if (!inGebrauch) {
+                EXPECT_EQ(zeilenDef(zeile).Pass, 10);
+            }
+            // Open only in use and with its record: the others locked even at level 5.
+            const bool mitDatensatz =
+                std::ranges::find(f.mitDatensatz, zeile) != f.mitDatensatz.end();
+            EXPECT_EQ(offen(zeile), inGebrauch && mitDatensatz);
+        }
     }
-    EXPECT_EQ(seite->kinder().Beschriftung[24]->textSchluessel(), "@Zyklora.X7.34");
-}
-
-TEST_F(Seitenaufbau, EineRechteZeileOhneTextZaehltNicht) {
-    panel.panelIni();
-    datenbank(2);
-    panel.schreiben("Texte/de.txt", texte("X7", {32}));  // row 21 has no caption text
-    zeigen();
-    EXPECT_EQ(seite->zeilen().AnzahlRechts, 1);
 }
 
 TEST_F(Seitenaufbau, StundenzeilenWerdenAuf595Begrenzt) {
@@ -102,40 +132,39 @@ TEST_F(Seitenaufbau, StundenzeilenWerdenAuf595Begrenzt) {
     ASSERT_GT(p3, 0);
     EXPECT_DOUBLE_EQ(MService::PresetDefs[static_cast<std::size_t>(p3)].Max, 600)
         << "the record keeps what the database holds";
-    EXPECT_DOUBLE_EQ(seite->zeilen().ZeilenDef[3].abs_max, 595);
-    EXPECT_DOUBLE_EQ(seite->zeilen().ZeilenDef[3].Max, 595);
-    EXPECT_EQ(seite->kinder().Sollwert[3]->obereGrenze(), "595.000");
-    EXPECT_DOUBLE_EQ(seite->zeilen().ZeilenDef[4].Max, 595);
-    EXPECT_DOUBLE_EQ(seite->zeilen().ZeilenDef[5].Max, 600) << "minutes are not limited";
-    EXPECT_EQ(seite->kinder().Einheit[3]->textSchluessel(), "@Zyklora.X7.3");
-    EXPECT_EQ(seite->kinder().Einheit[5]->textSchluessel(), "@Zyklora.X7.2");
-    EXPECT_EQ(seite->kinder().Einheit[6]->textSchluessel(), "@Zyklora.X7.29");
+    EXPECT_DOUBLE_EQ(zeilenDef(3).abs_max, 595);
+    EXPECT_DOUBLE_EQ(zeilenDef(3).Max, 595);
+    EXPECT_EQ(feld(3).obereGrenze(), "595.000");
+    EXPECT_DOUBLE_EQ(zeilenDef(4).Max, 595);
+    EXPECT_DOUBLE_EQ(zeilenDef(5).Max, 600) << "minutes are not limited";
+    EXPECT_EQ(schluessel("Einheit", 3), "@Zyklora.X7.3");
+    EXPECT_EQ(schluessel("Einheit", 5), "@Zyklora.X7.2");
+    EXPECT_EQ(schluessel("Einheit", 6), "@Zyklora.X7.29");
     // New limits of another row leave the hours row's record as the database holds it.
-    Seitenzugang(*seite).zeilen().ZeilenDef[7].Max = 50;
-    seite->IniSchreiben();
+    zeilenDef(7).Max = 50;
+    grenzenSpeichern();
     EXPECT_EQ(tabelle.inhalt("id = 3")[0].substr(tabelle.inhalt("id = 3")[0].rfind("|1000.0|")),
               "|1000.0|3.0|600.0|2");
-    EXPECT_DOUBLE_EQ(seite->zeilen().ZeilenDef[3].Max, 595) << "still within what the machine holds";
+    EXPECT_DOUBLE_EQ(zeilenDef(3).Max, 595) << "still within what the machine holds";
     EXPECT_EQ(tabelle.inhalt("id = 7")[0].substr(tabelle.inhalt("id = 7")[0].rfind('|') - 4),
               "50.0|0");
 }
 
 TEST_F(Seitenaufbau, ZweimalGezeigtGibtDieselbeSeite) {
     panel.panelIni();
-    datenbank(3);
+    datenbank({21, 22, 23});
     panel.schreiben("Texte/de.txt", texte("X7", {31, 32, 33}));
     zeigen();
     auto bild = [this] {
         std::vector<std::string> z;
         for (int i : {1, 5, 16, 21, 23, 24, 28, 31, 33, 35})
-            z.push_back(seite->kinder().Beschriftung[i]->textSchluessel() +
-                        seite->kinder().Sollwert[i]->untereGrenze() + seite->kinder().Sollwert[i]->obereGrenze() +
-                        std::to_string(seite->zeilen().ZeilenDef[i].Pass));
-        z.push_back(std::to_string(seite->zeilen().AnzahlRechts));
+            z.push_back(schluessel("Beschriftung", i) + feld(i).untereGrenze() +
+                        feld(i).obereGrenze() + std::to_string(zeilenDef(i).Pass));
+        z.push_back(std::to_string(anzahlRechts()));
         return z;
     };
     const auto erstes = bild();
-    seite->UserControl_Show();
+    zeigen();
     EXPECT_EQ(bild(), erstes);
     EXPECT_TRUE(berichte().empty());
 }
@@ -145,12 +174,12 @@ TEST_F(Seitenaufbau, EineLeereDatenbankSperrtJedeZeile) {
     tabelle.anlegen({});
     zeigen();
     for (int i : {1, 16, 31}) {
-        EXPECT_EQ(seite->kinder().Sollwert[i]->untereGrenze(), "") << "no limits known";
-        EXPECT_FALSE(seite->kinder().Sollwert[i]->Enabled()) << i;
+        EXPECT_EQ(feld(i).untereGrenze(), "") << "no limits known";
+        EXPECT_FALSE(offen(i)) << i;
     }
     for (int i = 21; i <= 28; ++i) {
-        EXPECT_EQ(seite->kinder().Beschriftung[i]->textSchluessel(), "-");
-        EXPECT_FALSE(seite->kinder().Sollwert[i]->Enabled());
+        EXPECT_EQ(schluessel("Beschriftung", i), "-");
+        EXPECT_FALSE(offen(i));
     }
 }
 
@@ -158,12 +187,12 @@ TEST_F(Seitenaufbau, SchluesselDerBezeichnungAB) {
     panel.panelIni(1280, "CurrentMachine=2");
     tabelle.anlegen(Presettabelle::maschine("AB"));
     zeigen();
-    EXPECT_EQ(seite->kinder().Beschriftung[5]->textSchluessel(), "@Zyklora.AB.15");
-    EXPECT_EQ(seite->kinder().Einheit[5]->textSchluessel(), "@Zyklora.AB.29");
-    EXPECT_EQ(seite->kinder().DDBeschriftung[34]->textSchluessel(), "@Zyklora.AB.44");
-    EXPECT_EQ(seite->kinder().DDEinheit[36]->textSchluessel(), "@Zyklora.AB.49");
-    EXPECT_EQ(seite->kinder().Beschriftung[35]->textSchluessel(), "@Zyklora.AB.45");
-    EXPECT_EQ(seite->kinder().Sollwert[33]->obereGrenze(), "5003.000");
+    EXPECT_EQ(schluessel("Beschriftung", 5), "@Zyklora.AB.15");
+    EXPECT_EQ(schluessel("Einheit", 5), "@Zyklora.AB.29");
+    EXPECT_EQ(schluessel("DDBeschriftung", 34), "@Zyklora.AB.44");
+    EXPECT_EQ(schluessel("DDEinheit", 36), "@Zyklora.AB.49");
+    EXPECT_EQ(schluessel("Beschriftung", 35), "@Zyklora.AB.45");
+    EXPECT_EQ(feld(33).obereGrenze(), "5003.000");
 }
 
 struct Darstellungsfall {
@@ -178,29 +207,33 @@ TEST_F(Seitenaufbau, GesperrteZeilenGrauOffeneSchwarzGruenNurMitGruen) {
     panel.panelIni();
     starten();
     const Darstellungsfall faelle[] = {
-        {3, 3, false, false, true, 0x000000}, {4, 3, false, false, false, 0x808080},
-        {0, 0, false, false, true, 0x000000}, {10, 9, false, false, false, 0x808080},
-        {2, 5, true, true, true, 0x008000},   {2, 5, true, false, true, 0x000000},
-        {6, 5, true, true, false, 0x808080},  {-1, 0, false, true, true, 0x000000},
+        {3, 3, false, false, true, 0x000000},
+        {4, 3, false, false, false, 0x808080},
+        {0, 0, false, false, true, 0x000000},
+        {10, 9, false, false, false, 0x808080},
+        {2, 5, true, true, true, 0x008000},
+        {2, 5, true, false, true, 0x000000},
+        {6, 5, true, true, false, 0x808080},
+        {-1, 0, false, true, true, 0x000000},
         // A level or a limit that could not be read locks the row at any level.
         {0, 5, false, false, false, 0x808080, PresetDef::Alle & ~64},
         {0, 5, false, false, false, 0x808080, PresetDef::Alle & ~32},
         {0, 5, false, false, false, 0x808080, PresetDef::Alle & ~4},
     };
-    Seitenzugang(*seite).zeilen().DefinitionenGelesen = true;
+    definitionenGelesen();
     for (const Darstellungsfall& f : faelle) {
         SCOPED_TRACE(std::to_string(f.pass) + " at level " + std::to_string(f.stufe));
-        Seitenzugang(*seite).sitzung().PasswortStufe = f.stufe;
-        Seitenzugang(*seite).zeilen().ZeilenDef[22].Pass = f.pass;
-        Seitenzugang(*seite).zeilen().ZeilenDef[22].gelesen = f.gelesen;
-        seite->kinder().Sollwert[22]->setForeColor(f.gruen ? 0x008000 : 0x123456);
-        seite->kinder().DDBeschriftung[32]->setTextFarbe(0x00FF00);
-        seite->EingabeDarstellen(f.mitGruen);
-        EXPECT_EQ(seite->kinder().Sollwert[22]->Enabled(), f.offen);
-        EXPECT_EQ(seite->kinder().Sollwert[22]->ForeColor(), f.feldfarbe);
-        EXPECT_EQ(seite->kinder().Beschriftung[22]->textFarbe(), f.offen ? 0x000000 : 0x808080);
-        EXPECT_EQ(seite->kinder().Einheit[22]->textFarbe(), f.offen ? 0x000000 : 0x808080);
-        EXPECT_EQ(seite->kinder().DDBeschriftung[32]->textFarbe(), 0x00FF00)
+        stufeSetzen(f.stufe);
+        zeilenDef(22).Pass = f.pass;
+        zeilenDef(22).gelesen = f.gelesen;
+        feld(22).setForeColor(f.gruen ? 0x008000 : 0x123456);
+        label("DDBeschriftung", 32).setTextFarbe(0x00FF00);
+        darstellen(f.mitGruen);
+        EXPECT_EQ(offen(22), f.offen);
+        EXPECT_EQ(feld(22).ForeColor(), f.feldfarbe);
+        EXPECT_EQ(label("Beschriftung", 22).textFarbe(), f.offen ? 0x000000 : 0x808080);
+        EXPECT_EQ(label("Einheit", 22).textFarbe(), f.offen ? 0x000000 : 0x808080);
+        EXPECT_EQ(label("DDBeschriftung", 32).textFarbe(), 0x00FF00)
             << "actual-value rows are not touched";
     }
 }
@@ -229,13 +262,13 @@ TEST_F(Seitenaufbau, ZahlenTexteHabenEinenPunktAuchBeiKommaGebietsschema) {
     const std::locale vorher = std::locale::global(std::locale(std::locale::classic(), new Komma));
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
 
-    EXPECT_EQ(seite->LimitStr(1.5), "1.500");
-    EXPECT_EQ(seite->LimitStr(-12.3456), "-12.346");
+    EXPECT_EQ(grenzText(1.5), "1.500");
+    EXPECT_EQ(grenzText(-12.3456), "-12.346");
     EXPECT_EQ(plattform::Wert(1.5).alsString(), "1.5");
     EXPECT_DOUBLE_EQ(plattform::Wert("2.25").alsDouble(), 2.25);
-    seite->kinder().Sollwert[3]->setAnzeigeSkalierung(0);
-    seite->kinder().Sollwert[3]->setValue(plattform::Wert(1.5));
-    EXPECT_EQ(dynamic_cast<QLabel*>(seite->kinder().Sollwert[3])->text(), "1.5");
+    feld(3).setAnzeigeSkalierung(0);
+    feld(3).setValue(plattform::Wert(1.5));
+    EXPECT_EQ(dynamic_cast<QLabel&>(kind(*container, "Sollwert_3")).text(), "1.5");
 
     QLocale::setDefault(QLocale::c());
     std::setlocale(LC_NUMERIC, cAlt.c_str());
