@@ -45,9 +45,12 @@ BENCHMARK(BM_Einlesen350)->Unit(benchmark::kMillisecond);
 void BM_Schreiben350(benchmark::State& state) {
     Umgebung u;
     INI_Datenbank_Einlesen(Datenbank, "X7", "alle");
-    double min = 0;
+    // Every write changes one record, to a value its row takes (between its bounds and below
+    // its Max of 100): a value the write-back refuses would measure the refusal.
+    bool gerade = false;
     for (auto _ : state) {
-        MService::PresetDefs[1].Min = ++min;
+        gerade = !gerade;
+        MService::PresetDefs[1].Min = gerade ? 1.5 : 2.5;
         INI_Datenbank_Schreiben(Datenbank, "alle");
     }
     if (MGlobal::FehlerAnzahl != 0) state.SkipWithError("the write-back reported errors");
