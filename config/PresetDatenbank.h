@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/PresetDef.h"
+#include "config/PresetDef.h"
 
 namespace zyklora {
 

@@ -21,23 +21,25 @@ const char* const ZaehlerEdit[] = {
     "Ch-1.intern_v<.w1_07>", "Ch-1.intern_v<.w1_08>"};
 const char* const DDEdit[] = {"Ch-1.intern_v<.l1_21>", "Ch-1.intern_v<.l1_22>",
                               "Ch-1.intern_v<.l1_23>"};
+// Named by the number of the machine variable they watch.
+const char* const DDEmpfaenger[] = {"DDZahlEmpfang_2", "DDZahlEmpfang_4", "DDZahlEmpfang_6"};
 
 std::vector<Zeile> erstellen() {
     std::vector<Zeile> t;
     for (int16_t i = 0; i < Zeilentabelle::AnzahlZeiten; ++i)
         t.push_back({static_cast<int16_t>(1 + i), Zeilenart::Zeit, "_zeiten>", i, i, true, 0,
-                     ZeitEdit[i]});
+                     ZeitEdit[i], ""});
     for (int16_t i = 0; i < Zeilentabelle::AnzahlZaehler; ++i)
         t.push_back({static_cast<int16_t>(21 + i), Zeilenart::Zaehler, "_zaehler>", i, i, false,
-                     0, ZaehlerEdit[i]});
-    // The DD pairs follow the counters in the right column, one slot below the last counter.
-    for (int16_t paar = 1; paar <= 3; ++paar) {
+                     0, ZaehlerEdit[i], ""});
+    // The DD pairs follow the counters in the right column after one empty slot.
+    for (int16_t paar = 1; paar <= Zeilentabelle::AnzahlDDPaare; ++paar) {
         const int16_t soll = static_cast<int16_t>(29 + 2 * paar);
         t.push_back({soll, Zeilenart::DDSollwert, DDVariable[2 * paar - 2], -1,
-                     static_cast<int16_t>(soll - 22), false, paar, DDEdit[paar - 1]});
+                     static_cast<int16_t>(soll - 22), false, paar, DDEdit[paar - 1], ""});
         t.push_back({static_cast<int16_t>(soll + 1), Zeilenart::DDIstwert,
-                     DDVariable[2 * paar - 1], -1, static_cast<int16_t>(soll - 21), false, paar,
-                     ""});
+                     DDVariable[2 * paar - 1], -1, static_cast<int16_t>(soll - 21), false, paar, "",
+                     DDEmpfaenger[paar - 1]});
     }
     return t;
 }

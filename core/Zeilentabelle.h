@@ -32,6 +32,9 @@ struct Zeile {
     int16_t ddPaar;
     /// The panel's edit variable the setpoint field is bound to; empty for an actual value.
     const char* editVariable;
+    /// The receiver that watches an actual value's machine variable ("DDZahlEmpfang_2"); its
+    /// change event is this name + "_Change". Empty for a setpoint row.
+    const char* empfaenger;
 
     /// True when the operator enters a value here (every row but an actual value).
     bool istSollwert() const { return art != Zeilenart::DDIstwert; }
@@ -66,6 +69,8 @@ inline constexpr int MaxZeile = 40;
 /// Number of timer rows (1 … 16) and of counter rows (21 … 28).
 inline constexpr int AnzahlZeiten = 16;
 inline constexpr int AnzahlZaehler = 8;
+/// Number of DD counter pairs (rows 31/32, 33/34, 35/36).
+inline constexpr int AnzahlDDPaare = 3;
 
 /// Every row, in index order.
 const std::vector<Zeile>& alle();

@@ -53,8 +53,10 @@ std::optional<plattform::Hostaktion> Fusszeilenbefehle::Fußzeile_TasteClick(
             return std::nullopt;
         case 11:
             // Decided before anything runs: the entries discarded below make the key exit again,
-            // and this press must not end the panel.
-            if (!e.OkEscAktiv) return Hostaktion::Beenden;
+            // and this press must not end the panel. Nor does a press while entries are pending
+            // and OK and ESC are not armed (inside OK's own routine): it is neither.
+            if (!e.OkEscAktiv)
+                return e.Geaendert ? std::nullopt : std::optional(Hostaktion::Beenden);
             trap([&] { e.OkEscAktiv = false; });
             if (trap.test([&] { return e.Geaendert; }))
                 trap([&] { Werteuebertragung::WerteLesen(sitzung, zeilen, f, e, k); });
@@ -64,13 +66,11 @@ std::optional<plattform::Hostaktion> Fusszeilenbefehle::Fußzeile_TasteClick(
     }
 }
 
-void Fusszeilenbefehle::DDZahlEmpfang_Change(Seitenkinder& k, const char* prozedur, int paar,
+void Fusszeilenbefehle::DDZahlEmpfang_Change(Seitenkinder& k, int paar,
                                              const plattform::Wert& wert) {
-    Trap trap(prozedur);
-    trap([&] {
-        const Zeile* zeile = Zeilentabelle::ddIstwert(paar);
-        Seitenkinder::kind(k.Istwert, zeile ? zeile->nummer : -1).setCaption(wert.alsString());
-    });
+    const Zeile* zeile = Zeilentabelle::ddIstwert(paar);
+    Trap trap(zeile ? std::string(zeile->empfaenger) + "_Change" : "DDZahlEmpfang_Change");
+    trap([&] { Seitenkinder::kind(k.Istwert, zeile ? zeile->nummer : -1).setCaption(wert.alsString()); });
 }
 
 }  // namespace zyklora

@@ -18,14 +18,13 @@ namespace zyklora {
 class Fusszeilenbefehle {
   public:
     /// Carries out key `taste`; what the host must do for it (log-in, the next machine, exit),
-    /// or nothing. Key 11 is ESC while OK and ESC are armed, exit otherwise.
+    /// or nothing. Key 11 is ESC while OK and ESC are armed, exit while no entry is pending.
     static std::optional<plattform::Hostaktion> Fußzeile_TasteClick(
         const Sitzung& sitzung, const Zeilendefinitionen& zeilen, Fusszeilenzustand& fuss,
         Eingabezustand& eingabe, Seitenkinder& kinder, int16_t taste);
-    /// Shows the new value of DD pair `paar`'s actual value in its label; `prozedur` names the
-    /// receiver's event in an error report.
-    static void DDZahlEmpfang_Change(Seitenkinder& kinder, const char* prozedur, int paar,
-                                     const plattform::Wert& wert);
+    /// Shows the new value of DD pair `paar`'s actual value in its label; an error is reported
+    /// under the receiver's event ("DDZahlEmpfang_2_Change").
+    static void DDZahlEmpfang_Change(Seitenkinder& kinder, int paar, const plattform::Wert& wert);
 };
 
 }  // namespace zyklora

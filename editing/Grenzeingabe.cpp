@@ -14,7 +14,7 @@
 namespace zyklora {
 
 void Grenzeingabe::IniEingabe_EingabeFertig(const Sitzung& sitzung, Zeilendefinitionen& zeilen,
-                                            Fusszeilenzustand& fuss, Eingabezustand& e,
+                                            const Fusszeilenzustand& fuss, Eingabezustand& e,
                                             Seitenkinder& k) {
     Trap trap("IniEingabe_EingabeFertig");
     const int r = e.AktZeile;
@@ -32,7 +32,7 @@ void Grenzeingabe::IniEingabe_EingabeFertig(const Sitzung& sitzung, Zeilendefini
         trap([&] { Seitenkinder::objekt(ini).setIniAktiv(false); });
         trap([&] { Seitenkinder::objekt(ini).setVisible(false); });
         trap([&] { Zeilendarstellung::EingabeDarstellen(sitzung, zeilen, k, false); });
-        trap([&] { Fusszeilensteuerung::FußzeileFreigabe(sitzung, fuss, k, true); });
+        trap([&] { Fusszeilensteuerung::FußzeileEin(sitzung, fuss, k); });
         return;
     }
     // The limits of a time row in seconds came in milliseconds.
@@ -60,7 +60,7 @@ void Grenzeingabe::IniEingabe_EingabeFertig(const Sitzung& sitzung, Zeilendefini
     trap([&] { Seitenkinder::objekt(ini).setVisible(false); });
     trap([&] { IniSchreiben(sitzung, zeilen, k); });
     trap([&] { Zeilendarstellung::EingabeDarstellen(sitzung, zeilen, k, false); });
-    trap([&] { Fusszeilensteuerung::FußzeileFreigabe(sitzung, fuss, k, true); });
+    trap([&] { Fusszeilensteuerung::FußzeileEin(sitzung, fuss, k); });
 }
 
 void Grenzeingabe::IniEingabe_LostFocus(Seitenkinder& k) {

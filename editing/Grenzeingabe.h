@@ -15,7 +15,7 @@ namespace zyklora {
 class Grenzeingabe {
   public:
     static void IniEingabe_EingabeFertig(const Sitzung& sitzung, Zeilendefinitionen& zeilen,
-                                         Fusszeilenzustand& fuss, Eingabezustand& eingabe,
+                                         const Fusszeilenzustand& fuss, Eingabezustand& eingabe,
                                          Seitenkinder& kinder);
     static void IniEingabe_LostFocus(Seitenkinder& kinder);
     /// A touch on a caption or unit counts as a touch on the row's setpoint field.

@@ -28,7 +28,7 @@ void Sollwerteingabe::Sollwert_MouseDown(const Sitzung& sitzung, const Zeilendef
             trap([&] { Seitenkinder::kind(k.Sollwert, zeile.nummer).setEnabled(false); });
     // The panels open over the other column than the row's.
     const Zeile* zeile = Zeilentabelle::finde(index);
-    const bool links = zeile == nullptr || zeile->links;
+    const bool links = zeile != nullptr ? zeile->links : index <= Zeilentabelle::AnzahlZeiten;
     if (!e.GrenzModus) {
         auto& maske = k.Eingabemaske;
         trap([&] { e.EingabeZeile = index; });
@@ -38,7 +38,7 @@ void Sollwerteingabe::Sollwert_MouseDown(const Sitzung& sitzung, const Zeilendef
         trap([&] { Seitenkinder::objekt(maske).setLeft((links ? 9600 : 5400) * FaktorX); });
         trap([&] { Seitenkinder::objekt(maske).setMaskeAktiv(true); });
         trap([&] { Seitenkinder::objekt(maske).setVisible(true); });
-        trap([&] { Fusszeilensteuerung::FußzeileFreigabe(sitzung, fuss, k, false); });
+        trap([&] { Fusszeilensteuerung::FußzeileAus(fuss, k); });
         return;
     }
     auto& ini = k.IniEingabe;
@@ -80,7 +80,7 @@ void Sollwerteingabe::Sollwert_MouseDown(const Sitzung& sitzung, const Zeilendef
     trap([&] { Seitenkinder::objekt(ini).setIniAktiv(true); });
     trap([&] { Seitenkinder::objekt(ini).setVisible(true); });
     trap([&] { Seitenkinder::objekt(ini).SetFocus(); });
-    trap([&] { Fusszeilensteuerung::FußzeileFreigabe(sitzung, fuss, k, false); });
+    trap([&] { Fusszeilensteuerung::FußzeileAus(fuss, k); });
 }
 
 void Sollwerteingabe::Eingabemaske_EingabeAenderung(Eingabezustand& e, Seitenkinder& k) {
@@ -102,7 +102,7 @@ void Sollwerteingabe::OkEscZeigen(Eingabezustand& e, Seitenkinder& k) {
 
 void Sollwerteingabe::Eingabemaske_Eingabefertig(const Sitzung& sitzung,
                                                  const Zeilendefinitionen& zeilen,
-                                                 Fusszeilenzustand& fuss, Eingabezustand& e,
+                                                 const Fusszeilenzustand& fuss, Eingabezustand& e,
                                                  Seitenkinder& k) {
     Trap trap("Eingabemaske_Eingabefertig");
     trap([&] { Seitenkinder::objekt(k.Eingabemaske).setMaskeAktiv(false); });
@@ -112,7 +112,7 @@ void Sollwerteingabe::Eingabemaske_Eingabefertig(const Sitzung& sitzung,
     if (trap.test([&] { return e.Geaendert; }))
         trap([&] { OkEscZeigen(e, k); });
     else
-        trap([&] { Fusszeilensteuerung::FußzeileFreigabe(sitzung, fuss, k, true); });
+        trap([&] { Fusszeilensteuerung::FußzeileEin(sitzung, fuss, k); });
 }
 
 }  // namespace zyklora

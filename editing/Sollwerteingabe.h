@@ -20,7 +20,7 @@ class Sollwerteingabe {
     static void Eingabemaske_EingabeAenderung(Eingabezustand& eingabe, Seitenkinder& kinder);
     static void Eingabemaske_Eingabefertig(const Sitzung& sitzung,
                                            const Zeilendefinitionen& zeilen,
-                                           Fusszeilenzustand& fuss, Eingabezustand& eingabe,
+                                           const Fusszeilenzustand& fuss, Eingabezustand& eingabe,
                                            Seitenkinder& kinder);
     /// Pending entries: keys 10 and 11 become OK and ESC.
     static void OkEscZeigen(Eingabezustand& eingabe, Seitenkinder& kinder);

@@ -142,7 +142,7 @@ Wert Werteuebertragung::feldwert(const Sitzung& sitzung, const Zeilendefinitione
 }
 
 void Werteuebertragung::WerteLesen(const Sitzung& sitzung, const Zeilendefinitionen& zeilen,
-                                   Fusszeilenzustand& fuss, Eingabezustand& e, Seitenkinder& k) {
+                                   const Fusszeilenzustand& fuss, Eingabezustand& e, Seitenkinder& k) {
     Trap trap("WerteLesen");
     Wert Werte;
     trap([&] { e.Geaendert = false; });
@@ -150,7 +150,7 @@ void Werteuebertragung::WerteLesen(const Sitzung& sitzung, const Zeilendefinitio
     Fusszeilensteuerung::OkEscZuruecksetzen(trap, sitzung, fuss, k);
     for (const Variable& v : variablen(sitzung)) lesenUndZeigen(sitzung, zeilen, e, k, trap, v, Werte);
     trap([&] { Zeilendarstellung::EingabeDarstellen(sitzung, zeilen, k, false); });
-    trap([&] { Fusszeilensteuerung::FußzeileFreigabe(sitzung, fuss, k, true); });
+    trap([&] { Fusszeilensteuerung::FußzeileEin(sitzung, fuss, k); });
 }
 
 void Werteuebertragung::WerteNichtGeschrieben(Eingabezustand& e, Seitenkinder& k) {
@@ -165,7 +165,7 @@ void Werteuebertragung::WerteNichtGeschrieben(Eingabezustand& e, Seitenkinder& k
 }
 
 bool Werteuebertragung::WerteSchreiben(const Sitzung& sitzung, const Zeilendefinitionen& zeilen,
-                                       Fusszeilenzustand& fuss, Eingabezustand& e,
+                                       const Fusszeilenzustand& fuss, Eingabezustand& e,
                                        Seitenkinder& k) {
     Trap trap("WerteSchreiben");
     trap([&] { e.NachOkMeldung.clear(); });
@@ -302,7 +302,7 @@ bool Werteuebertragung::WerteSchreiben(const Sitzung& sitzung, const Zeilendefin
     }
     trap([&] { e.Eingegeben.fill(false); });
     trap([&] { Zeilendarstellung::EingabeDarstellen(sitzung, zeilen, k, false); });
-    trap([&] { Fusszeilensteuerung::FußzeileFreigabe(sitzung, fuss, k, true); });
+    trap([&] { Fusszeilensteuerung::FußzeileEin(sitzung, fuss, k); });
     if (!abweichend.empty()) {
         std::string liste;
         for (int zeile : abweichend) {

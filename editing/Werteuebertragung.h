@@ -17,7 +17,7 @@ class Werteuebertragung {
     /// values shows its 16-bit word unsigned (40000, not -25536). What was read is kept per row,
     /// so a later write can tell what changed on the machine; the entries are gone.
     static void WerteLesen(const Sitzung& sitzung, const Zeilendefinitionen& zeilen,
-                           Fusszeilenzustand& fuss, Eingabezustand& eingabe,
+                           const Fusszeilenzustand& fuss, Eingabezustand& eingabe,
                            Seitenkinder& kinder);
     /// Writes the rows the operator entered, and only those, into the machine's variables as
     /// the machine holds them at this moment, all or nothing: on a failure the machine gets
@@ -27,7 +27,7 @@ class Werteuebertragung {
     /// are marked and named in `NachOkMeldung`, for the caller to show. False when the entries
     /// are not on the machine.
     static bool WerteSchreiben(const Sitzung& sitzung, const Zeilendefinitionen& zeilen,
-                               Fusszeilenzustand& fuss, Eingabezustand& eingabe,
+                               const Fusszeilenzustand& fuss, Eingabezustand& eingabe,
                                Seitenkinder& kinder);
     /// Tells the operator that the values are not on the machine and keeps them pending.
     static void WerteNichtGeschrieben(Eingabezustand& eingabe, Seitenkinder& kinder);

@@ -58,12 +58,9 @@ Zyklora::Zyklora(plattform::Seitencontainer& container) : kinder_(container) {
         k.IniEingabe->beiLostFocus([this] { IniEingabe_LostFocus(); });
     }
     if (k.Fußzeile) k.Fußzeile->beiTasteClick([this](int16_t taste) { Fußzeile_TasteClick(taste); });
-    if (k.DDZahlEmpfang[1])
-        k.DDZahlEmpfang[1]->beiChange([this](const Wert& w) { DDZahlEmpfang_2_Change(w); });
-    if (k.DDZahlEmpfang[2])
-        k.DDZahlEmpfang[2]->beiChange([this](const Wert& w) { DDZahlEmpfang_4_Change(w); });
-    if (k.DDZahlEmpfang[3])
-        k.DDZahlEmpfang[3]->beiChange([this](const Wert& w) { DDZahlEmpfang_6_Change(w); });
+    for (const Zeile* ist : Zeilentabelle::zeilen(Zeilenart::DDIstwert))
+        if (plattform::VWSVarServer* w = k.DDZahlEmpfang[static_cast<std::size_t>(ist->ddPaar)])
+            w->beiChange([this, paar = ist->ddPaar](const Wert& neu) { DDZahlEmpfang_Change(paar, neu); });
 }
 
 Zyklora::~Zyklora() {
@@ -273,16 +270,11 @@ void Zyklora::Einheit_MouseDown(int16_t index) {
 void Zyklora::Fußzeile_TasteClick(int16_t taste) {
     const std::optional<plattform::Hostaktion> aktion = Fusszeilenbefehle::Fußzeile_TasteClick(
         sitzung_, zeilen_, fuss_, eingabe_, kinder_, taste);
-    if (aktion && hostaktion_) hostaktion_(*aktion);
+    Trap trap("Fußzeile_TasteClick");
+    if (aktion && hostaktion_) trap([&] { hostaktion_(*aktion); });
 }
-void Zyklora::DDZahlEmpfang_2_Change(const Wert& wert) {
-    Fusszeilenbefehle::DDZahlEmpfang_Change(kinder_, "DDZahlEmpfang_2_Change", 1, wert);
-}
-void Zyklora::DDZahlEmpfang_4_Change(const Wert& wert) {
-    Fusszeilenbefehle::DDZahlEmpfang_Change(kinder_, "DDZahlEmpfang_4_Change", 2, wert);
-}
-void Zyklora::DDZahlEmpfang_6_Change(const Wert& wert) {
-    Fusszeilenbefehle::DDZahlEmpfang_Change(kinder_, "DDZahlEmpfang_6_Change", 3, wert);
+void Zyklora::DDZahlEmpfang_Change(int paar, const Wert& wert) {
+    Fusszeilenbefehle::DDZahlEmpfang_Change(kinder_, paar, wert);
 }
 
 void Zyklora::UserControl_Terminate() {

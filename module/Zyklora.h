@@ -65,9 +65,8 @@ class Zyklora : public plattform::Seite {
     void Beschriftung_MouseDown(int16_t index);
     void Einheit_MouseDown(int16_t index);
     void Fußzeile_TasteClick(int16_t taste);
-    void DDZahlEmpfang_2_Change(const plattform::Wert& wert);
-    void DDZahlEmpfang_4_Change(const plattform::Wert& wert);
-    void DDZahlEmpfang_6_Change(const plattform::Wert& wert);
+    /// The change event of DD pair `paar`'s receiver ("DDZahlEmpfang_2_Change" for pair 1).
+    void DDZahlEmpfang_Change(int paar, const plattform::Wert& wert);
 
     /// The page's parts, to look at.
     const Seitenkinder& kinder() const { return kinder_; }

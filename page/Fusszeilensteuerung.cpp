@@ -31,25 +31,35 @@ int16_t textNr(const Sitzung& sitzung, int taste) {
 
 void Fusszeilensteuerung::FußzeileFreigabe(const Sitzung& sitzung, Fusszeilenzustand& f,
                                            Seitenkinder& k, bool Freigabe) {
+    if (Freigabe)
+        FußzeileEin(sitzung, f, k);
+    else
+        FußzeileAus(f, k);
+}
+
+void Fusszeilensteuerung::FußzeileEin(const Sitzung& sitzung, const Fusszeilenzustand& f,
+                                      Seitenkinder& k) {
     Trap trap("FußzeileFreigabe");
     auto& fuss = k.Fußzeile;
-    if (Freigabe) {
-        for (uint8_t i = 1; i <= 10; ++i) {
-            if (trap.test([&] {
-                    if (i == 4) return sitzung.PasswortStufe == 5;
-                    if (i == 9) return mehrereMaschinen();
-                    return f.Tasten[i].Aktiv;
-                }))
-                trap([&] { Seitenkinder::objekt(fuss).setTasteFreigabe(i, true); });
-            trap([&] { Seitenkinder::objekt(fuss).setTasteHintergrund(i, f.TastenFarbe[i]); });
-        }
-        trap([&] { Seitenkinder::objekt(fuss).setTasteFreigabe(11, true); });
-    } else {
-        for (uint8_t i = 1; i <= 11; ++i) {
-            trap([&] { f.TastenFarbe[i] = Seitenkinder::objekt(fuss).TasteHintergrundLesen(i); });
-            trap([&] { Seitenkinder::objekt(fuss).setTasteFreigabe(i, false); });
-            trap([&] { Seitenkinder::objekt(fuss).setTasteHintergrund(i, Hellgrau); });
-        }
+    for (uint8_t i = 1; i <= 10; ++i) {
+        if (trap.test([&] {
+                if (i == 4) return sitzung.PasswortStufe == 5;
+                if (i == 9) return mehrereMaschinen();
+                return f.Tasten[i].Aktiv;
+            }))
+            trap([&] { Seitenkinder::objekt(fuss).setTasteFreigabe(i, true); });
+        trap([&] { Seitenkinder::objekt(fuss).setTasteHintergrund(i, f.TastenFarbe[i]); });
+    }
+    trap([&] { Seitenkinder::objekt(fuss).setTasteFreigabe(11, true); });
+}
+
+void Fusszeilensteuerung::FußzeileAus(Fusszeilenzustand& f, Seitenkinder& k) {
+    Trap trap("FußzeileFreigabe");
+    auto& fuss = k.Fußzeile;
+    for (uint8_t i = 1; i <= 11; ++i) {
+        trap([&] { f.TastenFarbe[i] = Seitenkinder::objekt(fuss).TasteHintergrundLesen(i); });
+        trap([&] { Seitenkinder::objekt(fuss).setTasteFreigabe(i, false); });
+        trap([&] { Seitenkinder::objekt(fuss).setTasteHintergrund(i, Hellgrau); });
     }
 }
 
@@ -74,7 +84,7 @@ void Fusszeilensteuerung::TastenLesen(const Sitzung& sitzung, Fusszeilenzustand&
     trap([&] { CloseIni(); });
 }
 
-void Fusszeilensteuerung::TastenZeigen(const Sitzung& sitzung, Fusszeilenzustand& f,
+void Fusszeilensteuerung::TastenZeigen(const Sitzung& sitzung, const Fusszeilenzustand& f,
                                        Seitenkinder& k) {
     Trap trap("UserControl_Show");
     auto& fuss = k.Fußzeile;
@@ -83,7 +93,7 @@ void Fusszeilensteuerung::TastenZeigen(const Sitzung& sitzung, Fusszeilenzustand
         trap([&] {
             Seitenkinder::objekt(fuss).setTasteBild(9, Bildname::Maschine(sitzung.MaschinenBez));
         });
-    trap([&] { FußzeileFreigabe(sitzung, f, k, true); });
+    trap([&] { FußzeileEin(sitzung, f, k); });
     if (trap.test([&] { return sitzung.PasswortStufe == 5; }))
         trap([&] { Seitenkinder::objekt(fuss).setTasteBild(4, motor); });
     for (uint8_t i = 1; i <= 10; ++i) {

@@ -11,15 +11,20 @@ class Trap;
 /// The footer keys as the page configures and enables them.
 class Fusszeilensteuerung {
   public:
-    /// On: keys enabled by configuration, level and machine count, colours given back; off:
-    /// colours remembered, every key disabled and light grey.
+    /// On (`FußzeileEin`) or off (`FußzeileAus`).
     static void FußzeileFreigabe(const Sitzung& sitzung, Fusszeilenzustand& fuss,
                                  Seitenkinder& kinder, bool Freigabe);
+    /// Keys enabled by configuration, level and machine count, keys 1 … 10 given back the
+    /// colours they had when the footer was switched off.
+    static void FußzeileEin(const Sitzung& sitzung, const Fusszeilenzustand& fuss,
+                            Seitenkinder& kinder);
+    /// Every key's colour remembered, every key disabled and light grey.
+    static void FußzeileAus(Fusszeilenzustand& fuss, Seitenkinder& kinder);
     /// Reads the footer keys of the current machine from the page's INI file into `Tasten`
     /// and gives every key its text number.
     static void TastenLesen(const Sitzung& sitzung, Fusszeilenzustand& fuss, Seitenkinder& kinder);
     /// Hands the key pictures to the footer and enables the keys.
-    static void TastenZeigen(const Sitzung& sitzung, Fusszeilenzustand& fuss,
+    static void TastenZeigen(const Sitzung& sitzung, const Fusszeilenzustand& fuss,
                              Seitenkinder& kinder);
     /// Keys 10 and 11 back from OK and ESC to their normal pictures and texts, key 10 disabled;
     /// each step under the caller's `trap`.

@@ -17,7 +17,8 @@ struct TastenDef {
 struct Fusszeilenzustand {
     /// Keys 1 … 10 as the page's INI file configures them.
     std::array<TastenDef, 11> Tasten{};
-    /// Keys 1 … 11: the colour each gets back when the footer is switched on again.
+    /// Keys 1 … 11: the colour each had when the footer was switched off; keys 1 … 10 get it
+    /// back when it is switched on again.
     std::array<int32_t, 12> TastenFarbe{};
 };
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/PresetDef.h"
+#include "config/PresetDef.h"
 #include "page/Seitenkinder.h"
 #include "page/Sitzung.h"
 #include "page/Zeilendefinitionen.h"

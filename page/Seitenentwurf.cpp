@@ -79,11 +79,8 @@ std::vector<Entwurfselement> erstellen() {
              element("Einheit", zeile, links ? 8715 : 18285, y - 15, 810, 540, SchriftText, "Ein"));
     }
 
-    // The receivers of the DD actual values are named by the machine variable's number.
-    for (const Zeile* z : Zeilentabelle::zeilen(Zeilenart::DDIstwert)) {
-        const std::string name = "DDZahlEmpfang_" + std::to_string(z->nummer - 30);
-        liste.push_back({Kind::VWSVarServer, element(name.c_str(), -1, 0, 0, 0, 0), z->nummer});
-    }
+    for (const Zeile* z : Zeilentabelle::zeilen(Zeilenart::DDIstwert))
+        liste.push_back({Kind::VWSVarServer, element(z->empfaenger, -1, 0, 0, 0, 0), z->nummer});
     dazu(Kind::VWSLangSelect, element("VWLanguage", -1, 0, 0, 0, 0));
     return liste;
 }

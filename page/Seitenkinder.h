@@ -9,7 +9,9 @@
 namespace zyklora {
 
 /// The page's designed children in their container; row arrays are indexed by row, null where
-/// a row has none. The children themselves stay findable by their object names.
+/// a row has none. The children themselves stay findable by their object names. A routine that
+/// takes the children as `const&` does not change which children there are; what a child shows
+/// is the child's own state, not the page's.
 struct Seitenkinder {
     /// Creates the children of the design in `container`.
     explicit Seitenkinder(plattform::Seitencontainer& container);
@@ -29,7 +31,7 @@ struct Seitenkinder {
     plattform::Eingabemaske* Eingabemaske = nullptr;
     plattform::IniEingabe* IniEingabe = nullptr;
     /// The receivers of the DD actual values, by pair 1 … 3 (element 0 unused).
-    std::array<plattform::VWSVarServer*, 4> DDZahlEmpfang{};
+    std::array<plattform::VWSVarServer*, Zeilentabelle::AnzahlDDPaare + 1> DDZahlEmpfang{};
     plattform::VWSLangSelect* VWLanguage = nullptr;
 
     /// A child by its row index; error 9 for an index the array has no control for.

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "core/PresetDef.h"
+#include "config/PresetDef.h"
 #include "core/Zeilentabelle.h"
 
 namespace zyklora {

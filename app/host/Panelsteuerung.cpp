@@ -91,6 +91,13 @@ void Panelsteuerung::ausfuehren(plattform::Hostaktion aktion) {
                 naechsteMaschine();
                 break;
             case plattform::Hostaktion::Beenden:
+                // The one answer from the page afterwards that counts: a key 11 that has become
+                // its ESC meanwhile never ends the panel (it may only keep it running).
+                if (fenster_.seite() != nullptr && fenster_.seite()->escBereit()) {
+                    dienste_.protokoll().hinweis("exit not carried out: entries were made since "
+                                                 "the key was pressed");
+                    break;
+                }
                 beenden();
                 break;
         }

@@ -203,6 +203,36 @@ TEST_F(Steuerung, EineAndereMaschineZeigtIhreVorgabenUndBeschriftungen) {
     EXPECT_EQ(wert(seite(), "MaschinenBez"), "X7") << "around the line";
 }
 
+TEST_F(Steuerung, Taste9WechseltDieMaschineErstWennDieSeiteFertigIst) {
+    fenster->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fenster.get()));
+    plattform::Seite* vorher = fenster->seite();
+    QTest::keyClick(fenster.get(), Qt::Key_F9);
+    // The page's routine for the key has returned; the panel has not acted inside it.
+    EXPECT_EQ(steuerung->maschine(), 1);
+    EXPECT_EQ(fenster->seite(), vorher);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return steuerung->maschine() == 2; }, 2000));
+    EXPECT_EQ(wert(seite(), "MaschinenBez"), "AB");
+    EXPECT_EQ(kind("Beschriftung", 1)["textKey"].toString(), "@Zyklora.AB.11");
+}
+
+TEST_F(Steuerung, EinEndeDasErstNachEinerEingabeDranKommtBeendetNicht) {
+    fenster->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fenster.get()));
+    ASSERT_TRUE(steuerung->anmelden("meister", "geheim5"));
+    int beendet = 0;
+    QObject::connect(steuerung.get(), &Panelsteuerung::beendet, [&] { ++beendet; });
+    // Key 11 with nothing pending asks for the exit; an entry is made before the panel acts.
+    QTest::mouseClick(fuss().findChild<QToolButton*>("Taste11"), Qt::LeftButton);
+    eingeben();
+    ASSERT_TRUE(seite().escBereit());
+    QTest::qWait(50);
+    EXPECT_EQ(beendet, 0) << "the entry's ESC is armed: the panel goes on";
+    ASSERT_NE(fenster->seite(), nullptr);
+    EXPECT_EQ(wert(seite(), "Geaendert"), "True") << "the entry is still there";
+    EXPECT_TRUE(notiert("exit not carried out"));
+}
+
 TEST_F(Steuerung, ArabischSpiegeltDieAusgerichtetenBeschriftungen) {
     EXPECT_EQ(kind("Beschriftung", 1)["alignment"].toInt(), 0);
     ASSERT_TRUE(steuerung->spracheWaehlen("ar"));

@@ -96,15 +96,17 @@ struct Bildschirm {
     /// Heights of the header bar and of the footer bar.
     int kopf, fuss;
     QRect ersteBeschriftung;
+    /// Top of the first DD pair's actual value: it sits lower in its row than the fields.
+    int istwertOben;
     /// From one row to the next.
     double zeilenraster;
     /// What snapping each edge down on its own may open or close between neighbours.
     int spiel;
 };
 const Bildschirm bildschirme[] = {
-    {1280, 1024, 104, 108, {11, 167, 452, 36}, 46, 0},
-    {1024, 768, 78, 81, {8, 125, 361, 27}, 34.5, 1},
-    {800, 600, 61, 63, {6, 97, 282, 21}, 26.953125, 1},
+    {1280, 1024, 104, 108, {11, 167, 452, 36}, 634, 46, 0},
+    {1024, 768, 78, 81, {8, 125, 361, 27}, 475, 34.5, 1},
+    {800, 600, 61, 63, {6, 97, 282, 21}, 371, 26.953125, 1},
 };
 
 // A row on the screen: its caption, its value (a setpoint field or an actual value), its unit.
@@ -231,6 +233,7 @@ TEST_F(Start, ZeitenLinksUndZaehlerRechtsStehenZeilenweiseZwischenUeberschriftUn
         SCOPED_TRACE(b.breite);
         neuStarten(b.breite);
         EXPECT_EQ(platz("Beschriftung_1"), b.ersteBeschriftung);
+        EXPECT_EQ(platz("Istwert_32").y(), b.istwertOben);
         const QRect teiler = platz("Feld_1"), fuss = platz("Fußzeile");
         const int unterUeberschrift = unten(platz("Überschrift1"));
         for (const std::vector<Zeile>* spalte : {&linkeSpalte, &rechteSpalte}) {

@@ -295,9 +295,14 @@ TEST_F(Eingabe, Taste4NurAufStufe5UndOhneOffenes) {
     QTest::keyClick(&maske(), Qt::Key_Return);
     seite->Fußzeile_TasteClick(4);
     EXPECT_FALSE(seite->eingabe().GrenzModus) << "not while entries are pending";
+    // Entries pending while OK and ESC are not armed (as inside OK's own routine): key 11 is
+    // neither ESC nor the panel's exit.
+    std::vector<plattform::Hostaktion> gemeldet;
+    seite->beiHostaktion([&](plattform::Hostaktion a) { gemeldet.push_back(a); });
     Seitenzugang(*seite).eingabe().OkEscAktiv = false;
     seite->Fußzeile_TasteClick(11);
     EXPECT_TRUE(seite->eingabe().Geaendert) << "key 11 does nothing unless OK/ESC is armed";
+    EXPECT_TRUE(gemeldet.empty()) << "and it does not end the panel";
 }
 
 TEST_F(Eingabe, DdWertWirdLiveGezeigt) {
@@ -306,9 +311,9 @@ TEST_F(Eingabe, DdWertWirdLiveGezeigt) {
     plattform->laufzeit().schreiben("Ch1.X7_T_zeiten<.mX7_ddzaehler_2>", Wert(250), status);
     plattform->laufzeit().zustellen();
     EXPECT_EQ(seite->kinder().Istwert[32]->caption(), "250");
-    seite->DDZahlEmpfang_6_Change(Wert(12.5));
+    seite->DDZahlEmpfang_Change(3, Wert(12.5));
     EXPECT_EQ(seite->kinder().Istwert[36]->caption(), "12.5");
-    seite->DDZahlEmpfang_4_Change(Wert::null());
+    seite->DDZahlEmpfang_Change(2, Wert::null());
     EXPECT_EQ(seite->kinder().Istwert[34]->caption(), "0000000")
         << "Null has no text: the label keeps its own";
 }

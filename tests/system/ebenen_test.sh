@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The layers point down only. For every layer, with the include path its library really has:
-# the header of each layer it may not use is not found, its own and those of the layers it uses
-# compile. No source reaches around the include roots with "..".
+# every header of its own folder compiles (so none of them includes a layer it may not use), a
+# header of each layer it uses compiles, and one of each layer it may not use is not found. No
+# source reaches around the include roots with "..".
 #   ebenen_test.sh <c++ compiler> <layer file: "folder|header|used folders|dir;dir;..." per line>
 set -uo pipefail
 cxx=$1
@@ -43,7 +44,9 @@ erwarte() {
 }
 
 for i in "${!ordner[@]}"; do
-  erwarte "$i" "${koepfe[$i]}" ja
+  while IFS= read -r kopf; do
+    erwarte "$i" "${ordner[$i]}/$kopf" ja
+  done < <(cd "$quellen/${ordner[$i]}" && find . -name '*.h' | sed 's|^\./||' | sort)
   for j in "${!ordner[@]}"; do
     [ "$i" -eq "$j" ] && continue
     if [[ "${nutzt[$i]}" == *" ${ordner[$j]} "* ]]; then
