@@ -46,6 +46,12 @@ inline constexpr int32_t ObjektNichtErzeugbar = 429;
 inline constexpr int32_t EigenschaftFehlt = 438;
 inline constexpr int32_t UngueltigesBild = 481;
 inline constexpr int32_t KeinAktuellerDatensatz = 3021;
+/// The machine line: the broker or the machine is not reachable, or its values are stale.
+inline constexpr int32_t NichtErreichbar = 4401;
+/// The machine refused a write: the variable changed since the value it was based on.
+inline constexpr int32_t Konflikt = 4402;
+/// The machine refused a write for another reason (its answer says which), or did not answer.
+inline constexpr int32_t Abgewiesen = 4403;
 }  // namespace fehler
 
 }  // namespace zyklora::plattform
