@@ -73,8 +73,10 @@ class MqttVerbindung {
     /// Subscribes `filter` at QoS 1 now (when connected) and after every reconnect.
     void abonnieren(const std::string& filter);
     /// Publishes at QoS 1; false (nothing kept for later) when not connected.
+    bool senden(const std::string& topic, const std::string& nutzlast, bool behalten);
+    /// The same with MQTT 5 properties (a request's response topic, correlation, expiry).
     bool senden(const std::string& topic, const std::string& nutzlast, bool behalten,
-                const Eigenschaften& eigenschaften = {});
+                const Eigenschaften& eigenschaften);
 
     /// Every message received, on the connection's thread.
     void beiNachricht(std::function<void(const Nachricht&)> handler);
