@@ -9,7 +9,7 @@ namespace zyklora {
 
 std::optional<plattform::Hostaktion> Fusszeilenbefehle::Fußzeile_TasteClick(
     const Sitzung& sitzung, const Zeilendefinitionen& zeilen, Fusszeilenzustand& f,
-    Eingabezustand& e, Seitenkinder& k, int16_t taste) {
+    Eingabezustand& e, Wertestand& stand, Seitenkinder& k, int16_t taste) {
     using plattform::Hostaktion;
     Trap trap("Fußzeile_TasteClick");
     auto& fuss = k.Fußzeile;
@@ -35,7 +35,7 @@ std::optional<plattform::Hostaktion> Fusszeilenbefehle::Fußzeile_TasteClick(
             if (trap.test([&] { return e.Geaendert; })) {
                 bool geschrieben = false;
                 trap([&] {
-                    geschrieben = Werteuebertragung::WerteSchreiben(sitzung, zeilen, f, e, k);
+                    geschrieben = Werteuebertragung::WerteSchreiben(sitzung, zeilen, f, e, stand, k);
                 });
                 if (geschrieben) {
                     trap([&] {
@@ -46,8 +46,9 @@ std::optional<plattform::Hostaktion> Fusszeilenbefehle::Fußzeile_TasteClick(
                     if (trap.test([&] { return !e.NachOkMeldung.empty(); }))
                         trap([&] { MGlobal::Meldung(e.NachOkMeldung); });
                 } else {
-                    // Not on the machine (the operator was told): OK and ESC stay as they were.
-                    trap([&] { e.OkEscAktiv = true; });
+                    // Not on the machine (the operator was told): OK and ESC stay while the
+                    // entries do (the operator may have chosen to see the machine's values).
+                    trap([&] { e.OkEscAktiv = e.Geaendert; });
                 }
             }
             return std::nullopt;
@@ -59,7 +60,7 @@ std::optional<plattform::Hostaktion> Fusszeilenbefehle::Fußzeile_TasteClick(
                 return e.Geaendert ? std::nullopt : std::optional(Hostaktion::Beenden);
             trap([&] { e.OkEscAktiv = false; });
             if (trap.test([&] { return e.Geaendert; }))
-                trap([&] { Werteuebertragung::WerteLesen(sitzung, zeilen, f, e, k); });
+                trap([&] { Werteuebertragung::WerteLesen(sitzung, zeilen, f, e, stand, k); });
             return std::nullopt;
         default:
             return std::nullopt;
@@ -70,7 +71,11 @@ void Fusszeilenbefehle::DDZahlEmpfang_Change(Seitenkinder& k, int paar,
                                              const plattform::Wert& wert) {
     const Zeile* zeile = Zeilentabelle::ddIstwert(paar);
     Trap trap(zeile ? std::string(zeile->empfaenger) + "_Change" : "DDZahlEmpfang_Change");
-    trap([&] { Seitenkinder::kind(k.Istwert, zeile ? zeile->nummer : -1).setCaption(wert.alsString()); });
+    // A channel reports a value that stopped being current as empty: never shown as a count.
+    trap([&] {
+        Seitenkinder::kind(k.Istwert, zeile ? zeile->nummer : -1)
+            .setCaption(wert.istLeer() ? "?" : wert.alsString());
+    });
 }
 
 }  // namespace zyklora

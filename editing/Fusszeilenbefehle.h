@@ -7,6 +7,7 @@
 #include "page/Fusszeilenzustand.h"
 #include "page/Seitenkinder.h"
 #include "page/Sitzung.h"
+#include "page/Wertestand.h"
 #include "page/Zeilendefinitionen.h"
 #include "platform/Seite.h"
 #include "platform/Wert.h"
@@ -21,9 +22,10 @@ class Fusszeilenbefehle {
     /// or nothing. Key 11 is ESC while OK and ESC are armed, exit while no entry is pending.
     static std::optional<plattform::Hostaktion> Fußzeile_TasteClick(
         const Sitzung& sitzung, const Zeilendefinitionen& zeilen, Fusszeilenzustand& fuss,
-        Eingabezustand& eingabe, Seitenkinder& kinder, int16_t taste);
-    /// Shows the new value of DD pair `paar`'s actual value in its label; an error is reported
-    /// under the receiver's event ("DDZahlEmpfang_2_Change").
+        Eingabezustand& eingabe, Wertestand& stand, Seitenkinder& kinder, int16_t taste);
+    /// Shows the new value of DD pair `paar`'s actual value in its label ("?" for an empty
+    /// value: the machine's count is not current); an error is reported under the receiver's
+    /// event ("DDZahlEmpfang_2_Change").
     static void DDZahlEmpfang_Change(Seitenkinder& kinder, int paar, const plattform::Wert& wert);
 };
 

@@ -15,7 +15,7 @@ namespace zyklora {
 
 void Grenzeingabe::IniEingabe_EingabeFertig(const Sitzung& sitzung, Zeilendefinitionen& zeilen,
                                             const Fusszeilenzustand& fuss, Eingabezustand& e,
-                                            Seitenkinder& k) {
+                                            const Wertestand& stand, Seitenkinder& k) {
     Trap trap("IniEingabe_EingabeFertig");
     const int r = e.AktZeile;
     auto& ini = k.IniEingabe;
@@ -31,7 +31,7 @@ void Grenzeingabe::IniEingabe_EingabeFertig(const Sitzung& sitzung, Zeilendefini
         });
         trap([&] { Seitenkinder::objekt(ini).setIniAktiv(false); });
         trap([&] { Seitenkinder::objekt(ini).setVisible(false); });
-        trap([&] { Zeilendarstellung::EingabeDarstellen(sitzung, zeilen, k, false); });
+        trap([&] { Zeilendarstellung::EingabeDarstellen(sitzung, zeilen, stand, k, false); });
         trap([&] { Fusszeilensteuerung::FußzeileEin(sitzung, fuss, k); });
         return;
     }
@@ -59,7 +59,7 @@ void Grenzeingabe::IniEingabe_EingabeFertig(const Sitzung& sitzung, Zeilendefini
     trap([&] { Seitenkinder::objekt(ini).setIniAktiv(false); });
     trap([&] { Seitenkinder::objekt(ini).setVisible(false); });
     trap([&] { IniSchreiben(sitzung, zeilen, k); });
-    trap([&] { Zeilendarstellung::EingabeDarstellen(sitzung, zeilen, k, false); });
+    trap([&] { Zeilendarstellung::EingabeDarstellen(sitzung, zeilen, stand, k, false); });
     trap([&] { Fusszeilensteuerung::FußzeileEin(sitzung, fuss, k); });
 }
 
@@ -70,14 +70,15 @@ void Grenzeingabe::IniEingabe_LostFocus(Seitenkinder& k) {
 }
 
 void Grenzeingabe::Label_MouseDown(const Sitzung& sitzung, const Zeilendefinitionen& zeilen,
-                                   Fusszeilenzustand& fuss, Eingabezustand& e, Seitenkinder& k,
-                                   const char* prozedur, int16_t index) {
+                                   Fusszeilenzustand& fuss, Eingabezustand& e,
+                                   const Wertestand& stand, Seitenkinder& k, const char* prozedur,
+                                   int16_t index) {
     Trap trap(prozedur);
     bool maske = false, offen = false;
     trap([&] { maske = Seitenkinder::objekt(k.Eingabemaske).MaskeAktiv(); });
     trap([&] { offen = Seitenkinder::kind(k.Sollwert, index).Enabled(); });
     if (trap.test([&] { return !maske && offen; }))
-        trap([&] { Sollwerteingabe::Sollwert_MouseDown(sitzung, zeilen, fuss, e, k, index); });
+        trap([&] { Sollwerteingabe::Sollwert_MouseDown(sitzung, zeilen, fuss, e, stand, k, index); });
 }
 
 void Grenzeingabe::IniSchreiben(const Sitzung& sitzung, Zeilendefinitionen& zeilen,

@@ -6,6 +6,7 @@
 #include "page/Fusszeilenzustand.h"
 #include "page/Seitenkinder.h"
 #include "page/Sitzung.h"
+#include "page/Wertestand.h"
 #include "page/Zeilendefinitionen.h"
 
 namespace zyklora {
@@ -16,12 +17,13 @@ class Grenzeingabe {
   public:
     static void IniEingabe_EingabeFertig(const Sitzung& sitzung, Zeilendefinitionen& zeilen,
                                          const Fusszeilenzustand& fuss, Eingabezustand& eingabe,
-                                         Seitenkinder& kinder);
+                                         const Wertestand& stand, Seitenkinder& kinder);
     static void IniEingabe_LostFocus(Seitenkinder& kinder);
     /// A touch on a caption or unit counts as a touch on the row's setpoint field.
     static void Label_MouseDown(const Sitzung& sitzung, const Zeilendefinitionen& zeilen,
                                 Fusszeilenzustand& fuss, Eingabezustand& eingabe,
-                                Seitenkinder& kinder, const char* prozedur, int16_t index);
+                                const Wertestand& stand, Seitenkinder& kinder,
+                                const char* prozedur, int16_t index);
     /// Makes the limits and levels of `ZeilenDef` permanent: copies what the operator changed
     /// of each row's definition into its record, writes the records back, and gives every row
     /// and setpoint field what the database then holds.

@@ -11,7 +11,7 @@ namespace zyklora {
 
 void Sollwerteingabe::Sollwert_MouseDown(const Sitzung& sitzung, const Zeilendefinitionen& zeilen,
                                          Fusszeilenzustand& fuss, Eingabezustand& e,
-                                         Seitenkinder& k, int16_t index) {
+                                         const Wertestand& stand, Seitenkinder& k, int16_t index) {
     using namespace MGlobal;
     Trap trap("Sollwert_MouseDown");
     if (trap.test([&] { return sitzung.EingabeErlaubt == 0; })) {
@@ -72,7 +72,7 @@ void Sollwerteingabe::Sollwert_MouseDown(const Sitzung& sitzung, const Zeilendef
                         : "The preset database holds no readable limits or level for this row. "
                           "Correct its record with zyklora-presets."));
         });
-        trap([&] { Zeilendarstellung::EingabeDarstellen(sitzung, zeilen, k, true); });
+        trap([&] { Zeilendarstellung::EingabeDarstellen(sitzung, zeilen, stand, k, true); });
         return;
     }
     trap([&] { e.AktZeile = index; });
@@ -103,12 +103,12 @@ void Sollwerteingabe::OkEscZeigen(Eingabezustand& e, Seitenkinder& k) {
 void Sollwerteingabe::Eingabemaske_Eingabefertig(const Sitzung& sitzung,
                                                  const Zeilendefinitionen& zeilen,
                                                  const Fusszeilenzustand& fuss, Eingabezustand& e,
-                                                 Seitenkinder& k) {
+                                                 const Wertestand& stand, Seitenkinder& k) {
     Trap trap("Eingabemaske_Eingabefertig");
     trap([&] { Seitenkinder::objekt(k.Eingabemaske).setMaskeAktiv(false); });
     trap([&] { Seitenkinder::objekt(k.Eingabemaske).setVisible(false); });
     trap([&] { e.EingabeZeile = 0; });
-    trap([&] { Zeilendarstellung::EingabeDarstellen(sitzung, zeilen, k, true); });
+    trap([&] { Zeilendarstellung::EingabeDarstellen(sitzung, zeilen, stand, k, true); });
     if (trap.test([&] { return e.Geaendert; }))
         trap([&] { OkEscZeigen(e, k); });
     else

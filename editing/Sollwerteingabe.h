@@ -6,6 +6,7 @@
 #include "page/Fusszeilenzustand.h"
 #include "page/Seitenkinder.h"
 #include "page/Sitzung.h"
+#include "page/Wertestand.h"
 #include "page/Zeilendefinitionen.h"
 
 namespace zyklora {
@@ -16,12 +17,12 @@ class Sollwerteingabe {
   public:
     static void Sollwert_MouseDown(const Sitzung& sitzung, const Zeilendefinitionen& zeilen,
                                    Fusszeilenzustand& fuss, Eingabezustand& eingabe,
-                                   Seitenkinder& kinder, int16_t index);
+                                   const Wertestand& stand, Seitenkinder& kinder, int16_t index);
     static void Eingabemaske_EingabeAenderung(Eingabezustand& eingabe, Seitenkinder& kinder);
     static void Eingabemaske_Eingabefertig(const Sitzung& sitzung,
                                            const Zeilendefinitionen& zeilen,
                                            const Fusszeilenzustand& fuss, Eingabezustand& eingabe,
-                                           Seitenkinder& kinder);
+                                           const Wertestand& stand, Seitenkinder& kinder);
     /// Pending entries: keys 10 and 11 become OK and ESC.
     static void OkEscZeigen(Eingabezustand& eingabe, Seitenkinder& kinder);
 };

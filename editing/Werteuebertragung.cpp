@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "core/Dienste.h"
@@ -9,6 +10,7 @@
 #include "editing/Sollwerteingabe.h"
 #include "page/Fusszeilensteuerung.h"
 #include "page/Meldungstexte.h"
+#include "page/Seitenaufbau.h"
 #include "page/Zeilendarstellung.h"
 #include "platform/Eingabemodell.h"
 #include "platform/Farben.h"
@@ -21,10 +23,38 @@ namespace {
 
 using plattform::Wert;
 
-// Reads one machine variable; false (reported) when it could not be read, so that the steps
-// using it are skipped instead of working on the value of another variable.
-bool lesen(Trap& trap, const std::string& name, Wert& werte) {
-    return trap.gelingt([&] { werte = MGlobal::Variablen().lesen(name); });
+using plattform::LaufzeitFehler;
+
+// Runs `anweisung` in the trap; false (reported) when it failed. The first error of the line
+// (not reachable, a conflict, a refusal) is kept in `ursache`, so the operator hears why.
+template <class Anweisung>
+bool erfassen(Trap& trap, std::optional<LaufzeitFehler>& ursache, Anweisung&& anweisung) {
+    return trap.gelingt([&] {
+        try {
+            anweisung();
+        } catch (const LaufzeitFehler& f) {
+            const int32_t n = f.nummer();
+            if (!ursache && (n == plattform::fehler::NichtErreichbar ||
+                             n == plattform::fehler::Konflikt || n == plattform::fehler::Abgewiesen))
+                ursache = f;
+            throw;
+        }
+    });
+}
+
+// Reads one machine variable for showing it; false when it could not be read, so that the steps
+// using it are skipped instead of working on the value of another variable. A machine that is
+// not reachable is no fault of the page, and the marked rows and the header say it, so that is
+// not reported; other errors are.
+bool lesenZumZeigen(Trap& trap, const std::string& name, Wert& werte) {
+    return trap.gelingt([&] {
+        try {
+            werte = MGlobal::Variablen().lesen(name);
+        } catch (const LaufzeitFehler& f) {
+            if (f.nummer() != plattform::fehler::NichtErreichbar) throw;
+            werte = Wert();
+        }
+    }) && !werte.istLeer();
 }
 
 void schreiben(const std::string& name, const Wert& wert) {
@@ -61,24 +91,42 @@ bool gleich(const Wert& a, const Wert& b) {
     return a.istNumerisch() && b.istNumerisch() && a.alsDouble() == b.alsDouble();
 }
 
-// Reads the variable into the fields of its rows, each remembered as read. A variable that
-// cannot be read leaves its rows without a value read: nothing of them is taken later as if it
-// were the machine's. False when it could not be read.
-bool lesenUndZeigen(const Sitzung& sitzung, const Zeilendefinitionen& zeilen, Eingabezustand& e,
-                    Seitenkinder& k, Trap& trap, const Variable& v, Wert& werte) {
-    for (int n = 0; n < anzahl(v); ++n)
-        e.MaschinenWert[static_cast<std::size_t>(v.ersteZeile() + n)] = Wert();
-    if (!lesen(trap, v.name, werte)) return false;
+// Shows the variable's rows as read (`gelesen`), each remembered as read, or, when it could not
+// be read, marked as not current: "?" instead of an old value, and nothing of them is taken
+// later as if it were the machine's. With `eingegebeneLassen` entered rows stay as they are.
+// Rows whose value or mark changed are added to `geaendert`.
+void zeigen(const Sitzung& sitzung, const Zeilendefinitionen& zeilen, Eingabezustand& e,
+            Wertestand& stand, Seitenkinder& k, Trap& trap, const Variable& v, bool gelesen,
+            const Wert& werte, bool eingegebeneLassen, std::vector<int>& geaendert) {
     for (int n = 0; n < anzahl(v); ++n) {
         const int zeile = v.ersteZeile() + n;
-        trap([&] {
-            const Wert el = element(v, werte, zeile);
-            Seitenkinder::kind(k.Sollwert, zeile)
-                .setValue(Werteuebertragung::feldwert(sitzung, zeilen, zeile, el));
-            e.MaschinenWert[static_cast<std::size_t>(zeile)] = el;
-        });
+        const std::size_t z = static_cast<std::size_t>(zeile);
+        if (eingegebeneLassen && e.Eingegeben[z]) continue;
+        const bool warVeraltet = stand.Veraltet[z];
+        const Wert vorher = e.MaschinenWert[z];
+        e.MaschinenWert[z] = Wert();
+        stand.Veraltet[z] = true;  // until its value is shown
+        if (gelesen)
+            trap([&] {
+                const Wert el = element(v, werte, zeile);
+                Seitenkinder::kind(k.Sollwert, zeile)
+                    .setValue(Werteuebertragung::feldwert(sitzung, zeilen, zeile, el));
+                e.MaschinenWert[z] = el;
+                stand.Veraltet[z] = false;
+            });
+        if (stand.Veraltet[z]) trap([&] { Seitenkinder::kind(k.Sollwert, zeile).setValue(Wert("?")); });
+        if (warVeraltet != stand.Veraltet[z] || !gleich(vorher, e.MaschinenWert[z]))
+            geaendert.push_back(zeile);
     }
-    return true;
+}
+
+// Reads the variable into the fields of its rows (see `zeigen`). False when it could not be read.
+bool lesenUndZeigen(const Sitzung& sitzung, const Zeilendefinitionen& zeilen, Eingabezustand& e,
+                    Wertestand& stand, Seitenkinder& k, Trap& trap, const Variable& v, Wert& werte) {
+    std::vector<int> geaendert;
+    const bool gelesen = lesenZumZeigen(trap, v.name, werte);
+    zeigen(sitzung, zeilen, e, stand, k, trap, v, gelesen, werte, false, geaendert);
+    return gelesen;
 }
 
 std::string zeilenText(const Sitzung& sitzung, const Seitenkinder& k, int zeile) {
@@ -142,33 +190,69 @@ Wert Werteuebertragung::feldwert(const Sitzung& sitzung, const Zeilendefinitione
 }
 
 void Werteuebertragung::WerteLesen(const Sitzung& sitzung, const Zeilendefinitionen& zeilen,
-                                   const Fusszeilenzustand& fuss, Eingabezustand& e, Seitenkinder& k) {
+                                   const Fusszeilenzustand& fuss, Eingabezustand& e,
+                                   Wertestand& stand, Seitenkinder& k) {
     Trap trap("WerteLesen");
     Wert Werte;
     trap([&] { e.Geaendert = false; });
     trap([&] { e.Eingegeben.fill(false); });
+    stand.NeuLesenFaellig = false;
     Fusszeilensteuerung::OkEscZuruecksetzen(trap, sitzung, fuss, k);
-    for (const Variable& v : variablen(sitzung)) lesenUndZeigen(sitzung, zeilen, e, k, trap, v, Werte);
-    trap([&] { Zeilendarstellung::EingabeDarstellen(sitzung, zeilen, k, false); });
+    for (const Variable& v : variablen(sitzung))
+        lesenUndZeigen(sitzung, zeilen, e, stand, k, trap, v, Werte);
+    trap([&] { Zeilendarstellung::EingabeDarstellen(sitzung, zeilen, stand, k, false); });
+    trap([&] { Seitenaufbau::HinweisZeigen(zeilen, stand, k); });
     trap([&] { Fusszeilensteuerung::FußzeileEin(sitzung, fuss, k); });
 }
 
-void Werteuebertragung::WerteNichtGeschrieben(Eingabezustand& e, Seitenkinder& k) {
+void Werteuebertragung::WerteAuffrischen(const Sitzung& sitzung, const Zeilendefinitionen& zeilen,
+                                         Eingabezustand& e, Wertestand& stand, Seitenkinder& k) {
+    Trap trap("WerteAuffrischen");
+    stand.NeuLesenFaellig = false;
+    std::vector<int> geaendert;
+    for (const Variable& v : variablen(sitzung)) {
+        Wert werte;
+        const bool gelesen = lesenZumZeigen(trap, v.name, werte);
+        zeigen(sitzung, zeilen, e, stand, k, trap, v, gelesen, werte, true, geaendert);
+    }
+    // Only the rows that changed: a row marked red after an OK keeps its mark while the
+    // machine holds what it held then.
+    for (int zeile : geaendert)
+        trap([&] { Zeilendarstellung::ZeileDarstellen(sitzung, zeilen, stand, k, zeile, false); });
+    trap([&] { Seitenaufbau::HinweisZeigen(zeilen, stand, k); });
+}
+
+void Werteuebertragung::WerteNichtGeschrieben(Eingabezustand& e, Seitenkinder& k,
+                                              const std::optional<LaufzeitFehler>& ursache) {
     Trap trap("Fußzeile_TasteClick");
     trap([&] { Sollwerteingabe::OkEscZeigen(e, k); });
-    trap([&] {
-        MGlobal::Meldung(k.text(Meldungstext::NichtGeschrieben,
-                                "The values could not be written to the machine. They are "
-                                "still pending: OK tries again, ESC reads the machine's "
-                                "values back."));
-    });
+    const int32_t nummer = ursache ? ursache->nummer() : 0;
+    std::string text;
+    if (nummer == plattform::fehler::NichtErreichbar)
+        text = k.text(Meldungstext::NichtErreichbar,
+                      "The machine is not reachable: the values were not written. They are "
+                      "still pending: OK tries again once the machine is reachable, ESC "
+                      "discards them.");
+    else if (nummer == plattform::fehler::Abgewiesen)
+        text = k.text(Meldungstext::Abgewiesen,
+                      "The machine refused the values; nothing was written. They are still "
+                      "pending: OK tries again, ESC reads the machine's values back. The "
+                      "machine's reason:") +
+               "\n" + ursache->beschreibung();
+    else
+        text = k.text(Meldungstext::NichtGeschrieben,
+                      "The values could not be written to the machine. They are still pending: "
+                      "OK tries again, ESC reads the machine's values back.");
+    trap([&] { MGlobal::Meldung(text); });
 }
 
 bool Werteuebertragung::WerteSchreiben(const Sitzung& sitzung, const Zeilendefinitionen& zeilen,
                                        const Fusszeilenzustand& fuss, Eingabezustand& e,
-                                       Seitenkinder& k) {
+                                       Wertestand& stand, Seitenkinder& k) {
     Trap trap("WerteSchreiben");
     trap([&] { e.NachOkMeldung.clear(); });
+    // Why the line did not take the values, as far as it said.
+    std::optional<LaufzeitFehler> ursache;
     const std::vector<Variable> vars = variablen(sitzung);
     auto text = [&](int zeile, const Wert& element) {
         return anzeigeText(sitzung, zeilen, k, zeile, element);
@@ -190,15 +274,18 @@ bool Werteuebertragung::WerteSchreiben(const Sitzung& sitzung, const Zeilendefin
         bool alles = true;
         std::string geaendertAufMaschine;
         std::vector<std::pair<int, Wert>> jetztBekannt;
+        std::vector<int> unlesbar;
         for (const Variable& v : vars) {
             Schritt sch{&v, Wert(), Wert()};
             bool eingegeben = false;
             for (int n = 0; n < anzahl(v); ++n)
                 eingegeben =
                     eingegeben || e.Eingegeben[static_cast<std::size_t>(v.ersteZeile() + n)];
-            // A variable without entries need not be readable: it is not written.
-            if (!lesen(trap, v.name, sch.vorher)) {
+            // A variable without entries need not be readable: it is not written. Its rows not
+            // entered show no old value as current either.
+            if (!erfassen(trap, ursache, [&] { sch.vorher = MGlobal::Variablen().lesen(v.name); })) {
                 alles = alles && !eingegeben;
+                zeigen(sitzung, zeilen, e, stand, k, trap, v, false, Wert(), true, unlesbar);
                 continue;
             }
             sch.neu = sch.vorher;
@@ -225,8 +312,11 @@ bool Werteuebertragung::WerteSchreiben(const Sitzung& sitzung, const Zeilendefin
             }
             schritte.push_back(sch);
         }
+        for (int zeile : unlesbar)
+            trap([&] { Zeilendarstellung::ZeileDarstellen(sitzung, zeilen, stand, k, zeile, true); });
+        if (!unlesbar.empty()) trap([&] { Seitenaufbau::HinweisZeigen(zeilen, stand, k); });
         if (!alles || frage > 3) {  // a machine that keeps changing them is not overwritten
-            WerteNichtGeschrieben(e, k);
+            WerteNichtGeschrieben(e, k, ursache);
             return false;
         }
         if (geaendertAufMaschine.empty()) break;
@@ -246,18 +336,57 @@ bool Werteuebertragung::WerteSchreiben(const Sitzung& sitzung, const Zeilendefin
     }
     bool alles = true;
 
+    // Not taken: the entries stay pending, and the operator hears why. When the machine refused
+    // because values changed since they were read (another panel wrote), the page reads them
+    // again, names the rows that changed and offers to show the machine's values.
+    auto nichtGenommen = [&] {
+        if (!ursache || ursache->nummer() != plattform::fehler::Konflikt) {
+            WerteNichtGeschrieben(e, k, ursache);
+            return;
+        }
+        std::string liste;
+        for (const Schritt& sch : schritte) {
+            const Variable& v = *sch.variable;
+            Wert jetzt;
+            if (!lesenZumZeigen(trap, v.name, jetzt)) continue;
+            for (int n = 0; n < anzahl(v); ++n) {
+                const int zeile = v.ersteZeile() + n;
+                const Wert gelesen = element(v, sch.vorher, zeile), auf = element(v, jetzt, zeile);
+                if (gleich(gelesen, auf)) continue;
+                liste += "\n" + zeilenText(sitzung, k, zeile) + ": " + text(zeile, gelesen) +
+                         " read, " + text(zeile, auf) + " on the machine now";
+                if (e.Eingegeben[static_cast<std::size_t>(zeile)])
+                    liste += ", " + text(zeile, element(v, sch.neu, zeile)) + " entered";
+            }
+        }
+        trap([&] { Sollwerteingabe::OkEscZeigen(e, k); });
+        bool ansehen = false;
+        trap([&] {
+            ansehen = MGlobal::Frage(
+                k.text(Meldungstext::Konflikt,
+                       "The machine refused the values: they were changed on the machine since "
+                       "the page read them (another panel or the machine wrote). Nothing was "
+                       "written; the entries are still pending.") +
+                liste + "\n\n" +
+                k.text(Meldungstext::KonfliktFrage,
+                       "Show the machine's values now? Yes discards the entries, No keeps them "
+                       "pending."));
+        });
+        if (ansehen) WerteLesen(sitzung, zeilen, fuss, e, stand, k);
+    };
+
     // All or nothing as the machine sees it.
     trap([&] { MGlobal::Variablen().gruppeBeginnen(); });
     for (Schritt& sch : schritte) {
         if (!sch.schreiben || !alles) continue;
-        alles = trap.gelingt([&] {
+        alles = erfassen(trap, ursache, [&] {
             schreiben(sch.variable->name, sch.neu);
             sch.geschrieben = true;
         });
     }
     if (alles) {
-        if (!trap.gelingt([&] { MGlobal::Variablen().gruppeBeenden(true); })) {
-            WerteNichtGeschrieben(e, k);
+        if (!erfassen(trap, ursache, [&] { MGlobal::Variablen().gruppeBeenden(true); })) {
+            nichtGenommen();
             return false;
         }
     } else {
@@ -268,7 +397,7 @@ bool Werteuebertragung::WerteSchreiben(const Sitzung& sitzung, const Zeilendefin
         }
         trap([&] { MGlobal::Variablen().gruppeBeenden(false); });
         if (zurueck) {
-            WerteNichtGeschrieben(e, k);
+            nichtGenommen();
         } else {
             trap([&] { e.Geaendert = true; });
             trap([&] {
@@ -290,7 +419,7 @@ bool Werteuebertragung::WerteSchreiben(const Sitzung& sitzung, const Zeilendefin
     for (Schritt& sch : schritte) {
         const Variable& v = *sch.variable;
         Wert jetzt;
-        const bool zurueckGelesen = lesenUndZeigen(sitzung, zeilen, e, k, trap, v, jetzt);
+        const bool zurueckGelesen = lesenUndZeigen(sitzung, zeilen, e, stand, k, trap, v, jetzt);
         if (!sch.geschrieben) continue;
         // A row not read back is not shown as if the machine held it.
         for (int n = 0; n < anzahl(v); ++n) {
@@ -301,7 +430,8 @@ bool Werteuebertragung::WerteSchreiben(const Sitzung& sitzung, const Zeilendefin
         }
     }
     trap([&] { e.Eingegeben.fill(false); });
-    trap([&] { Zeilendarstellung::EingabeDarstellen(sitzung, zeilen, k, false); });
+    trap([&] { Zeilendarstellung::EingabeDarstellen(sitzung, zeilen, stand, k, false); });
+    trap([&] { Seitenaufbau::HinweisZeigen(zeilen, stand, k); });
     trap([&] { Fusszeilensteuerung::FußzeileEin(sitzung, fuss, k); });
     if (!abweichend.empty()) {
         std::string liste;

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <optional>
+
 #include "editing/Eingabezustand.h"
 #include "page/Fusszeilenzustand.h"
 #include "page/Seitenkinder.h"
 #include "page/Sitzung.h"
+#include "page/Wertestand.h"
 #include "page/Zeilendefinitionen.h"
+#include "platform/LaufzeitFehler.h"
 #include "platform/Wert.h"
 
 namespace zyklora {
@@ -15,10 +19,16 @@ class Werteuebertragung {
   public:
     /// Reads every setpoint variable into the fields. A counter row that cannot hold negative
     /// values shows its 16-bit word unsigned (40000, not -25536). What was read is kept per row,
-    /// so a later write can tell what changed on the machine; the entries are gone.
+    /// so a later write can tell what changed on the machine; the entries are gone. The rows of
+    /// a variable that cannot be read show "?", locked, and the header says so.
     static void WerteLesen(const Sitzung& sitzung, const Zeilendefinitionen& zeilen,
                            const Fusszeilenzustand& fuss, Eingabezustand& eingabe,
-                           Seitenkinder& kinder);
+                           Wertestand& stand, Seitenkinder& kinder);
+    /// Reads the machine's values again after a change reached the page: rows not entered show
+    /// what the machine holds now (or "?" when it cannot be read), entered rows keep the entry
+    /// and what was read before it. Only rows whose value or mark changed are redrawn.
+    static void WerteAuffrischen(const Sitzung& sitzung, const Zeilendefinitionen& zeilen,
+                                 Eingabezustand& eingabe, Wertestand& stand, Seitenkinder& kinder);
     /// Writes the rows the operator entered, and only those, into the machine's variables as
     /// the machine holds them at this moment, all or nothing: on a failure the machine gets
     /// back what it held, the entries stay pending as before and the operator is told. Rows
@@ -28,9 +38,12 @@ class Werteuebertragung {
     /// are not on the machine.
     static bool WerteSchreiben(const Sitzung& sitzung, const Zeilendefinitionen& zeilen,
                                const Fusszeilenzustand& fuss, Eingabezustand& eingabe,
-                               Seitenkinder& kinder);
-    /// Tells the operator that the values are not on the machine and keeps them pending.
-    static void WerteNichtGeschrieben(Eingabezustand& eingabe, Seitenkinder& kinder);
+                               Wertestand& stand, Seitenkinder& kinder);
+    /// Tells the operator that the values are not on the machine, and why as far as the line
+    /// said (`ursache`: not reachable, refused with a reason, or another error), and keeps them
+    /// pending.
+    static void WerteNichtGeschrieben(Eingabezustand& eingabe, Seitenkinder& kinder,
+                                      const std::optional<plattform::LaufzeitFehler>& ursache = {});
 
     /// The machine's element for the value `feldwert` of row `zeile`'s field.
     static plattform::Wert maschinenElement(const Sitzung& sitzung, int zeile,

@@ -84,10 +84,24 @@ Zyklora::~Zyklora() {
     if (k.Fußzeile) k.Fußzeile->beiTasteClick(nullptr);
     for (plattform::VWSVarServer* w : k.DDZahlEmpfang)
         if (w) w->beiChange(nullptr);
+    beobachtungBeenden();
+}
+
+void Zyklora::beobachtungBeenden() noexcept {
+    // The runtime outlives the page: no watch may call into a page that is gone.
+    for (plattform::ProzessVariablen::Abo abo : abos_) {
+        try {
+            MGlobal::Variablen().abbestellen(abo);
+        } catch (...) {
+            // no runtime installed any more: nothing left to call the page
+        }
+    }
+    abos_.clear();
 }
 
 void Zyklora::UserControl_Initialize() {
     using namespace MGlobal;
+    Routine routine(*this);
     Trap trap("UserControl_Initialize");
     Sitzung& s = sitzung_;
     Seitenkinder& k = kinder_;
@@ -115,6 +129,13 @@ void Zyklora::UserControl_Initialize() {
         trap([&] {
             Seitenkinder::objekt(k.DDZahlEmpfang[static_cast<std::size_t>(ist->ddPaar)])
                 .setVariable(s.MaschinenVariable(ist->variable));
+        });
+    // The machine's setpoints as another panel (or the machine) changes them.
+    beobachtungBeenden();
+    for (const Sollwertvariable& v : Zeilentabelle::sollwertVariablen())
+        trap([&] {
+            abos_.push_back(Variablen().beobachten(s.MaschinenVariable(v.variable),
+                                                   [this](const Wert&) { Sollwertvariable_Change(); }));
         });
     trap([&] { k.Überschrift1->setTextSchluessel(s.TextSchluessel(0)); });
     trap([&] { k.Überschrift2->setTextSchluessel(s.TextSchluessel(1)); });
@@ -203,20 +224,23 @@ void Zyklora::UserControl_Resize() {
 }
 
 void Zyklora::UserControl_Show() {
+    Routine routine(*this);
     Trap trap("UserControl_Show");
     // Definitions and limits, footer configuration, row labels, the notice; values and row
     // display; background, frame and separators; then the footer keys.
     trap([&] { Seitenaufbau::DefinitionenLesen(sitzung_, zeilen_, kinder_); });
     trap([&] { Fusszeilensteuerung::TastenLesen(sitzung_, fuss_, kinder_); });
     trap([&] { Seitenaufbau::Beschriftungen(sitzung_, zeilen_, kinder_); });
-    trap([&] { Seitenaufbau::HinweisZeigen(zeilen_, kinder_); });
+    trap([&] { Seitenaufbau::HinweisZeigen(zeilen_, stand_, kinder_); });
     trap([&] { WerteLesen(); });
+    gezeigt_ = true;
     trap([&] { EingabeDarstellen(false); });
     trap([&] { Hintergrund::Zeichnen(kinder_); });
     trap([&] { Fusszeilensteuerung::TastenZeigen(sitzung_, fuss_, kinder_); });
 }
 
 void Zyklora::IniSchreiben() {
+    Routine routine(*this);
     Grenzeingabe::IniSchreiben(sitzung_, zeilen_, kinder_);
 }
 
@@ -225,7 +249,7 @@ std::string Zyklora::LimitStr(const double& Zahl) {
 }
 
 void Zyklora::EingabeDarstellen(const bool& MitGruen) {
-    Zeilendarstellung::EingabeDarstellen(sitzung_, zeilen_, kinder_, MitGruen);
+    Zeilendarstellung::EingabeDarstellen(sitzung_, zeilen_, stand_, kinder_, MitGruen);
 }
 
 void Zyklora::FußzeileFreigabe(const bool& Freigabe) {
@@ -237,39 +261,48 @@ void Zyklora::Rahmen(const Wert& x1, const Wert& y1, const Wert& X2, const int16
 }
 
 void Zyklora::WerteLesen() {
-    Werteuebertragung::WerteLesen(sitzung_, zeilen_, fuss_, eingabe_, kinder_);
+    Routine routine(*this);
+    Werteuebertragung::WerteLesen(sitzung_, zeilen_, fuss_, eingabe_, stand_, kinder_);
 }
 
 bool Zyklora::WerteSchreiben() {
-    return Werteuebertragung::WerteSchreiben(sitzung_, zeilen_, fuss_, eingabe_, kinder_);
+    Routine routine(*this);
+    return Werteuebertragung::WerteSchreiben(sitzung_, zeilen_, fuss_, eingabe_, stand_, kinder_);
 }
 
 void Zyklora::Sollwert_MouseDown(int16_t index) {
-    Sollwerteingabe::Sollwert_MouseDown(sitzung_, zeilen_, fuss_, eingabe_, kinder_, index);
+    Routine routine(*this);
+    Sollwerteingabe::Sollwert_MouseDown(sitzung_, zeilen_, fuss_, eingabe_, stand_, kinder_, index);
 }
 void Zyklora::Eingabemaske_EingabeAenderung() {
+    Routine routine(*this);
     Sollwerteingabe::Eingabemaske_EingabeAenderung(eingabe_, kinder_);
 }
 void Zyklora::Eingabemaske_Eingabefertig() {
-    Sollwerteingabe::Eingabemaske_Eingabefertig(sitzung_, zeilen_, fuss_, eingabe_, kinder_);
+    Routine routine(*this);
+    Sollwerteingabe::Eingabemaske_Eingabefertig(sitzung_, zeilen_, fuss_, eingabe_, stand_, kinder_);
 }
 void Zyklora::IniEingabe_EingabeFertig() {
-    Grenzeingabe::IniEingabe_EingabeFertig(sitzung_, zeilen_, fuss_, eingabe_, kinder_);
+    Routine routine(*this);
+    Grenzeingabe::IniEingabe_EingabeFertig(sitzung_, zeilen_, fuss_, eingabe_, stand_, kinder_);
 }
 void Zyklora::IniEingabe_LostFocus() {
     Grenzeingabe::IniEingabe_LostFocus(kinder_);
 }
 void Zyklora::Beschriftung_MouseDown(int16_t index) {
-    Grenzeingabe::Label_MouseDown(sitzung_, zeilen_, fuss_, eingabe_, kinder_,
+    Routine routine(*this);
+    Grenzeingabe::Label_MouseDown(sitzung_, zeilen_, fuss_, eingabe_, stand_, kinder_,
                                   "Beschriftung_MouseDown", index);
 }
 void Zyklora::Einheit_MouseDown(int16_t index) {
-    Grenzeingabe::Label_MouseDown(sitzung_, zeilen_, fuss_, eingabe_, kinder_, "Einheit_MouseDown",
-                                  index);
+    Routine routine(*this);
+    Grenzeingabe::Label_MouseDown(sitzung_, zeilen_, fuss_, eingabe_, stand_, kinder_,
+                                  "Einheit_MouseDown", index);
 }
 void Zyklora::Fußzeile_TasteClick(int16_t taste) {
+    Routine routine(*this);
     const std::optional<plattform::Hostaktion> aktion = Fusszeilenbefehle::Fußzeile_TasteClick(
-        sitzung_, zeilen_, fuss_, eingabe_, kinder_, taste);
+        sitzung_, zeilen_, fuss_, eingabe_, stand_, kinder_, taste);
     Trap trap("Fußzeile_TasteClick");
     if (aktion && hostaktion_) trap([&] { hostaktion_(*aktion); });
 }
@@ -277,8 +310,30 @@ void Zyklora::DDZahlEmpfang_Change(int paar, const Wert& wert) {
     Fusszeilenbefehle::DDZahlEmpfang_Change(kinder_, paar, wert);
 }
 
+void Zyklora::Sollwertvariable_Change() {
+    stand_.NeuLesenFaellig = true;
+    faelligesLesen();
+}
+
+void Zyklora::faelligesLesen() {
+    if (!stand_.NeuLesenFaellig || laufend_ > 0 || !gezeigt_) return;
+    Trap trap("Sollwertvariable_Change");
+    // An open panel edits a field: the values are read once it is closed (its end event is a
+    // routine of the page, which comes back here).
+    bool offen = false;
+    trap([&] { offen = Seitenkinder::objekt(kinder_.Eingabemaske).MaskeAktiv(); });
+    trap([&] { offen = offen || Seitenkinder::objekt(kinder_.IniEingabe).IniAktiv(); });
+    if (offen) return;
+    Routine routine(*this);
+    Werteuebertragung::WerteAuffrischen(sitzung_, zeilen_, eingabe_, stand_, kinder_);
+}
+
 void Zyklora::UserControl_Terminate() {
+    Routine routine(*this);
     Trap trap("UserControl_Terminate");
+    // Ended: nothing is read any more, and no change reaches the page.
+    gezeigt_ = false;
+    beobachtungBeenden();
     if (trap.test([&] { return MGlobal::FehlerAnzahl > 0 && MGlobal::Fehlermelder != nullptr; })) {
         trap([&] {
             if (MGlobal::Fehlermelder) MGlobal::Fehlermelder->CloseMe();

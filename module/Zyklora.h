@@ -10,7 +10,9 @@
 #include "page/Fusszeilenzustand.h"
 #include "page/Seitenkinder.h"
 #include "page/Sitzung.h"
+#include "page/Wertestand.h"
 #include "page/Zeilendefinitionen.h"
+#include "platform/ProzessVariablen.h"
 #include "platform/Seite.h"
 #include "platform/Seitencontainer.h"
 
@@ -67,6 +69,9 @@ class Zyklora : public plattform::Seite {
     void Fußzeile_TasteClick(int16_t taste);
     /// The change event of DD pair `paar`'s receiver ("DDZahlEmpfang_2_Change" for pair 1).
     void DDZahlEmpfang_Change(int paar, const plattform::Wert& wert);
+    /// A watched setpoint variable changed on the machine (or stopped being current): the page
+    /// reads the machine's values again once none of its routines runs and no panel is open.
+    void Sollwertvariable_Change();
 
     /// The page's parts, to look at.
     const Seitenkinder& kinder() const { return kinder_; }
@@ -74,6 +79,7 @@ class Zyklora : public plattform::Seite {
     const Zeilendefinitionen& zeilen() const { return zeilen_; }
     const Fusszeilenzustand& fusszeile() const { return fuss_; }
     const Eingabezustand& eingabe() const { return eingabe_; }
+    const Wertestand& wertestand() const { return stand_; }
 
   private:
     // Tests set a part up directly; the page's own code never goes through it.
@@ -84,7 +90,31 @@ class Zyklora : public plattform::Seite {
     Zeilendefinitionen zeilen_;
     Fusszeilenzustand fuss_;
     Eingabezustand eingabe_;
+    Wertestand stand_;
     std::function<void(plattform::Hostaktion)> hostaktion_;
+
+    // A routine of the page runs (a message box it opened may be open, with the event loop
+    // delivering changes meanwhile): a change read then would work under the routine's feet,
+    // so it waits for the outermost routine to return.
+    class Routine {
+      public:
+        explicit Routine(Zyklora& seite) : seite_(seite) { ++seite_.laufend_; }
+        ~Routine() {
+            if (--seite_.laufend_ == 0) seite_.faelligesLesen();
+        }
+        Routine(const Routine&) = delete;
+        Routine& operator=(const Routine&) = delete;
+
+      private:
+        Zyklora& seite_;
+    };
+    /// Reads the machine's values when a change waits and the page is free for it.
+    void faelligesLesen();
+    void beobachtungBeenden() noexcept;
+
+    int laufend_ = 0;
+    bool gezeigt_ = false;
+    std::vector<plattform::ProzessVariablen::Abo> abos_;
 };
 
 }  // namespace zyklora

@@ -21,5 +21,16 @@ inline constexpr const char* GrenzenNichtGespeichert = "Standard.15006";
 inline constexpr const char* DefinitionUnbekannt = "Standard.15007";
 /// The limits panel could not be loaded with a row's limits.
 inline constexpr const char* GrenzenNichtGeladen = "Standard.15008";
+/// Rows show no current value of the machine (header notice).
+inline constexpr const char* WerteNichtAktuell = "Standard.15009";
+/// OK refused: the machine is not reachable.
+inline constexpr const char* NichtErreichbar = "Standard.15010";
+/// OK refused: the values changed on the machine since they were read (another panel wrote);
+/// the changed rows follow.
+inline constexpr const char* Konflikt = "Standard.15011";
+/// After a refusal for changed values: the question whether to show the machine's values.
+inline constexpr const char* KonfliktFrage = "Standard.15012";
+/// OK refused by the machine for another reason; the machine's reason follows.
+inline constexpr const char* Abgewiesen = "Standard.15013";
 
 }  // namespace zyklora::Meldungstext

@@ -133,15 +133,19 @@ void Seitenaufbau::Beschriftungen(const Sitzung& sitzung, Zeilendefinitionen& ze
     }
 }
 
-void Seitenaufbau::HinweisZeigen(const Zeilendefinitionen& zeilen, Seitenkinder& k) {
+void Seitenaufbau::HinweisZeigen(const Zeilendefinitionen& zeilen, const Wertestand& stand,
+                                 Seitenkinder& k) {
     Trap trap("UserControl_Show");
-    trap([&] {
-        Seitenkinder::objekt(k.Header).setHinweis(
-            zeilen.DefinitionenGelesen
-                ? std::string()
-                : k.text(Meldungstext::DatenbankNichtGelesen,
-                         "The preset definitions could not be read: no value can be entered."));
-    });
+    std::string hinweis;
+    if (!zeilen.DefinitionenGelesen)
+        hinweis = k.text(Meldungstext::DatenbankNichtGelesen,
+                         "The preset definitions could not be read: no value can be entered.");
+    if (stand.irgendeinVeraltet())
+        hinweis += (hinweis.empty() ? "" : " ") +
+                   k.text(Meldungstext::WerteNichtAktuell,
+                          "The machine's values are not current: rows marked ? show no value "
+                          "and take no entry until the machine's values arrive.");
+    trap([&] { Seitenkinder::objekt(k.Header).setHinweis(hinweis); });
 }
 
 }  // namespace zyklora

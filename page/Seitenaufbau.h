@@ -6,6 +6,7 @@
 #include "config/PresetDef.h"
 #include "page/Seitenkinder.h"
 #include "page/Sitzung.h"
+#include "page/Wertestand.h"
 #include "page/Zeilendefinitionen.h"
 
 namespace zyklora {
@@ -22,8 +23,10 @@ class Seitenaufbau {
     /// Captions and units of every row; a counter row not in use is captioned "-" and locked.
     static void Beschriftungen(const Sitzung& sitzung, Zeilendefinitionen& zeilen,
                                Seitenkinder& kinder);
-    /// A page that takes no value says so in the header.
-    static void HinweisZeigen(const Zeilendefinitionen& zeilen, Seitenkinder& kinder);
+    /// A page that takes no value says so in the header, and so does one that shows rows
+    /// without the machine's current values.
+    static void HinweisZeigen(const Zeilendefinitionen& zeilen, const Wertestand& stand,
+                              Seitenkinder& kinder);
     /// Gives row `zeile`'s field the limits of its definition (none when they are unknown),
     /// the range of the machine's element and the decimals the row keeps.
     static void Grenzen(const Sitzung& sitzung, const Zeilendefinitionen& zeilen,
