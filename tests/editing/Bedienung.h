@@ -5,6 +5,7 @@
 #include <QtTest/QTest>
 
 #include "platform/qt/QtEingabemaske.h"
+#include "platform/qt/QtHeader.h"
 #include "platform/qt/QtIniEingabe.h"
 #include "tests/fixtures/Presettabelle.h"
 #include "tests/fixtures/Seitenumgebung.h"
@@ -68,6 +69,20 @@ class Bedienung : public Seitentest {
         tap(zeile);
         tippen(text);
         QTest::keyClick(&maske(), Qt::Key_Return);
+    }
+    /// The header's notice line.
+    std::string hinweis() {
+        return container->findChild<plattform::QtHeader*>()
+            ->findChild<QLabel*>("Hinweis")
+            ->text()
+            .toStdString();
+    }
+    /// The footer keys that are enabled, as "1 4 9 ...".
+    std::string freieTasten() {
+        std::string s;
+        for (int16_t t = 1; t <= 11; ++t)
+            if (seite->kinder().Fußzeile->tasteFreigabe(t)) s += (s.empty() ? "" : " ") + std::to_string(t);
+        return s;
     }
     /// The last message box of the run, empty when there was none.
     std::string letzteMeldung() {

@@ -27,19 +27,6 @@ using plattform::Wert;
 
 class Schreiben : public Bedienung {
   protected:
-    std::string hinweis() {
-        return container->findChild<plattform::QtHeader*>()
-            ->findChild<QLabel*>("Hinweis")
-            ->text()
-            .toStdString();
-    }
-    // The footer keys that are enabled, as "1 4 9 ...".
-    std::string freieTasten() {
-        std::string s;
-        for (int16_t t = 1; t <= 11; ++t)
-            if (seite->kinder().Fußzeile->tasteFreigabe(t)) s += (s.empty() ? "" : " ") + std::to_string(t);
-        return s;
-    }
     bool enthaelt(const std::string& text, const std::string& teil) {
         return text.find(teil) != std::string::npos;
     }

@@ -129,7 +129,9 @@ TEST_F(Werte, NachEinemFehlgeschlagenenLesenWirdDieseVariableUebersprungen) {
     setzen(21, Wert(int16_t{99}));
     plattform->variablen().unbekannt = {Zeiten};
     seite->WerteLesen();
-    EXPECT_EQ(seite->kinder().Sollwert[1]->value(), Wert(int32_t{7777})) << "the row keeps its value";
+    EXPECT_EQ(seite->kinder().Sollwert[1]->value(), Wert("?"))
+        << "no earlier value is shown as if the machine held it";
+    EXPECT_TRUE(seite->wertestand().Veraltet[1]);
     EXPECT_EQ(seite->kinder().Sollwert[21]->value(), Wert(int16_t{12})) << "the other variables are read";
     EXPECT_EQ(berichte(), (std::vector<std::string>{"WerteLesen:5"}));
 
