@@ -59,6 +59,7 @@ TEST_F(Linie, WerteOhneVerbindungSindMarkiertBisFrischeKommen) {
     kanal().setzeErreichbar(false);
     zustellen();
     for (int zeile : {1, 16, 21, 28, 31}) erwarteVeraltet(zeile);
+    EXPECT_EQ(seite->kinder().Istwert[32]->caption(), "?") << "nor a DD count";
     EXPECT_TRUE(enthaelt(hinweis(), NichtAktuell)) << hinweis();
     tap(1);
     EXPECT_FALSE(maske().isVisible()) << "a row without a current value takes no entry";
@@ -71,6 +72,7 @@ TEST_F(Linie, WerteOhneVerbindungSindMarkiertBisFrischeKommen) {
     EXPECT_TRUE(seite->kinder().Sollwert[1]->Enabled());
     EXPECT_EQ(feldtext(21), "1");
     EXPECT_EQ(hinweis(), "");
+    EXPECT_NE(seite->kinder().Istwert[32]->caption(), "?");
     eingeben(1, "7");
     taste(Qt::Key_F10);
     EXPECT_EQ(aufMaschine(Zeiten).element(0), Wert(int32_t{7000})) << "open for entries again";
