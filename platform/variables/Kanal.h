@@ -8,7 +8,9 @@
 namespace zyklora::plattform {
 
 /// One channel of the process-variable runtime: the variables it holds, read and written by
-/// name. A channel reports every change of a value through its change handler.
+/// name. A channel reports every change of a value through its change handler, and a value
+/// that stops being current (its machine offline or not heard from) as an empty Wert, so that
+/// watchers read again and show it as not current.
 class Kanal {
   public:
     using Aenderung = std::function<void(const std::string& name, const Wert& neu)>;
