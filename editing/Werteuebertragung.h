@@ -34,8 +34,10 @@ class Werteuebertragung {
     /// back what it held, the entries stay pending as before and the operator is told. Rows
     /// changed on the machine since they were read are overwritten only when the operator
     /// agrees. After writing, the page shows what the machine holds; rows it holds differently
-    /// are marked and named in `NachOkMeldung`, for the caller to show. False when the entries
-    /// are not on the machine.
+    /// are marked and named in `NachOkMeldung`, for the caller to show. When the machine refuses
+    /// because values changed since they were read, the rows that changed are named and the
+    /// operator may choose to see the machine's values (the entries are then discarded). False
+    /// when the entries are not on the machine.
     static bool WerteSchreiben(const Sitzung& sitzung, const Zeilendefinitionen& zeilen,
                                const Fusszeilenzustand& fuss, Eingabezustand& eingabe,
                                Wertestand& stand, Seitenkinder& kinder);
