@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -11,7 +12,7 @@
 
 #include "app/machine/Maschinendienst.h"
 #include "tests/fixtures/Testpanel.h"
-#include "tests/machine/Testbroker.h"
+#include "tests/fixtures/Broker.h"
 
 namespace zyklora::test {
 namespace {
@@ -49,9 +50,11 @@ Wert zeitenFeld(int32_t basis) {
 // retained message of every topic and the machine's answers by correlation.
 class Panelclient {
   public:
-    explicit Panelclient(const Testbroker& broker, std::string id = "testpanel") : id_(std::move(id)) {
+    explicit Panelclient(const Broker& broker, std::string id = "testpanel") : id_(std::move(id)) {
         MqttVerbindung::Einstellungen e;
         e.port = broker.port();
+        e.benutzer = "panel";
+        e.passwort = "p-geheim";
         e.clientId = id_;
         verbindung_ = std::make_unique<MqttVerbindung>(e);
         verbindung_->beiNachricht([this](const MqttVerbindung::Nachricht& n) {
@@ -140,6 +143,8 @@ class Maschinenfixture : public ::testing::Test {
         Maschinenoptionen o;
         o.linie = linienDatei();
         o.broker.port = broker_.port();
+        o.broker.benutzer = "maschine";
+        o.broker.passwort = "m-geheim";
         o.zaehlMs = 0;
         return o;
     }
@@ -161,7 +166,7 @@ class Maschinenfixture : public ::testing::Test {
     }
 
     Testpanel panel_;
-    Testbroker broker_;
+    Broker broker_{{Broker::Benutzer{"maschine", "m-geheim"}, Broker::Benutzer{"panel", "p-geheim"}}};
     Panelclient client_{broker_};
     std::unique_ptr<Maschinendienst> dienst_;
 };
@@ -336,6 +341,22 @@ TEST_F(Maschinenfixture, OhneLinienDateiNurMitGenanntenMaschinen) {
     Maschinendienst& dienst = starten(o);
     EXPECT_EQ(dienst.linie().lesen(lp::name("Q1", *lp::variable("zeiten"))),
               Wert::feld(WertTyp::Long, 16));
+}
+
+TEST_F(Maschinenfixture, EinAbgewiesenesAnmeldenWirdGemeldet) {
+    Maschinenoptionen o = optionen();
+    o.broker.passwort = "falsch";
+    o.maschinen = {"X7"};
+    Maschinendienst dienst(o);
+    std::string fehler;
+    ASSERT_TRUE(dienst.starten(fehler)) << fehler;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::any_of(dienst.hinweise().begin(), dienst.hinweise().end(),
+                               [](const std::string& h) { return h.rfind("X7: ", 0) == 0; });
+        },
+        5000));
+    EXPECT_FALSE(client_.online("X7"));
 }
 
 struct Abweisung {
