@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -357,6 +358,27 @@ TEST_F(Maschinenfixture, EinAbgewiesenesAnmeldenWirdGemeldet) {
         },
         5000));
     EXPECT_FALSE(client_.online("X7"));
+}
+
+// The file can not be replaced (its temporary name is taken by a folder, which stops root too):
+// nothing of the request stays, not even the change notice, which is no preset.
+TEST_F(Maschinenfixture, WasNichtGespeichertWerdenKannWirdNichtAngewendet) {
+    Maschinendienst& dienst = starten(optionen());
+    const std::string vorher = panel_.lesen("Parameter/Line.ini");
+    std::filesystem::create_directory(linienDatei() + ".tmp");
+    auto a = client_.schreiben("X7", anfrageVon({schreibenVon("zeiten", zeitenFeld(9), 1),
+                                                schreibenVon("zeiten_aender", Wert(1.0), 1)}));
+    ASSERT_TRUE(a);
+    EXPECT_FALSE(a->ok);
+    EXPECT_EQ(a->code, "refused");
+    EXPECT_NE(a->grund.find("Line.ini"), std::string::npos) << a->grund;
+    EXPECT_EQ(panel_.lesen("Parameter/Line.ini"), vorher);
+    EXPECT_EQ(dienst.linie().lesen(lp::name("X7", *lp::variable("zeiten_aender"))).alsLong(), 0);
+    EXPECT_NE(dienst.linie().lesen(lp::name("X7", *lp::variable("zeiten"))), zeitenFeld(9));
+    EXPECT_EQ(dienst.seq("X7", "zeiten"), 1u);
+    EXPECT_EQ(dienst.seq("X7", "zeiten_aender"), 1u);
+    QTest::qWait(200);
+    EXPECT_EQ(client_.zustand("X7", "zeiten_aender")->seq, 1u);
 }
 
 struct Abweisung {
