@@ -102,7 +102,7 @@ TEST(Maschinenoptionen, PasswortdateiNurFuerIhrenBesitzer) {
     Testpanel ordner;
     ordner.schreiben("pw", "geheim\n");
     const std::string pw = ordner.pfad("pw");
-    for (mode_t modus : {0644, 0640, 0604, 0620, 0602}) {
+    for (mode_t modus : {0644, 0640, 0604, 0620, 0602, 0610}) {
         ASSERT_EQ(::chmod(pw.c_str(), modus), 0);
         Maschinenoptionen o;
         bool hilfe = false;
