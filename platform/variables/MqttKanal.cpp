@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -49,6 +50,7 @@ MqttKanal::MqttKanal(Einstellungen einstellungen) : e_(std::move(einstellungen))
         } else {
             hinweis("line: " + verbindung_->meldung());
         }
+        erreichbarkeitMelden();
     });
     verbindung_->beiVerweigert([this](const std::string& topic) {
         if (topic == erwartetTopic_) setVerweigert_ = true;
@@ -60,6 +62,30 @@ MqttKanal::MqttKanal(Einstellungen einstellungen) : e_(std::move(einstellungen))
     }
     verbindung_->abonnieren(antwortTopic_);
     verbindung_->verbinden();
+    wache_ = std::make_unique<QTimer>();
+    wache_->setInterval(std::clamp(e_.veraltetMs / 4, 50, 500));
+    QObject::connect(wache_.get(), &QTimer::timeout, [this] { erreichbarkeitMelden(); });
+    wache_->start();
+}
+
+void MqttKanal::erreichbarkeitMelden() {
+    for (const std::string& name : e_.maschinen) {
+        const bool jetzt = erreichbar(name);
+        bool& vorher = gemeldetErreichbar_[name];
+        if (jetzt == vorher) continue;
+        vorher = jetzt;
+        const Maschine& m = maschinen_[name];
+        for (const lp::Variable& v : lp::variablen()) {
+            if (!jetzt) {
+                melden(lp::name(name, v), Wert());
+                continue;
+            }
+            auto it = m.werte.find(v.name);
+            if (it != m.werte.end() && it->second.gueltig &&
+                it->second.verbindung == verbindungsNummer_)
+                melden(lp::name(name, v), it->second.wert);
+        }
+    }
 }
 
 MqttKanal::~MqttKanal() = default;
@@ -113,6 +139,7 @@ void MqttKanal::empfangen(const MqttVerbindung::Nachricht& n) {
         m.online = s->online;
         m.statusVerbindung = verbindungsNummer_;
         m.gehoert = Uhr::now();
+        erreichbarkeitMelden();
         return;
     }
     if (art.rfind("state/", 0) == 0) zustandEmpfangen(maschine, art.substr(6), n.topic, n.nutzlast);

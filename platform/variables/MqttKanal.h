@@ -14,6 +14,8 @@
 #include "platform/variables/Linienprotokoll.h"
 #include "platform/variables/MqttVerbindung.h"
 
+class QTimer;
+
 namespace zyklora::plattform {
 
 /// The machine channel over an MQTT 5 broker: the "Ch1." variables of the panel's machines as
@@ -104,6 +106,9 @@ class MqttKanal : public Kanal {
     void anfragen(const std::string& maschine, const std::vector<Gesammelt>& schreiben);
     void uebernehmen(const std::string& maschine, const std::vector<Linienprotokoll::Schreiben>& w);
     void hinweis(const std::string& text) const;
+    /// Reports every variable of a machine that has stopped being current as empty, and its
+    /// values again once it is current, so that watchers never show a stale value as current.
+    void erreichbarkeitMelden();
 
     Einstellungen e_;
     std::unique_ptr<MqttVerbindung> verbindung_;
@@ -121,6 +126,10 @@ class MqttKanal : public Kanal {
     std::optional<Linienprotokoll::Antwort> antwort_;
     std::string antwortFehler_;
     bool setVerweigert_ = false;
+    /// Per machine: reachable as last reported to the watchers.
+    std::map<std::string, bool> gemeldetErreichbar_;
+    // Staleness comes with time, not with a message: looked at regularly.
+    std::unique_ptr<QTimer> wache_;
 };
 
 }  // namespace zyklora::plattform

@@ -257,15 +257,33 @@ TEST_F(Linientest, OhneBrokerWirdSofortAbgelehntUndNachherKommtNichtsVerspaetet)
 TEST_F(Linientest, EineStummeOderOfflineMaschineIstNichtErreichbar) {
     aufbauen();
     ASSERT_TRUE(bereit()) << kanal->status().text;
+    gemeldet.clear();
     maschine->herzschlag(false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !lesbar(Zaehler); }, 3000));
+    // Watchers hear it without reading: every variable is reported empty.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const auto& [n, w] : gemeldet)
+                if (n == Zaehler && w.istLeer()) return true;
+            return false;
+        },
+        1000));
     EXPECT_EQ(kanal->status().art, Linie::MaschineOffline);
     EXPECT_NE(kanal->status().text.find("stale"), std::string::npos) << kanal->status().text;
     EXPECT_FALSE(kanal->erreichbar("X7"));
     EXPECT_EQ(fehlerVon([&] { kanal->schreiben(Dd1, Wert(int32_t{1})); }).nummer,
               fehler::NichtErreichbar);
+    gemeldet.clear();
     maschine->herzschlag(true);
     ASSERT_TRUE(bereit()) << kanal->status().text;
+    // And they hear the values again once the machine is heard again.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const auto& [n, w] : gemeldet)
+                if (n == Zaehler && w == kanal->lesen(Zaehler)) return true;
+            return false;
+        },
+        1000));
 
     maschine->offline();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !lesbar(Zaehler); }, 3000));
