@@ -4,7 +4,7 @@
 # Ctrl-C stops everything; so does closing both panels.
 #   tools/linie.sh BUILD_DIR        (called by ./build.sh line)
 # Everything it writes lies in BUILD_DIR/line: the broker's folder with its password file, the
-# machines' line file, the two panel folders and the logs.
+# machines' line files, the two panel folders and the logs.
 set -euo pipefail
 quelle=$(cd "$(dirname "$0")/.." && pwd)
 bau=$(cd "${1:?usage: tools/linie.sh BUILD_DIR}" && pwd)
@@ -67,13 +67,16 @@ for _ in $(seq 50); do
 done
 echo "linie: broker on 127.0.0.1:$port (log: $linie/broker.log)"
 
-# The machines: one zyklora-machine per machine, each with its own user, on one line file that
-# starts as the demo's presets and keeps what the panels write.
-[ -f "$linie/maschinen/Line.ini" ] || cp "$bau/demo-panel/Parameter/Line.ini" "$linie/maschinen/Line.ini"
+# The machines: one zyklora-machine per machine, each with its own user and its own line file
+# (a machine keeps its presets itself), which starts as the demo's presets and keeps what the
+# panels write.
 for m in "${maschinen[@]}"; do
   b=$(benutzer_der_maschine "$m")
+  mkdir -p "$linie/maschinen/$m"
+  datei=$linie/maschinen/$m/Line.ini
+  [ -f "$datei" ] || cp "$bau/demo-panel/Parameter/Line.ini" "$datei"
   "$bau/bin/zyklora-machine" --broker "mqtt://127.0.0.1:$port" --user "$b" \
-    --password-file "$linie/geheim/$b" --line "$linie/maschinen/Line.ini" --machine "$m" \
+    --password-file "$linie/geheim/$b" --line "$datei" --machines "$m" \
     >"$linie/maschine-$m.log" 2>&1 &
   pids+=($!)
   echo "linie: zyklora-machine for $m (log: $linie/maschine-$m.log)"
