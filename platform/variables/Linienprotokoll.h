@@ -58,9 +58,11 @@ std::string antwortTopic(const std::string& wurzel, const std::string& clientId)
 /// Milliseconds since the epoch, the unit of every time on the wire.
 int64_t jetztMs();
 
-/// True when `wert` is a value `v` may hold: its type (numbers only), element count and each
-/// element within the range; otherwise false with the reason in `fehler`.
-bool pruefen(const Variable& v, const Wert& wert, std::string& fehler);
+/// True when `wert` is a value `v` may hold: its type (whole numbers only), element count and
+/// each element within the range; otherwise false with the reason in `fehler` and, when `code`
+/// is given, the answer's refusal code in it ("type", "count" or "range").
+bool pruefen(const Variable& v, const Wert& wert, std::string& fehler,
+             std::string* code = nullptr);
 
 /// A variable's state as the machine publishes it.
 struct Zustand {
@@ -97,6 +99,10 @@ struct Anfrage {
     int64_t frist = 0;
 };
 std::string anfrageKodieren(const Anfrage& a);
+/// The request in `payload`; nothing (reason in `fehler`) when it is not JSON, lacks a field,
+/// writes nothing or names an unknown variable. Its values come as sent (numbers as Double,
+/// arrays of numbers as arrays of Double, anything else as Null): the machine checks each with
+/// `pruefen`, so that its answer can say what was wrong.
 std::optional<Anfrage> anfrageLesen(const std::string& payload, std::string& fehler);
 
 /// The machine's answer.
@@ -113,6 +119,8 @@ struct Antwort {
     std::vector<Schreiben> werte;
 };
 std::string antwortKodieren(const Antwort& a);
+/// The answer in `payload`, its values checked as a state's are; nothing (reason in `fehler`)
+/// when it is malformed.
 std::optional<Antwort> antwortLesen(const std::string& payload, std::string& fehler);
 
 }  // namespace Linienprotokoll
