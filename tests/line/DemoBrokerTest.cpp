@@ -26,12 +26,12 @@ std::string demoAcl() {
     return text.str();
 }
 
-/// The demo's users, each with a password of its own; the client id of a panel is the one
-/// `./build.sh line` gives it (its reply topic is granted by client id).
+/// The demo's users with the client ids they connect with: a panel's as `./build.sh line` gives it
+/// (its reply topic is granted by client id), a machine's as zyklora-machine gives it.
 const std::map<std::string, std::string> ClientIds{{"panel1", "zyklora-panel1"},
                                                    {"panel2", "zyklora-panel2"},
-                                                   {"maschine-X7", "maschine-X7"},
-                                                   {"maschine-AB", "maschine-AB"}};
+                                                   {"maschine-X7", "zyklora-machine-X7"},
+                                                   {"maschine-AB", "zyklora-machine-AB"}};
 
 /// One logged-in user of the line, recording what it receives and what the broker refused.
 struct Nutzer {

@@ -9,8 +9,10 @@ cpack --config "$build/CPackConfig.cmake" -B "$arbeit/paket" >"$arbeit/cpack.log
 paket=$(ls "$arbeit"/paket/zyklora_*.deb)
 info=$(dpkg-deb --info "$paket")
 grep -q "Package: zyklora" <<<"$info"
+grep -q "Depends:.*libmosquitto1" <<<"$info"
 dpkg-deb -x "$paket" "$arbeit/root"
 test -x "$arbeit/root/usr/bin/zyklora-panel"
+test -x "$arbeit/root/usr/bin/zyklora-machine"
 test -f "$arbeit/root/usr/lib/zyklora/Zyklora.so"
 test -f "$arbeit/root/usr/share/zyklora/demo-panel/Zyklora/Zyklora.mdb"
 # A copy the panel may write into, as an integrator would make one from the installed demo.
