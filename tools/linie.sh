@@ -51,9 +51,12 @@ mosquitto_passwd -U "$linie/broker/passwd"
 pids=()
 stoppen() {
   trap - INT TERM EXIT
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  # Last started first: the panels, then the machines (they say "offline"), then the broker.
+  local i
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    kill "${pids[$i]}" 2>/dev/null || true
+    wait "${pids[$i]}" 2>/dev/null || true
+  done
   echo "linie: stopped"
 }
 trap stoppen INT TERM EXIT
