@@ -147,13 +147,16 @@ int PanelAnwendung::ausfuehren(int argc, char** argv) {
         return code;
     }
 
-    // The simulated machines run while the panel does: the DD actual values count up.
+    // The simulated machines run while the panel does: the DD actual values count up. Real
+    // machines on a broker run by themselves.
     QTimer takt;
-    QObject::connect(&takt, &QTimer::timeout, [&dienste] {
-        dienste.linie().vorgabenUebernehmen();
-        dienste.linie().zaehlen(1);
-    });
-    takt.start(1000);
+    if (plattform::SimulierteLinie* linie = dienste.simulierteLinie()) {
+        QObject::connect(&takt, &QTimer::timeout, [linie] {
+            linie->vorgabenUebernehmen();
+            linie->zaehlen(1);
+        });
+        takt.start(1000);
+    }
     QObject::connect(&app, &QApplication::aboutToQuit, [&fenster] { fenster.seiteBeenden(); });
     return QApplication::exec();
 }

@@ -1,5 +1,7 @@
 #include "app/host/PanelDienste.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QMetaObject>
@@ -31,6 +33,26 @@ InternerSpeicher::Startwerte startwerte(const PanelEinstellungen& e) {
     return w;
 }
 
+MqttKanal::Einstellungen kanalEinstellungen(const PanelEinstellungen& p) {
+    const Linieneinstellungen& l = p.linie;
+    MqttKanal::Einstellungen k;
+    k.wurzel = l.wurzel;
+    k.maschinen = p.bezeichnungen;
+    k.schreibFristMs = l.schreibFristMs;
+    k.veraltetMs = l.veraltetMs;
+    k.unbrauchbar = l.unbrauchbar;
+    std::string fehler;
+    if (k.unbrauchbar.empty() && !brokerAdresseLesen(l.broker, k.verbindung, fehler))
+        k.unbrauchbar = fehler;
+    k.verbindung.benutzer = l.benutzer;
+    k.verbindung.passwort = l.passwort;
+    k.verbindung.clientId = l.clientId;
+    k.verbindung.caDatei = l.caDatei;
+    k.verbindung.zertifikat = l.zertifikat;
+    k.verbindung.schluessel = l.schluessel;
+    return k;
+}
+
 }  // namespace
 
 PanelDienste::PanelDienste(const QString& panelOrdner, bool interaktiv)
@@ -43,12 +65,31 @@ PanelDienste::PanelDienste(const QString& panelOrdner, bool interaktiv)
 
     auto intern = std::make_shared<InternerSpeicher>(
         InternerSpeicher::ausStartwerten(startwerte(einstellungen_)));
-    linie_ = std::make_shared<SimulierteLinie>(einstellungen_.bezeichnungen,
-                                               QDir(ordner_).filePath(LinienDatei).toStdString());
-    for (const std::string& h : linie_->hinweise()) protokoll_->hinweis(h);
+    std::shared_ptr<Kanal> linie;
+    if (einstellungen_.linie.broker.empty()) {
+        simuliert_ = std::make_shared<SimulierteLinie>(
+            einstellungen_.bezeichnungen, QDir(ordner_).filePath(LinienDatei).toStdString());
+        for (const std::string& h : simuliert_->hinweise()) protokoll_->hinweis(h);
+        linie = simuliert_;
+    } else {
+        // A broker that is set but cannot be used is a line that is not reachable, with the
+        // reason: never the simulated line in its place.
+        mqtt_ = std::make_shared<MqttKanal>(kanalEinstellungen(einstellungen_));
+        mqtt_->beiHinweis([protokoll = protokoll_.get()](const std::string& h) {
+            protokoll->hinweis(h);
+        });
+        if (!einstellungen_.linie.unbrauchbar.empty())
+            protokoll_->hinweis(mqtt_->status().text);
+        // The page starts on the machines' values when they come in time; else it starts
+        // without them and the header says why.
+        else if (!mqtt_->bereitWarten(std::min(einstellungen_.linie.veraltetMs, 1500)))
+            protokoll_->hinweis("line: the page starts before all machine values came (" +
+                                mqtt_->status().text + ")");
+        linie = mqtt_;
+    }
     // Changes reach the watchers from the event loop, never inside the write that caused them.
     laufzeit_ =
-        std::make_shared<VariablenLaufzeit>(intern, linie_, [](std::function<void()> aufgabe) {
+        std::make_shared<VariablenLaufzeit>(intern, linie, [](std::function<void()> aufgabe) {
             QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(aufgabe),
                                       Qt::QueuedConnection);
         });
@@ -64,6 +105,12 @@ PanelDienste::PanelDienste(const QString& panelOrdner, bool interaktiv)
     p.setzeMeldungen(std::make_shared<QtMeldungen>(protokoll_, interaktiv));
     spracheSetzen(einstellungen_.sprache, einstellungen_.rechtsNachLinks);
     p.setzeBildLader([](const std::string& pfad) { return QtBild::laden(pfad); });
+}
+
+PanelDienste::Linienanzeige PanelDienste::linienAnzeige() const {
+    if (!mqtt_) return {};
+    MqttKanal::Status s = mqtt_->status();
+    return {s.text, s.art == MqttKanal::Linienstatus::Verbunden};
 }
 
 void PanelDienste::spracheSetzen(const std::string& sprache, bool rechtsNachLinks) {

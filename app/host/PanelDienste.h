@@ -5,6 +5,7 @@
 
 #include "platform/services/PanelEinstellungen.h"
 #include "platform/services/Protokoll.h"
+#include "platform/variables/MqttKanal.h"
 #include "platform/variables/SimulierteLinie.h"
 #include "platform/variables/VariablenLaufzeit.h"
 
@@ -12,7 +13,8 @@ namespace zyklora::host {
 
 /// The process-wide services of a panel on its panel folder, installed into the platform for
 /// the page: settings, log, process-variable runtime with the simulated line, environment
-/// service, error display, message boxes, language texts and pictures.
+/// service, error display, message boxes, language texts and pictures. The machine line is the
+/// MQTT channel when [Line] Broker= is set, else the simulated line.
 class PanelDienste {
   public:
     /// Reads the panel folder's settings and installs every service. `interaktiv` false runs
@@ -22,7 +24,17 @@ class PanelDienste {
 
     const plattform::PanelEinstellungen& einstellungen() const { return einstellungen_; }
     plattform::Protokoll& protokoll() { return *protokoll_; }
-    plattform::SimulierteLinie& linie() { return *linie_; }
+    /// The simulated line; null when the panel is on an MQTT broker.
+    plattform::SimulierteLinie* simulierteLinie() { return simuliert_.get(); }
+    /// The line over MQTT; null for the simulated line.
+    plattform::MqttKanal* mqttLinie() { return mqtt_.get(); }
+    /// What the header says of the line: empty for the simulated line; `ok` false while the
+    /// broker or a machine is not reachable or the broker refused the panel.
+    struct Linienanzeige {
+        std::string text;
+        bool ok = true;
+    };
+    Linienanzeige linienAnzeige() const;
     plattform::VariablenLaufzeit& laufzeit() { return *laufzeit_; }
     const QString& panelOrdner() const { return ordner_; }
     /// Makes `sprache` the language of the texts.
@@ -37,7 +49,8 @@ class PanelDienste {
     QString ordner_;
     plattform::PanelEinstellungen einstellungen_;
     std::shared_ptr<plattform::Protokoll> protokoll_;
-    std::shared_ptr<plattform::SimulierteLinie> linie_;
+    std::shared_ptr<plattform::SimulierteLinie> simuliert_;
+    std::shared_ptr<plattform::MqttKanal> mqtt_;
     std::shared_ptr<plattform::VariablenLaufzeit> laufzeit_;
 };
 

@@ -278,6 +278,8 @@ void Panelsteuerung::kopfZeigen() {
             .arg(stufe_));
     kopf->setZeit(QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss"));
     kopf->setSprache(QString::fromStdString(sprache_).toUpper());
+    const PanelDienste::Linienanzeige linie = dienste_.linienAnzeige();
+    kopf->setLinie(QString::fromStdString(linie.text), linie.ok);
 }
 
 }  // namespace zyklora::host

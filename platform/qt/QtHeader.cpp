@@ -32,6 +32,9 @@ QtHeader::QtHeader(const Entwurf& entwurf, float tppX, float tppY, QWidget* elte
     hinweis_->setAutoFillBackground(true);
     hinweis_->setVisible(false);
     hinweis_->setWordWrap(true);
+    linie_ = beschriftung("Linie", Qt::AlignLeft);
+    linie_->setVisible(false);
+    linie_->setWordWrap(true);
     sprache_ = new QToolButton(this);
     sprache_->setObjectName("Sprache");
     sprache_->setFocusPolicy(Qt::NoFocus);
@@ -54,6 +57,18 @@ void QtHeader::setSprache(const QString& text) {
     sprache_->setText(text);
 }
 
+void QtHeader::setLinie(const QString& text, bool ok) {
+    if (text == linie_->text() && ok == linieOk_) return;
+    linie_->setText(text);
+    linieOk_ = ok;
+    QPalette p = palette();
+    if (!ok) p.setColor(QPalette::Window, alsQFarbe(farbe::Meldungsrot));
+    linie_->setPalette(p);
+    linie_->setAutoFillBackground(!ok);
+    linie_->setVisible(!text.isEmpty());
+    resizeEvent(nullptr);
+}
+
 void QtHeader::setHinweis(const std::string& text) {
     hinweis_->setText(QString::fromStdString(text));
     hinweis_->setVisible(!text.empty());
@@ -66,13 +81,20 @@ void QtHeader::resizeEvent(QResizeEvent*) {
     for (QWidget* l :
          std::initializer_list<QWidget*>{titel_, maschine_, benutzer_, zeit_, sprache_})
         l->setFont(seitenSchrift(static_cast<float>(punkte) * 0.75f));
-    // A notice takes the lower half below the title and the machine, which move up.
+    // A notice and the line's state take the lower half below the title and the machine,
+    // which move up; the two share it when both are shown.
     const bool hinweis = !hinweis_->text().isEmpty();
-    titel_->setGeometry(rand, 0, w * 4 / 10, hinweis ? h / 2 : h);
-    maschine_->setGeometry(w * 4 / 10, 0, w * 2 / 10, hinweis ? h / 2 : h);
-    hinweis_->setGeometry(0, h / 2, w * 6 / 10, h - h / 2);
-    hinweis_->setContentsMargins(rand, 0, rand, 0);
-    hinweis_->setFont(seitenSchrift(static_cast<float>(punkte) * 0.5f));
+    const bool linie = !linie_->text().isEmpty();
+    const bool unten = hinweis || linie;
+    titel_->setGeometry(rand, 0, w * 4 / 10, unten ? h / 2 : h);
+    maschine_->setGeometry(w * 4 / 10, 0, w * 2 / 10, unten ? h / 2 : h);
+    const int teilung = hinweis && linie ? w * 3 / 10 : (linie ? 0 : w * 6 / 10);
+    hinweis_->setGeometry(0, h / 2, teilung, h - h / 2);
+    linie_->setGeometry(teilung, h / 2, w * 6 / 10 - teilung, h - h / 2);
+    for (QLabel* l : {hinweis_, linie_}) {
+        l->setContentsMargins(rand, 0, rand, 0);
+        l->setFont(seitenSchrift(static_cast<float>(punkte) * 0.5f));
+    }
     benutzer_->setGeometry(w * 6 / 10, 0, w * 2 / 10, h / 2);
     zeit_->setGeometry(w * 6 / 10, h / 2, w * 2 / 10, h / 2);
     sprache_->setGeometry(w * 85 / 100, h / 4, w * 12 / 100, h / 2);
@@ -86,6 +108,8 @@ void QtHeader::zustandSchreiben(QJsonObject& z) const {
     z["time"] = zeit_->text();
     z["language"] = sprache_->text();
     z["notice"] = hinweis_->text();
+    z["line"] = linie_->text();
+    z["lineOk"] = linieOk_;
 }
 
 }  // namespace zyklora::plattform

@@ -11,7 +11,7 @@ class QToolButton;
 namespace zyklora::plattform {
 
 /// Page header band on a Qt page: the page title, the machine's designation, the user and
-/// level, the time, and a key that changes the language.
+/// level, the time, a key that changes the language, and the state of the machine line.
 class QtHeader : public QtElement<Header, QFrame> {
     Q_OBJECT
 
@@ -23,6 +23,9 @@ class QtHeader : public QtElement<Header, QFrame> {
     void setBenutzer(const QString& text);
     void setZeit(const QString& text);
     void setSprache(const QString& text);
+    /// The machine line's state ("line connected", "line: machine X7 offline" …); `ok` false
+    /// shows it as a fault. Empty: nothing shown (the simulated line).
+    void setLinie(const QString& text, bool ok);
     void setHinweis(const std::string& text) override;
     void zustandSchreiben(QJsonObject& ziel) const override;
 
@@ -39,6 +42,8 @@ class QtHeader : public QtElement<Header, QFrame> {
     QLabel* zeit_;
     QToolButton* sprache_;
     QLabel* hinweis_;
+    QLabel* linie_;
+    bool linieOk_ = true;
 };
 
 }  // namespace zyklora::plattform

@@ -1,6 +1,9 @@
 #include "platform/services/PanelEinstellungen.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <charconv>
 #include <initializer_list>
 #include <fstream>
@@ -88,6 +91,109 @@ std::string vorgabeBezeichnung(int nummer) {
     return bez;
 }
 
+// A topic root or client id: no wildcards, no empty levels (it becomes part of topic names).
+bool topicTeilGut(const std::string& t, bool ebenen) {
+    if (t.empty() || t.size() > 200) return false;
+    if (t.find_first_of(ebenen ? "+#" : "+#/") != std::string::npos) return false;
+    if (t.front() == '/' || t.back() == '/' || t.find("//") != std::string::npos) return false;
+    for (unsigned char c : t)
+        if (c < 0x20) return false;
+    return true;
+}
+
+void linieLesen(const ProfilDatei& profil, const std::string& quelle, Linieneinstellungen& l,
+                std::vector<std::string>& hinweise) {
+    auto text = [&](const char* eintrag) {
+        std::optional<std::string> t = profil.text("Line", eintrag);
+        return t ? *t : std::string();
+    };
+    auto unbrauchbar = [&](const std::string& grund) {
+        if (l.unbrauchbar.empty()) l.unbrauchbar = grund;
+        hinweise.push_back(quelle + ": [Line] " + grund + "; the machine line is not reachable");
+    };
+    auto ms = [&](const char* eintrag, int& ziel, int minimum, int maximum) {
+        std::optional<std::string> t = profil.text("Line", eintrag);
+        if (!t || t->empty()) return;
+        int wert = 0;
+        auto [ende, fehler] = std::from_chars(t->data(), t->data() + t->size(), wert);
+        if (fehler != std::errc() || ende != t->data() + t->size() || wert < minimum ||
+            wert > maximum) {
+            hinweise.push_back(quelle + ": [Line] " + eintrag + "='" + *t +
+                               "' is not a whole number from " + std::to_string(minimum) +
+                               " to " + std::to_string(maximum) + "; the default is used");
+            return;
+        }
+        ziel = wert;
+    };
+    l.broker = text("Broker");
+    if (l.broker.empty()) return;
+    if (l.broker.rfind("mqtt://", 0) != 0 && l.broker.rfind("mqtts://", 0) != 0)
+        unbrauchbar("Broker='" + l.broker + "' is neither mqtt://host:port nor mqtts://host:port");
+    if (std::string w = text("TopicRoot"); !w.empty()) {
+        if (topicTeilGut(w, true))
+            l.wurzel = w;
+        else
+            unbrauchbar("TopicRoot='" + w + "' holds a wildcard, an empty level or a control "
+                        "character");
+    }
+    l.benutzer = text("User");
+    l.passwortDatei = text("PasswordFile");
+    l.caDatei = text("CAFile");
+    l.zertifikat = text("ClientCertificate");
+    l.schluessel = text("ClientKey");
+    if (profil.text("Line", "Password"))
+        unbrauchbar("Password= is not taken from Panel.ini: put the password into a file of its "
+                    "own and name it in PasswordFile=");
+    if (!l.passwortDatei.empty() && l.benutzer.empty())
+        unbrauchbar("PasswordFile= is set but User= is not");
+    if (l.broker.rfind("mqtts://", 0) == 0 && l.caDatei.empty())
+        unbrauchbar("mqtts:// needs CAFile= (the CA that signed the broker's certificate)");
+    if (l.zertifikat.empty() != l.schluessel.empty())
+        unbrauchbar("ClientCertificate= and ClientKey= go together");
+    ms("WriteTimeoutMs", l.schreibFristMs, 100, 60000);
+    ms("StaleMs", l.veraltetMs, 200, 3600000);
+    if (std::string id = text("ClientId"); !id.empty()) {
+        if (topicTeilGut(id, false) && id.size() <= 64)
+            l.clientId = id;
+        else
+            unbrauchbar("ClientId='" + id + "' is longer than 64 characters or holds / + # or a "
+                        "control character");
+    }
+}
+
+// The password file: a regular file that only its owner may read, as ssh insists for keys;
+// its first line is the password.
+void passwortLesen(Linieneinstellungen& l, std::vector<std::string>& hinweise) {
+    auto unbrauchbar = [&](const std::string& grund) {
+        if (l.unbrauchbar.empty()) l.unbrauchbar = grund;
+        hinweise.push_back("[Line] " + grund + "; the machine line is not reachable");
+    };
+    struct stat st {};
+    if (::stat(l.passwortDatei.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        unbrauchbar("PasswordFile '" + l.passwortDatei + "' can not be read");
+        return;
+    }
+    if ((st.st_mode & 077) != 0) {
+        char modus[8];
+        std::snprintf(modus, sizeof modus, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+        unbrauchbar("PasswordFile '" + l.passwortDatei + "' may be read by other users (mode " +
+                    modus + "): allow its owner only (chmod 600)");
+        return;
+    }
+    std::ifstream datei(l.passwortDatei, std::ios::binary);
+    std::string zeile;
+    if (!datei || !std::getline(datei, zeile)) {
+        unbrauchbar("PasswordFile '" + l.passwortDatei + "' can not be read");
+        return;
+    }
+    if (!zeile.empty() && zeile.back() == '\r') zeile.pop_back();
+    if (zeile.empty()) {
+        unbrauchbar("PasswordFile '" + l.passwortDatei + "' holds no password");
+        return;
+    }
+    l.passwort = zeile;
+}
+
 }  // namespace
 
 bool istRechtsNachLinksSprache(const std::string& sprache) {
@@ -121,6 +227,16 @@ PanelEinstellungen PanelEinstellungen::lesen(std::istream& eingabe, const std::s
         std::optional<std::string> bez = leser.text("Machines", "Designation" + std::to_string(n));
         e.bezeichnungen.push_back(bez ? *bez : vorgabeBezeichnung(n));
     }
+    linieLesen(profil, quelle, e.linie, e.hinweise);
+    if (!e.linie.broker.empty())
+        for (const std::string& bez : e.bezeichnungen)
+            if (!topicTeilGut(bez, false)) {
+                std::string grund = "the designation '" + bez +
+                                    "' can not be a topic level (empty, or holds / + #)";
+                if (e.linie.unbrauchbar.empty()) e.linie.unbrauchbar = grund;
+                e.hinweise.push_back(quelle + ": [Line] " + grund +
+                                     "; the machine line is not reachable");
+            }
     return e;
 }
 
@@ -134,7 +250,22 @@ PanelEinstellungen PanelEinstellungen::ausOrdner(const std::string& panelOrdner)
                              "' can not be read; the defaults are used");
         return e;
     }
-    return lesen(datei, pfad);
+    PanelEinstellungen e = lesen(datei, pfad);
+    Linieneinstellungen& l = e.linie;
+    if (l.broker.empty()) return e;
+    // The files of the line live in the panel folder, wherever the panel was started.
+    for (std::string* datei : {&l.passwortDatei, &l.caDatei, &l.zertifikat, &l.schluessel}) {
+        if (datei->empty() || datei->front() == '/') continue;
+        std::string pfad = UmgebungsDienst::aufloesen(panelOrdner, *datei);
+        if (pfad.empty()) {
+            std::string grund = "'" + *datei + "' names no file in the panel folder";
+            if (l.unbrauchbar.empty()) l.unbrauchbar = grund;
+            e.hinweise.push_back("[Line] " + grund + "; the machine line is not reachable");
+        }
+        *datei = pfad;
+    }
+    if (!l.passwortDatei.empty()) passwortLesen(l, e.hinweise);
+    return e;
 }
 
 std::string PanelEinstellungen::bezeichnung(int nummer) const {

@@ -7,6 +7,26 @@
 
 namespace zyklora::plattform {
 
+/// The machine line of a panel, section [Line]: without a broker the simulated line.
+struct Linieneinstellungen {
+    /// "mqtt://host:port" or "mqtts://host:port"; empty: the simulated line in the panel.
+    std::string broker;
+    std::string wurzel = "zyklora";
+    std::string benutzer;
+    /// Paths as resolved in the panel folder (empty when not set).
+    std::string passwortDatei, caDatei, zertifikat, schluessel;
+    /// The password, read from the password file (never from Panel.ini).
+    std::string passwort;
+    int schreibFristMs = 2000;
+    int veraltetMs = 3000;
+    /// Empty: a default made of the host name and the process id.
+    std::string clientId;
+    /// Not empty: the broker is set, but the settings cannot be used (the reason). The line
+    /// then refuses every read and write with this reason; it never falls back to the
+    /// simulated line.
+    std::string unbrauchbar;
+};
+
 /// The panel's settings from "Parameter\Panel.ini"; every setting has a default, and a value
 /// that does not read keeps its default and leaves a note.
 struct PanelEinstellungen {
@@ -23,12 +43,15 @@ struct PanelEinstellungen {
     int16_t startStufe = 0;
     /// Seconds without input after which the panel logs out to the start level; 0 never.
     int16_t abmeldenNach = 300;
+    Linieneinstellungen linie;
     /// What could not be read, for the panel's log.
     std::vector<std::string> hinweise;
 
-    /// The settings in `eingabe`; `quelle` names it in the notes.
+    /// The settings in `eingabe`; `quelle` names it in the notes. The files of [Line] are
+    /// resolved and read by `ausOrdner`.
     static PanelEinstellungen lesen(std::istream& eingabe, const std::string& quelle);
-    /// The settings of a panel folder; a missing file gives the defaults.
+    /// The settings of a panel folder; a missing file gives the defaults. The [Line] password
+    /// file is refused when it is not a file of its owner alone (as ssh does with keys).
     static PanelEinstellungen ausOrdner(const std::string& panelOrdner);
 
     /// Designation of machine `nummer` (from 1).

@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QEventLoop>
+
 #include <algorithm>
 
 #include "platform/LaufzeitFehler.h"
@@ -177,6 +180,30 @@ MqttKanal::Status MqttKanal::status() const {
         if (!grund.empty()) return {Linienstatus::MaschineOffline, grund};
     }
     return {Linienstatus::Verbunden, "line connected"};
+}
+
+bool MqttKanal::bereitWarten(int ms) {
+    if (!verbindung_) return false;
+    auto bereit = [&] {
+        if (status().art != Linienstatus::Verbunden) return false;
+        for (const auto& [name, m] : maschinen_)
+            for (const lp::Variable& v : lp::variablen()) {
+                auto it = m.werte.find(v.name);
+                if (it == m.werte.end() || !it->second.gueltig ||
+                    it->second.verbindung != verbindungsNummer_)
+                    return false;
+            }
+        return true;
+    };
+    auto erstesMalGescheitert = [&] {
+        return verbindung_->zustand() == MqttVerbindung::Zustand::Abgewiesen ||
+               (verbindung_->zustand() == MqttVerbindung::Zustand::Getrennt &&
+                verbindung_->meldung().rfind("connecting", 0) != 0);
+    };
+    const auto ende = Uhr::now() + std::chrono::milliseconds(ms);
+    while (!bereit() && !erstesMalGescheitert() && Uhr::now() < ende)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    return bereit();
 }
 
 lp::Ort MqttKanal::ortVon(const std::string& name) const {

@@ -65,6 +65,9 @@ class MqttKanal : public Kanal {
     void gruppeBeenden(bool behalten) override;
 
     Status status() const;
+    /// At start: runs the event loop (no page exists yet) until every value of every machine
+    /// was received, the first connect failed or was refused, or `ms` passed; true when ready.
+    bool bereitWarten(int ms);
     /// True when the machine's values may be shown as current.
     bool erreichbar(const std::string& maschine) const;
     /// Notes for the panel's log: a malformed payload (once per topic until a good one comes),

@@ -42,7 +42,7 @@ struct MqttVerbindung::Intern {
     int wartezeitMs = 0;
     bool gestartet = false;
     Zustand zustand = Zustand::Getrennt;
-    std::string meldung = "not connected yet";
+    std::string meldung;
     bool abgewiesen = false;        // the last CONNACK refused the log-in
     bool connackImVersuch = false;  // the broker answered the current attempt's CONNECT
     std::vector<std::string> abos;
@@ -128,7 +128,8 @@ struct MqttVerbindung::Intern {
         if (rc != MOSQ_ERR_SUCCESS) {
             std::string grund = rc == MOSQ_ERR_ERRNO ? std::strerror(errno) : mosquitto_strerror(rc);
             abbauen(true);
-            setzen(Zustand::Getrennt, "broker not reachable at " + adresse() + ": " + grund);
+            setzen(Zustand::Getrennt,
+                   "broker not reachable at " + adresse() + " (" + grund + "), retrying");
             spaeter();
             return;
         }
@@ -260,6 +261,7 @@ MqttVerbindung::MqttVerbindung(Einstellungen einstellungen) : d_(std::make_uniqu
     d_->e.ersteWartezeitMs = std::max(1, d_->e.ersteWartezeitMs);
     d_->e.hoechsteWartezeitMs = std::max(d_->e.ersteWartezeitMs, d_->e.hoechsteWartezeitMs);
     d_->wartezeitMs = d_->e.ersteWartezeitMs;
+    d_->meldung = "connecting to the broker at " + d_->adresse();
     d_->pflege.setInterval(100);
     QObject::connect(&d_->pflege, &QTimer::timeout, [d = d_.get()] {
         if (d->mosq) d->nachLauf(mosquitto_loop_misc(d->mosq));
