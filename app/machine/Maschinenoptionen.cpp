@@ -42,8 +42,8 @@ bool wurzelGut(const std::string& text) {
     return true;
 }
 
-// The password is kept from other users as ssh keeps keys: a file that group or others may
-// read or change is refused, so a password never sits readable on a shared machine.
+// The password is kept from other users as ssh keeps keys (the panel's [Line] rule too): a
+// file with any right for group or others is refused, so a password never sits readable on a shared machine.
 bool passwortLesen(const std::string& datei, std::string& passwort, std::string& fehler) {
     struct stat info {};
     if (::stat(datei.c_str(), &info) != 0) {
@@ -54,9 +54,9 @@ bool passwortLesen(const std::string& datei, std::string& passwort, std::string&
         fehler = "--password-file " + datei + " is no regular file";
         return false;
     }
-    if (info.st_mode & (S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH)) {
+    if ((info.st_mode & 077) != 0) {
         fehler = "--password-file " + datei +
-                 " may be read or changed by other users; allow its owner only (chmod 600)";
+                 " is open to other users; allow its owner only (chmod 600)";
         return false;
     }
     std::ifstream ein(datei);

@@ -3,6 +3,8 @@
 #include <QElapsedTimer>
 #include <QTest>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -11,7 +13,7 @@
 
 #include "app/machine/Maschinendienst.h"
 #include "tests/fixtures/Testpanel.h"
-#include "tests/machine/Testbroker.h"
+#include "tests/fixtures/Broker.h"
 
 namespace zyklora::test {
 namespace {
@@ -49,9 +51,11 @@ Wert zeitenFeld(int32_t basis) {
 // retained message of every topic and the machine's answers by correlation.
 class Panelclient {
   public:
-    explicit Panelclient(const Testbroker& broker, std::string id = "testpanel") : id_(std::move(id)) {
+    explicit Panelclient(const Broker& broker, std::string id = "testpanel") : id_(std::move(id)) {
         MqttVerbindung::Einstellungen e;
         e.port = broker.port();
+        e.benutzer = "panel";
+        e.passwort = "p-geheim";
         e.clientId = id_;
         verbindung_ = std::make_unique<MqttVerbindung>(e);
         verbindung_->beiNachricht([this](const MqttVerbindung::Nachricht& n) {
@@ -140,6 +144,8 @@ class Maschinenfixture : public ::testing::Test {
         Maschinenoptionen o;
         o.linie = linienDatei();
         o.broker.port = broker_.port();
+        o.broker.benutzer = "maschine";
+        o.broker.passwort = "m-geheim";
         o.zaehlMs = 0;
         return o;
     }
@@ -161,7 +167,7 @@ class Maschinenfixture : public ::testing::Test {
     }
 
     Testpanel panel_;
-    Testbroker broker_;
+    Broker broker_{{Broker::Benutzer{"maschine", "m-geheim"}, Broker::Benutzer{"panel", "p-geheim"}}};
     Panelclient client_{broker_};
     std::unique_ptr<Maschinendienst> dienst_;
 };
@@ -336,6 +342,43 @@ TEST_F(Maschinenfixture, OhneLinienDateiNurMitGenanntenMaschinen) {
     Maschinendienst& dienst = starten(o);
     EXPECT_EQ(dienst.linie().lesen(lp::name("Q1", *lp::variable("zeiten"))),
               Wert::feld(WertTyp::Long, 16));
+}
+
+TEST_F(Maschinenfixture, EinAbgewiesenesAnmeldenWirdGemeldet) {
+    Maschinenoptionen o = optionen();
+    o.broker.passwort = "falsch";
+    o.maschinen = {"X7"};
+    Maschinendienst dienst(o);
+    std::string fehler;
+    ASSERT_TRUE(dienst.starten(fehler)) << fehler;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::any_of(dienst.hinweise().begin(), dienst.hinweise().end(),
+                               [](const std::string& h) { return h.rfind("X7: ", 0) == 0; });
+        },
+        5000));
+    EXPECT_FALSE(client_.online("X7"));
+}
+
+// The file can not be replaced (its temporary name is taken by a folder, which stops root too):
+// nothing of the request stays, not even the change notice, which is no preset.
+TEST_F(Maschinenfixture, WasNichtGespeichertWerdenKannWirdNichtAngewendet) {
+    Maschinendienst& dienst = starten(optionen());
+    const std::string vorher = panel_.lesen("Parameter/Line.ini");
+    std::filesystem::create_directory(linienDatei() + ".tmp");
+    auto a = client_.schreiben("X7", anfrageVon({schreibenVon("zeiten", zeitenFeld(9), 1),
+                                                schreibenVon("zeiten_aender", Wert(1.0), 1)}));
+    ASSERT_TRUE(a);
+    EXPECT_FALSE(a->ok);
+    EXPECT_EQ(a->code, "refused");
+    EXPECT_NE(a->grund.find("Line.ini"), std::string::npos) << a->grund;
+    EXPECT_EQ(panel_.lesen("Parameter/Line.ini"), vorher);
+    EXPECT_EQ(dienst.linie().lesen(lp::name("X7", *lp::variable("zeiten_aender"))).alsLong(), 0);
+    EXPECT_NE(dienst.linie().lesen(lp::name("X7", *lp::variable("zeiten"))), zeitenFeld(9));
+    EXPECT_EQ(dienst.seq("X7", "zeiten"), 1u);
+    EXPECT_EQ(dienst.seq("X7", "zeiten_aender"), 1u);
+    QTest::qWait(200);
+    EXPECT_EQ(client_.zustand("X7", "zeiten_aender")->seq, 1u);
 }
 
 struct Abweisung {

@@ -10,7 +10,7 @@
 #include "app/machine/Maschinenoptionen.h"
 #include "platform/variables/Linienprotokoll.h"
 #include "tests/fixtures/Testpanel.h"
-#include "tests/machine/Testbroker.h"
+#include "tests/fixtures/Broker.h"
 
 namespace zyklora::test {
 namespace {
@@ -102,7 +102,7 @@ TEST(Maschinenoptionen, PasswortdateiNurFuerIhrenBesitzer) {
     Testpanel ordner;
     ordner.schreiben("pw", "geheim\n");
     const std::string pw = ordner.pfad("pw");
-    for (mode_t modus : {0644, 0640, 0604, 0620, 0602}) {
+    for (mode_t modus : {0644, 0640, 0604, 0620, 0602, 0610}) {
         ASSERT_EQ(::chmod(pw.c_str(), modus), 0);
         Maschinenoptionen o;
         bool hilfe = false;
@@ -164,11 +164,15 @@ TEST(Maschinenprogramm, FalscheOptionenEndenMitCode2) {
 // The real program as a process: its status is "online" while it runs and "offline" once it is
 // gone, by the last will when it is killed and by its own word when it is told to stop.
 TEST(Maschinenprogramm, StatusOfflineWennDerProzessEndet) {
-    Testbroker broker;
+    Broker broker({Broker::Benutzer{"maschine", "m-geheim"}, Broker::Benutzer{"zuschauer", "z-geheim"}});
     Testpanel ordner;
     ordner.schreiben("Line.ini", "[X7]\nDD1=5\n[AB]\nDD1=6\n");
+    ordner.schreiben("pw", "m-geheim\n");
+    ASSERT_EQ(::chmod(ordner.pfad("pw").c_str(), 0600), 0);
     MqttVerbindung::Einstellungen e;
     e.port = broker.port();
+    e.benutzer = "zuschauer";
+    e.passwort = "z-geheim";
     e.clientId = "zuschauer";
     MqttVerbindung zuschauer(e);
     std::map<std::string, std::string> letzte;
@@ -188,7 +192,9 @@ TEST(Maschinenprogramm, StatusOfflineWennDerProzessEndet) {
         p.setProcessChannelMode(QProcess::ForwardedChannels);
         p.start(ZYKLORA_MACHINE_BINARY,
                 {"--line", QString::fromStdString(ordner.pfad("Line.ini")), "--broker",
-                 QString::fromStdString(broker.adresse()), "--heartbeat-ms", "100"});
+                 QString::fromStdString(broker.adresse()), "--user", "maschine",
+                 "--password-file", QString::fromStdString(ordner.pfad("pw")), "--heartbeat-ms",
+                 "100"});
         ASSERT_TRUE(p.waitForStarted(5000));
         EXPECT_TRUE(QTest::qWaitFor([&] { return online("X7") == true && online("AB") == true; },
                                     5000))
