@@ -1,7 +1,7 @@
 // A line at scale on a real broker: 50 machines served by one zyklora-machine, and four panels'
 // machine channels (four MqttKanal in this process, each its own client on the broker, run on
 // one event loop as four panel processes would run on theirs). Every write one panel makes is
-// seen by all four within 50 ms, and no message of the line is lost: every panel sees every
+// seen by all four within 50 ms (optimised build), and no message of the line is lost: every panel sees every
 // written value and every count of every DD actual value, in order, with no gap.
 #include <gtest/gtest.h>
 
@@ -35,11 +35,11 @@ namespace lp = Linienprotokoll;
 constexpr int Maschinen = 50;
 constexpr int Panels = 4;
 constexpr int Runden = 4;          // every machine written this often, each time by another panel
-constexpr int SichtbarMs = 50;     // a write is seen by every panel within this time
+constexpr int SichtbarMs = ZYKLORA_SICHTBAR_MS;  // a write is seen by every panel within this time
 constexpr int ZaehlMs = 200;       // the DD actual values of all 50 machines count this often
 
 std::string bezeichnung(int i) {
-    char b[8];
+    char b[16];
     std::snprintf(b, sizeof b, "M%02d", i + 1);
     return b;
 }
