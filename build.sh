@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Zyklora's two commands.
+# Zyklora's commands.
 #   ./build.sh run [panel options]   install what is missing, build, start the panel (demo folder)
 #   ./build.sh test [--sanitize]     install what is missing, build, run every test with ctest
+#   ./build.sh line                  install what is missing, build, run a line: broker, machines, two panels
 # ZYKLORA_BUILD_DIR chooses the build folder (default: build, build-sanitize with --sanitize).
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -43,6 +44,12 @@ case "$command" in
     build "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
     exec "$dir/bin/zyklora-panel" "$@"
     ;;
+  line)
+    install_missing
+    dir=${ZYKLORA_BUILD_DIR:-build}
+    build "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    exec bash tools/linie.sh "$dir"
+    ;;
   test)
     install_missing
     if [ "${1:-}" = "--sanitize" ]; then
@@ -58,7 +65,7 @@ case "$command" in
     ctest --test-dir "$dir" --output-on-failure -j "$(nproc)"
     ;;
   *)
-    sed -n '2,6p' "$0"
+    sed -n '2,7p' "$0"
     exit 2
     ;;
 esac

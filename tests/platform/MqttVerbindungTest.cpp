@@ -122,13 +122,18 @@ TEST(MqttVerbindung, EineSendungDieDieAclVerbietetWirdGemeldet) {
     m.v->verbinden();
     ASSERT_TRUE(t.wird(Zustand::Verbunden)) << t.v->meldung();
     ASSERT_TRUE(m.wird(Zustand::Verbunden)) << m.v->meldung();
-    EXPECT_TRUE(t.v->senden("zyklora/X7/set", "{}", false));
+    // The machine's subscription is in place once a request has reached it.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            EXPECT_TRUE(t.v->senden("zyklora/X7/set", "{}", false));
+            return QTest::qWaitFor([&] { return !m.empfangen.empty(); }, 200);
+        },
+        5000));
+    EXPECT_EQ(m.empfangen[0].topic, "zyklora/X7/set");
     EXPECT_TRUE(t.v->senden("zyklora/AB/set", "{}", false)) << "the broker decides, later";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !t.verweigert.empty(); }, 5000))
         << broker.protokoll();
     EXPECT_EQ(t.verweigert, std::vector<std::string>{"zyklora/AB/set"});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m.empfangen.empty(); }, 5000));
-    EXPECT_EQ(m.empfangen[0].topic, "zyklora/X7/set");
     // Mosquitto's ACL file grants every subscription and withholds what may not be read: the
     // panel hears nothing of AB (its channel says so by the machine's missing status).
     m.v->senden("zyklora/AB/state/zaehler", "x", true);
@@ -137,7 +142,8 @@ TEST(MqttVerbindung, EineSendungDieDieAclVerbietetWirdGemeldet) {
     QTest::qWait(100);
     ASSERT_EQ(t.empfangen.size(), 1u);
     EXPECT_EQ(t.empfangen[0].topic, "zyklora/X7/state/zaehler");
-    EXPECT_EQ(m.empfangen.size(), 1u) << "the refused publish reached nobody";
+    for (const auto& n : m.empfangen)
+        EXPECT_NE(n.topic, "zyklora/AB/set") << "the refused publish reached nobody";
 }
 
 TEST(MqttVerbindung, NachDemVerlustWirdNeuVerbundenAbonniertUndNichtsNachgeholt) {
