@@ -157,8 +157,10 @@ void MqttKanal::zustandEmpfangen(const std::string& maschine, const std::string&
     auto z = lp::zustandLesen(*v, nutzlast, fehler);
     Eintrag& e = m.werte[variable];
     if (!z) {
-        // Never shown: the last good value is no longer the machine's.
+        // Never shown: the last good value is no longer the machine's, so watchers hear it
+        // is gone rather than keep showing it.
         e.gueltig = false;
+        melden(lp::name(maschine, *v), Wert());
         hinweisEinmal(topic, fehler);
         return;
     }
