@@ -232,6 +232,50 @@ void BM_DDVeroeffentlicht(benchmark::State& state) {
 BENCHMARK(BM_DDVeroeffentlicht)->ArgName("per_s")->Arg(10)->Iterations(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DDVeroeffentlicht)->ArgName("per_s")->Arg(1000)->Iterations(5000)->Unit(benchmark::kMillisecond);
 
+// The floor under BM_DDVeroeffentlicht: the same publish through the same broker, received by a
+// bare connection (no channel, no runtime, no page, no paint). What this takes the page cannot
+// take less.
+void BM_DDBoden(benchmark::State& state) {
+    const int rate = static_cast<int>(state.range(0));
+    Linienseite s;
+    Eigenmaschine maschine(s.verbindung("machine", "bench-machine"));
+    if (!maschine.starten()) return state.SkipWithError("the machine did not connect");
+    MqttVerbindung leser(s.verbindung("panel", "bench-floor"));
+    std::deque<Uhr::time_point> offen;
+    std::vector<double> latenzen;
+    const std::string topic = lp::zustandTopic("zyklora", "X7", "ddzaehler_2");
+    bool bereit = false;
+    leser.beiNachricht([&](const MqttVerbindung::Nachricht& n) {
+        if (n.topic != topic) return;
+        if (n.behalten) {  // the retained value of the start
+            bereit = true;
+            return;
+        }
+        if (offen.empty()) return;
+        latenzen.push_back(ms(Uhr::now() - offen.front()));
+        offen.pop_front();
+    });
+    leser.abonnieren(topic);
+    leser.verbinden();
+    if (!bis(nullptr, [&] { return bereit; }, 5000))
+        return state.SkipWithError("the floor's subscriber did not get the value");
+    const auto periode = std::chrono::nanoseconds(1000000000LL / rate);
+    auto naechste = Uhr::now();
+    int32_t wert = 0;
+    for (auto _ : state) {
+        naechste += periode;
+        offen.push_back(Uhr::now());
+        if (!maschine.zaehlen(++wert)) return state.SkipWithError("the machine could not publish");
+        while (Uhr::now() < naechste) pumpen(nullptr);
+    }
+    bis(nullptr, [&] { return offen.empty(); }, 2000);
+    if (!offen.empty()) return state.SkipWithError("a published value never arrived");
+    state.counters["p50_ms"] = perzentil(latenzen, 0.50);
+    state.counters["p99_ms"] = perzentil(latenzen, 0.99);
+}
+BENCHMARK(BM_DDBoden)->ArgName("per_s")->Arg(10)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DDBoden)->ArgName("per_s")->Arg(1000)->Iterations(5000)->Unit(benchmark::kMillisecond);
+
 /// zyklora-machine serving X7 of a line file in the panel folder; stopped with the object.
 struct Maschinenprogramm {
     QProcess p;
