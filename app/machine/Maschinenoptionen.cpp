@@ -1,13 +1,12 @@
 #include "app/machine/Maschinenoptionen.h"
 
-#include <sys/stat.h>
 
-#include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <fstream>
+#include <optional>
 #include <sstream>
 
+#include "platform/services/Geheimdatei.h"
 #include "platform/variables/Linienprotokoll.h"
 
 namespace zyklora::maschine {
@@ -42,33 +41,15 @@ bool wurzelGut(const std::string& text) {
     return true;
 }
 
-// The password is kept from other users as ssh keeps keys (the panel's [Line] rule too): a
-// file with any right for group or others is refused, so a password never sits readable on a shared machine.
+// The password is kept from other users (the panel's [Line] rule too).
 bool passwortLesen(const std::string& datei, std::string& passwort, std::string& fehler) {
-    struct stat info {};
-    if (::stat(datei.c_str(), &info) != 0) {
-        fehler = "--password-file " + datei + ": " + std::strerror(errno);
+    std::string grund;
+    std::optional<std::string> gelesen = plattform::geheimnisLesen(datei, grund);
+    if (!gelesen) {
+        fehler = "--password-file " + datei + " " + grund;
         return false;
     }
-    if (!S_ISREG(info.st_mode)) {
-        fehler = "--password-file " + datei + " is no regular file";
-        return false;
-    }
-    if ((info.st_mode & 077) != 0) {
-        fehler = "--password-file " + datei +
-                 " is open to other users; allow its owner only (chmod 600)";
-        return false;
-    }
-    std::ifstream ein(datei);
-    if (!ein || !std::getline(ein, passwort)) {
-        fehler = "--password-file " + datei + " can not be read";
-        return false;
-    }
-    if (!passwort.empty() && passwort.back() == '\r') passwort.pop_back();
-    if (passwort.empty()) {
-        fehler = "--password-file " + datei + " holds no password on its first line";
-        return false;
-    }
+    passwort = *gelesen;
     return true;
 }
 

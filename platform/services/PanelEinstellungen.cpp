@@ -1,9 +1,9 @@
 #include "platform/services/PanelEinstellungen.h"
 
-#include <sys/stat.h>
+#include "platform/services/Geheimdatei.h"
+
 
 #include <algorithm>
-#include <cstdio>
 #include <charconv>
 #include <initializer_list>
 #include <fstream>
@@ -161,37 +161,16 @@ void linieLesen(const ProfilDatei& profil, const std::string& quelle, Linieneins
     }
 }
 
-// The password file: a regular file that only its owner may read, as ssh insists for keys;
-// its first line is the password.
+// The password file: only its owner may read it; its first line is the password.
 void passwortLesen(Linieneinstellungen& l, std::vector<std::string>& hinweise) {
-    auto unbrauchbar = [&](const std::string& grund) {
-        if (l.unbrauchbar.empty()) l.unbrauchbar = grund;
-        hinweise.push_back("[Line] " + grund + "; the machine line is not reachable");
-    };
-    struct stat st {};
-    if (::stat(l.passwortDatei.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        unbrauchbar("PasswordFile '" + l.passwortDatei + "' can not be read");
+    std::string grund;
+    if (std::optional<std::string> passwort = geheimnisLesen(l.passwortDatei, grund)) {
+        l.passwort = *passwort;
         return;
     }
-    if ((st.st_mode & 077) != 0) {
-        char modus[8];
-        std::snprintf(modus, sizeof modus, "%04o", static_cast<unsigned>(st.st_mode & 07777));
-        unbrauchbar("PasswordFile '" + l.passwortDatei + "' may be read by other users (mode " +
-                    modus + "): allow its owner only (chmod 600)");
-        return;
-    }
-    std::ifstream datei(l.passwortDatei, std::ios::binary);
-    std::string zeile;
-    if (!datei || !std::getline(datei, zeile)) {
-        unbrauchbar("PasswordFile '" + l.passwortDatei + "' can not be read");
-        return;
-    }
-    if (!zeile.empty() && zeile.back() == '\r') zeile.pop_back();
-    if (zeile.empty()) {
-        unbrauchbar("PasswordFile '" + l.passwortDatei + "' holds no password");
-        return;
-    }
-    l.passwort = zeile;
+    grund = "PasswordFile '" + l.passwortDatei + "' " + grund;
+    if (l.unbrauchbar.empty()) l.unbrauchbar = grund;
+    hinweise.push_back("[Line] " + grund + "; the machine line is not reachable");
 }
 
 }  // namespace
