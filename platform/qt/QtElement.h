@@ -135,6 +135,14 @@ class QtElement : public Basis, public Schnittstelle, public QtElementBasis {
     }
     /// Draws the control's text in `farbe`, enabled or not (the page greys locked rows itself).
     void textFarbeAnwenden(int32_t farbe) {
+        // The page sets every row's colour on every show and OK; a palette set again costs as
+        // much as a new one, and repaints.
+        const QColor neu = alsQFarbe(farbe);
+        const QPalette& jetzt = this->palette();
+        if (jetzt.color(QPalette::Active, QPalette::WindowText) == neu &&
+            jetzt.color(QPalette::Inactive, QPalette::WindowText) == neu &&
+            jetzt.color(QPalette::Disabled, QPalette::WindowText) == neu)
+            return;
         QPalette p = this->palette();
         p.setColor(QPalette::WindowText, alsQFarbe(farbe));
         p.setColor(QPalette::Disabled, QPalette::WindowText, alsQFarbe(farbe));

@@ -7,6 +7,7 @@
 
 #include "platform/Plattform.h"
 #include "platform/qt/QtBild.h"
+#include "platform/qt/QtFusstaste.h"
 
 namespace zyklora::plattform {
 
@@ -14,7 +15,7 @@ QtFusszeile::QtFusszeile(const Entwurf& entwurf, float tppX, float tppY, QWidget
     : QtElement(entwurf, "Fusszeile", tppX, tppY, eltern) {
     for (int i = 1; i <= AnzahlTasten; ++i) {
         Taste& t = tasten_[i];
-        t.knopf = new QToolButton(this);
+        t.knopf = new QtFusstaste(this);
         t.knopf->setObjectName(QString("Taste%1").arg(i));
         t.knopf->setFocusPolicy(Qt::NoFocus);
         t.knopf->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -63,8 +64,7 @@ int16_t QtFusszeile::tasteTextNr(uint8_t nummer) const {
 void QtFusszeile::setTasteHintergrund(uint8_t nummer, int32_t farbe) {
     Taste& t = taste(nummer);
     t.farbe = farbe;
-    t.knopf->setStyleSheet(
-        QString("QToolButton { background-color: %1; }").arg(alsQFarbe(farbe).name()));
+    t.knopf->setFarbe(alsQFarbe(farbe));
 }
 int32_t QtFusszeile::TasteHintergrundLesen(int16_t nummer) const {
     return taste(nummer).farbe;
@@ -72,7 +72,20 @@ int32_t QtFusszeile::TasteHintergrundLesen(int16_t nummer) const {
 
 void QtFusszeile::setTasteBild(uint8_t nummer, const std::string& bild) {
     Taste& t = taste(nummer);
+    if (t.bildGesetzt && bild == t.bild) return;
     t.bild = bild;
+    t.bildGesetzt = true;
+    const QIcon& icon = bildFuer(bild);
+    t.geladen = !icon.isNull();
+    t.knopf->setIcon(icon);
+    anordnen();
+}
+
+const QIcon& QtFusszeile::bildFuer(const std::string& bild) {
+    // Keys 10 and 11 change between their pictures on every entry and OK: each name is resolved
+    // in the panel folder and decoded once for the life of the bar.
+    auto gefunden = bilder_.find(bild);
+    if (gefunden != bilder_.end()) return gefunden->second;
     // A picture that cannot be loaded leaves the key with its text.
     QImage geladen;
     if (!bild.empty()) {
@@ -83,9 +96,8 @@ void QtFusszeile::setTasteBild(uint8_t nummer, const std::string& bild) {
         } catch (const LaufzeitFehler&) {
         }
     }
-    t.geladen = !geladen.isNull();
-    t.knopf->setIcon(t.geladen ? QIcon(QPixmap::fromImage(geladen)) : QIcon());
-    anordnen();
+    return bilder_.emplace(bild, geladen.isNull() ? QIcon() : QIcon(QPixmap::fromImage(geladen)))
+        .first->second;
 }
 std::string QtFusszeile::tasteBild(uint8_t nummer) const {
     return taste(nummer).bild;
@@ -95,7 +107,9 @@ void QtFusszeile::beschriften(Taste& t) {
     std::optional<std::string> text;
     if (Sprachtexte* texte = Plattform::instanz().sprachtexte())
         text = texte->text(std::to_string(t.textNr));
-    t.knopf->setText(text ? QString::fromStdString(*text) : QString());
+    const QString neu = text ? QString::fromStdString(*text) : QString();
+    if (neu == t.knopf->text()) return;
+    t.knopf->setText(neu);
     anordnen();
 }
 

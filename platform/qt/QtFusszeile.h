@@ -3,7 +3,10 @@
 #include <QJsonArray>
 #include <QToolButton>
 #include <QWidget>
+#include <QIcon>
 #include <array>
+#include <map>
+#include <string>
 #include <memory>
 
 #include "platform/Farben.h"
@@ -15,6 +18,8 @@ namespace zyklora::plattform {
 /// Footer key bar on a Qt page: eleven keys across the bottom, each with its picture (from the
 /// panel folder), its label text (the language text of its text number), its colour and its
 /// enabled state; a press, or keyboard key F1 … F11, raises the key's number.
+class QtFusstaste;
+
 class QtFusszeile : public QtElement<FusszeileSchnittstelle, QWidget> {
     Q_OBJECT
 
@@ -42,19 +47,22 @@ class QtFusszeile : public QtElement<FusszeileSchnittstelle, QWidget> {
 
   private:
     struct Taste {
-        QToolButton* knopf = nullptr;
+        QtFusstaste* knopf = nullptr;
         int16_t textNr = 0;
         int32_t farbe = farbe::Hellgrau;
         std::string bild;
         bool geladen = false;
+        bool bildGesetzt = false;
     };
     Taste& taste(int nummer);
     const Taste& taste(int nummer) const;
     void beschriften(Taste& t);
+    const QIcon& bildFuer(const std::string& bild);
     void anordnen();
 
     std::array<Taste, AnzahlTasten + 1> tasten_;
     std::function<void(int16_t)> handler_;
+    std::map<std::string, QIcon> bilder_;
 };
 
 }  // namespace zyklora::plattform

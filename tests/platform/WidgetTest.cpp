@@ -20,6 +20,7 @@
 #include "platform/qt/QtVWSVarIn.h"
 #include "platform/qt/QtVWSVarServer.h"
 #include "tests/fixtures/Fehlernummer.h"
+#include "tests/fixtures/Malzaehler.h"
 #include "tests/fixtures/TestPlattform.h"
 
 namespace zyklora::plattform {
@@ -212,6 +213,66 @@ TEST_F(Widgets, FusszeileZeigtBilderUndTexteUndNimmtFunktionstasten) {
     fuss->setTasteFreigabe(10, true);
     QTest::keyClick(&container, Qt::Key_F10);
     EXPECT_EQ(gedrueckt, (std::vector<int16_t>{10})) << "only an enabled key";
+}
+
+// A key shows its colour and its picture (greyed while it is disabled) and paints again only
+// when one of them changes: the page sets every key on each show and each OK.
+TEST_F(Widgets, FusstasteMaltIhreFarbeUndNurWennSichEtwasAendert) {
+    QImage blau(32, 32, QImage::Format_RGB32);
+    blau.fill(Qt::blue);
+    std::filesystem::create_directories(panel.pfad("Standard"));
+    ASSERT_TRUE(blau.save(QString::fromStdString(panel.pfad("Standard/key10.png"))));
+    container.resize(1024, 768);
+    auto* fuss = dynamic_cast<QtFusszeile*>(container.erzeugeFußzeile(entwurf("Fußzeile", -1, 0)));
+    container.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&container));
+    auto* vier = fuss->findChild<QToolButton*>("Taste4");
+    auto* zehn = fuss->findChild<QToolButton*>("Taste10");
+    test::Malzaehler malen;
+    // Grabbing paints the key: those paints are not the key's own.
+    auto mitte = [&](QWidget* w) {
+        const QRgb p = w->grab().toImage().pixel(w->width() / 2, w->height() / 2);
+        malen.zuruecksetzen();
+        return p;
+    };
+    auto gemalt = [&](QWidget* w) {
+        QTest::qWait(30);
+        const int n = malen.von(w);
+        malen.zuruecksetzen();
+        return n;
+    };
+    gemalt(vier);
+
+    fuss->setTasteHintergrund(4, 0x008000);
+    EXPECT_GT(gemalt(vier), 0);
+    EXPECT_EQ(mitte(vier), qRgb(0, 0x80, 0)) << "the entered green";
+    EXPECT_TRUE(vier->styleSheet().isEmpty());
+    fuss->setTasteHintergrund(4, 0x008000);
+    fuss->setTasteFreigabe(4, false);
+    fuss->setTasteTextNr(4, 0);
+    EXPECT_EQ(gemalt(vier), 0) << "nothing changed";
+    fuss->setTasteHintergrund(4, 0xC0C0C0);
+    EXPECT_GT(gemalt(vier), 0);
+    EXPECT_EQ(mitte(vier), qRgb(0xC0, 0xC0, 0xC0));
+
+    fuss->setTasteBild(10, "Standard\\key10.png");
+    fuss->setTasteFreigabe(10, true);
+    EXPECT_GT(gemalt(zehn), 0);
+    const QRgb frei = mitte(zehn);
+    EXPECT_EQ(frei, qRgb(0, 0, 255)) << "the picture in the middle of the key";
+    fuss->setTasteBild(10, "Standard\\key10.png");
+    EXPECT_EQ(gemalt(zehn), 0) << "the same picture again";
+    fuss->setTasteFreigabe(10, false);
+    const QRgb gesperrt = mitte(zehn);
+    EXPECT_NE(gesperrt, frei) << "greyed while disabled";
+    EXPECT_LT(std::abs(qRed(gesperrt) - qBlue(gesperrt)), 40) << "grey, not blue";
+
+    // Each name is looked up once: the bar keeps what it loaded, also when the key showed
+    // another picture in between.
+    std::filesystem::remove(panel.pfad("Standard/key10.png"));
+    fuss->setTasteBild(10, "Standard\\OK.wmf");
+    fuss->setTasteBild(10, "Standard\\key10.png");
+    EXPECT_FALSE(zehn->icon().isNull());
 }
 
 TEST_F(Widgets, ContainerMeldetNurFremdeGroessenaenderungen) {
