@@ -1,6 +1,7 @@
 #include "platform/qt/QtZeichenflaeche.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/LaufzeitFehler.h"
@@ -74,17 +75,28 @@ void QtZeichenflaeche::zeichnen(const Strich& s) {
         seite_.update();
         return;
     }
+    // The persistent drawing is kept as its strokes, replayed on each paint: a full-page
+    // transparent image blended over the page on every paint cost more than all its children.
+    // Every stroke covers its pixels whole, so a pixel shows the last stroke over it: an earlier
+    // copy of the same stroke shows nowhere and goes. The page draws the same frame and lines
+    // on every show; they stay as many as they are.
+    const auto alt = std::find(bleibend_.begin(), bleibend_.end(), s);
+    const bool neu = alt == bleibend_.end();
+    if (!neu) bleibend_.erase(alt);
+    bleibend_.push_back(s);
+    if (neu) seite_.update();
+}
+
+const QImage& QtZeichenflaeche::bild() const {
     const QSize groesse = seite_.size().expandedTo(QSize(1, 1));
-    if (ebene_.size() != groesse) {
-        QImage neu(groesse, QImage::Format_ARGB32_Premultiplied);
-        neu.fill(Qt::transparent);
-        QPainter p(&neu);
-        p.drawImage(0, 0, ebene_);
-        ebene_ = neu;
+    if (gemalt_ != bleibend_ || ebene_.size() != groesse) {
+        ebene_ = QImage(groesse, QImage::Format_ARGB32_Premultiplied);
+        ebene_.fill(Qt::transparent);
+        QPainter maler(&ebene_);
+        for (const Strich& s : bleibend_) ausfuehren(maler, s);
+        gemalt_ = bleibend_;
     }
-    QPainter maler(&ebene_);
-    ausfuehren(maler, s);
-    seite_.update();
+    return ebene_;
 }
 
 void QtZeichenflaeche::Line(float x1, float y1, float x2, float y2, int32_t farbe) {
@@ -97,7 +109,7 @@ void QtZeichenflaeche::Box(float x1, float y1, float x2, float y2, int32_t farbe
 
 void QtZeichenflaeche::malen(QPainter& maler) {
     if (!bild_.isNull()) maler.drawImage(0, 0, bild_);
-    if (!ebene_.isNull()) maler.drawImage(0, 0, ebene_);
+    for (const Strich& s : bleibend_) ausfuehren(maler, s);
     for (const Strich& s : einmal_) ausfuehren(maler, s);
     einmal_.clear();
 }

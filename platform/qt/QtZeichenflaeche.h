@@ -11,7 +11,7 @@
 
 namespace zyklora::plattform {
 
-/// The drawing surface of a Qt page: a persistent transparent image over the page's
+/// The drawing surface of a Qt page: what is drawn with AutoRedraw persists over the page's
 /// background picture, painted by the page widget behind its children.
 class QtZeichenflaeche : public Zeichenflaeche {
   public:
@@ -30,10 +30,13 @@ class QtZeichenflaeche : public Zeichenflaeche {
     void Line(float x1, float y1, float x2, float y2, int32_t farbe) override;
     void Box(float x1, float y1, float x2, float y2, int32_t farbe) override;
 
-    /// Paints picture, persistent image and what was drawn without AutoRedraw (once).
+    /// Paints picture, persistent drawing and what was drawn without AutoRedraw (once).
     void malen(QPainter& maler);
-    /// The persistent image as it stands (transparent where nothing was drawn).
-    const QImage& bild() const { return ebene_; }
+    /// The persistent drawing as an image of the page's size (transparent where nothing was
+    /// drawn).
+    const QImage& bild() const;
+    /// How many strokes the persistent drawing holds.
+    std::size_t striche() const { return bleibend_.size(); }
 
   private:
     enum class Form { Linie, Kasten };
@@ -41,6 +44,9 @@ class QtZeichenflaeche : public Zeichenflaeche {
         Form form;
         QLine linie;
         QPen stift;
+        bool operator==(const Strich& b) const {
+            return form == b.form && linie == b.linie && stift == b.stift;
+        }
     };
     QPen stift(int32_t farbe) const;
     void zeichnen(const Strich& s);
@@ -52,7 +58,10 @@ class QtZeichenflaeche : public Zeichenflaeche {
     bool autoRedraw_ = false;
     int16_t breite_ = 1, modus_ = 13, stil_ = 0;
     QImage bild_;
-    QImage ebene_;
+    std::vector<Strich> bleibend_;
+    // `bild()`'s image and the strokes it shows; never painted on the page.
+    mutable QImage ebene_;
+    mutable std::vector<Strich> gemalt_;
     std::vector<Strich> einmal_;
 };
 

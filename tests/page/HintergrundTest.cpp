@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QRegion>
+#include <QWidget>
 #include <cmath>
 #include <filesystem>
 
@@ -113,6 +115,37 @@ TEST_F(Hintergrund, MitHintergrundbildKeinRahmenAberTrennlinien) {
     EXPECT_GT(schwarz(mitte(1), 10, 390), 100);
     EXPECT_TRUE(plattform->protokoll().meldungen().empty() ||
                 plattform->protokoll().meldungen().back().find("service_800") == std::string::npos);
+}
+
+// What the operator sees is the kept drawing: wherever no child covers the page, the painted
+// page shows each drawn pixel of it; and a page shown again and again keeps one drawing.
+TEST_F(Hintergrund, DieSeiteZeigtDieGezeichneteEbeneUndWiederholtesZeigenHaeuftNichts) {
+    for (int aufloesung : {1280, 800}) {
+        SCOPED_TRACE(aufloesung);
+        zeigen(aufloesung);
+        const QImage gemalt = container->grab().toImage();
+        const QImage ebene = container->zeichnung().bild();
+        ASSERT_EQ(gemalt.size(), ebene.size());
+        QRegion bedeckt;
+        for (const QWidget* kind : container->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (kind->isVisible()) bedeckt += kind->geometry();
+        int verglichen = 0, anders = 0;
+        for (int y = 0; y < ebene.height(); ++y)
+            for (int x = 0; x < ebene.width(); ++x) {
+                if (qAlpha(ebene.pixel(x, y)) == 0 || bedeckt.contains(QPoint(x, y))) continue;
+                ++verglichen;
+                anders += gemalt.pixel(x, y) != ebene.pixel(x, y);
+            }
+        EXPECT_GT(verglichen, 2 * aufloesung) << "the frame and the lines between the rows";
+        EXPECT_EQ(anders, 0);
+
+        const std::size_t striche = container->zeichnung().striche();
+        EXPECT_GT(striche, 20u);
+        for (int n = 0; n < 20; ++n) seite->UserControl_Show();
+        EXPECT_EQ(container->zeichnung().striche(), striche);
+        EXPECT_EQ(container->zeichnung().bild(), ebene);
+        beenden();
+    }
 }
 
 TEST_F(Hintergrund, RahmenMitTextUndUeberlauf) {
