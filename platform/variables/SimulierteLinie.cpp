@@ -278,6 +278,16 @@ void SimulierteLinie::speichern() const {
         throw LaufzeitFehler::klassisch(fehler::PfadZugriff, Quelle,
                                         datei_ + ": " + std::strerror(fehlerNr));
     }
+    // The rename lives in the folder: until the folder is on disk, a power cut can bring the
+    // old file back. The new file is complete and in place either way, so a folder that cannot
+    // be synced (some file systems refuse) does not make the write a failure.
+    const std::string::size_type schnitt = datei_.find_last_of('/');
+    const std::string ordner = schnitt == std::string::npos ? "." : datei_.substr(0, schnitt + 1);
+    const int ordnerFd = ::open(ordner.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (ordnerFd >= 0) {
+        ::fsync(ordnerFd);
+        ::close(ordnerFd);
+    }
 }
 
 }  // namespace zyklora::plattform
