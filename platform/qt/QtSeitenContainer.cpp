@@ -1,6 +1,7 @@
 #include "platform/qt/QtSeitenContainer.h"
 
 #include <QGuiApplication>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 #include <cmath>
@@ -102,7 +103,7 @@ void QtSeitenContainer::resizeEvent(QResizeEvent* ereignis) {
 void QtSeitenContainer::paintEvent(QPaintEvent* ereignis) {
     QWidget::paintEvent(ereignis);
     QPainter maler(this);
-    flaeche_.malen(maler);
+    flaeche_.malen(maler, ereignis->rect());
 }
 
 QJsonArray QtSeitenContainer::zustand() const {

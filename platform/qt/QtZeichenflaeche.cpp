@@ -107,9 +107,11 @@ void QtZeichenflaeche::Box(float x1, float y1, float x2, float y2, int32_t farbe
     zeichnen(Strich{Form::Kasten, QLine(punkt(x1, y1), punkt(x2, y2)), stift(farbe)});
 }
 
-void QtZeichenflaeche::malen(QPainter& maler) {
-    if (!bild_.isNull()) maler.drawImage(0, 0, bild_);
-    for (const Strich& s : bleibend_) ausfuehren(maler, s);
+void QtZeichenflaeche::malen(QPainter& maler, const QRect& bereich) {
+    if (!bild_.isNull()) maler.drawImage(bereich.topLeft(), bild_, bereich);
+    // A changed value repaints its own field and the page behind it: only the strokes there.
+    for (const Strich& s : bleibend_)
+        if (s.umriss().intersects(bereich)) ausfuehren(maler, s);
     for (const Strich& s : einmal_) ausfuehren(maler, s);
     einmal_.clear();
 }

@@ -30,8 +30,9 @@ class QtZeichenflaeche : public Zeichenflaeche {
     void Line(float x1, float y1, float x2, float y2, int32_t farbe) override;
     void Box(float x1, float y1, float x2, float y2, int32_t farbe) override;
 
-    /// Paints picture, persistent drawing and what was drawn without AutoRedraw (once).
-    void malen(QPainter& maler);
+    /// Paints picture, persistent drawing and what was drawn without AutoRedraw (once), as far
+    /// as they reach into `bereich`.
+    void malen(QPainter& maler, const QRect& bereich);
     /// The persistent drawing as an image of the page's size (transparent where nothing was
     /// drawn).
     const QImage& bild() const;
@@ -44,6 +45,11 @@ class QtZeichenflaeche : public Zeichenflaeche {
         Form form;
         QLine linie;
         QPen stift;
+        /// The pixels the stroke may touch.
+        QRect umriss() const {
+            const int rand = stift.width() / 2 + 1;
+            return QRect(linie.p1(), linie.p2()).normalized().adjusted(-rand, -rand, rand, rand);
+        }
         bool operator==(const Strich& b) const {
             return form == b.form && linie == b.linie && stift == b.stift;
         }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QScreen>
+#include <QtTest/QTest>
 #include <QRegion>
 #include <QWidget>
 #include <cmath>
@@ -145,6 +147,30 @@ TEST_F(Hintergrund, DieSeiteZeigtDieGezeichneteEbeneUndWiederholtesZeigenHaeuftN
         EXPECT_EQ(container->zeichnung().striche(), striche);
         EXPECT_EQ(container->zeichnung().bild(), ebene);
         beenden();
+    }
+}
+
+// A part of the page painted again (a value that changed, the field behind it) shows what a
+// full paint shows: the strokes through that part are there, cut at its edges.
+TEST_F(Hintergrund, EinTeilDerSeiteNeuGemaltZeigtWasDieGanzeZeigt) {
+    zeigen(1280);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(container.get()));
+    QTest::qWait(50);
+    // Across the left column's first separator and the frame's top edge, both partly.
+    for (const QRect teil : {QRect(300, 200, 100, 20), QRect(0, 140, 40, 20)}) {
+        SCOPED_TRACE(teil.y());
+        container->repaint(teil);
+        const QImage schirm = container->screen()->grabWindow(container->winId()).toImage();
+        const QImage ganz = container->grab().toImage();
+        int anders = 0, schwarzOderWeiss = 0;
+        for (int y = teil.top(); y <= teil.bottom(); ++y)
+            for (int x = teil.left(); x <= teil.right(); ++x) {
+                anders += schirm.pixel(x, y) != ganz.pixel(x, y);
+                schwarzOderWeiss += ganz.pixel(x, y) == qRgb(0, 0, 0) ||
+                                    ganz.pixel(x, y) == qRgb(255, 255, 255);
+            }
+        EXPECT_GT(schwarzOderWeiss, 10) << "a stroke runs through it";
+        EXPECT_EQ(anders, 0);
     }
 }
 
