@@ -40,81 +40,135 @@ const char* const Quelle = "PRESET_DEFS";
 // "Item not found in this collection": a column the table does not have.
 constexpr int32_t SpalteFehlt = 3265;
 const char* const Abfrage = "SELECT rowid AS zyklora_zeile, * FROM PRESET_DEFS ORDER BY rowid";
+// The rows of `Abfrage` the row test of the read can keep for machine ?1, in the same order:
+// text equal to it byte for byte, and every value that is neither text nor NULL (a number the
+// test compares by its text form, a blob it reports), which the test then judges as it judges
+// every row of `Abfrage`. Only what the test drops without a word stays in SQLite: NULL and the
+// text of other machines. Each comparison names its collation, so that a column declared NOCASE
+// still compares exactly and an index of machine_type COLLATE BINARY serves every part of it:
+// there numbers sort below every text and blobs above, and the machine's own rows are one range
+// in the order of their rowids. `>= ''` keeps out of the first part the numbers that a column of
+// numeric affinity matches with a machine name that reads as a number: the second part has
+// them. The likelihoods tell the planner that the second part is all but empty, or it would
+// rather scan the table than sort what it finds.
+const char* const MaschinenAbfrage =
+    "SELECT rowid AS zyklora_zeile, * FROM PRESET_DEFS "
+    "WHERE machine_type = ?1 COLLATE BINARY AND machine_type >= '' COLLATE BINARY "
+    "UNION ALL SELECT rowid AS zyklora_zeile, * FROM PRESET_DEFS "
+    "WHERE likelihood(machine_type < '' COLLATE BINARY, 0.0001) "
+    "OR likelihood(machine_type >= x'' COLLATE BINARY, 0.0001) "
+    "ORDER BY 1";
 const char* const ZeileAbfrage = "SELECT rowid AS zyklora_zeile, * FROM PRESET_DEFS WHERE rowid = ?";
 
-// Reads columns of the current row by name, checking each stored type before converting.
+// The columns a read takes from a row.
+enum class Lesespalte : uint8_t {
+    machine_type,
+    var_name,
+    offset_or_bitno,
+    abs_min,
+    abs_max,
+    Min,
+    Max,
+    Pass,
+};
+constexpr std::size_t LesespaltenAnzahl = 8;
+const char* const LesespaltenNamen[LesespaltenAnzahl] = {
+    "machine_type", "var_name", "offset_or_bitno", "abs_min", "abs_max", "Min", "Max", "Pass"};
+
+const char* name(Lesespalte s) {
+    return LesespaltenNamen[static_cast<std::size_t>(s)];
+}
+
+// Where a statement delivers each column a read takes, looked up once for the statement: by
+// name, without regard to case, as the table declares it.
+class Spaltenstellen {
+  public:
+    explicit Spaltenstellen(const SqliteAnweisung& a) {
+        for (std::size_t i = 0; i < LesespaltenAnzahl; ++i)
+            stellen_[i] = a.spalte(LesespaltenNamen[i]).value_or(Fehlt);
+    }
+    // The position of column `s`; a column the table does not have is an error each time a
+    // field of it is read.
+    int stelle(Lesespalte s) const {
+        const int stelle = stellen_[static_cast<std::size_t>(s)];
+        if (stelle == Fehlt)
+            throw LaufzeitFehler(SpalteFehlt, std::string("the table has no column ") + name(s),
+                                 Quelle);
+        return stelle;
+    }
+
+  private:
+    static constexpr int Fehlt = -1;
+    std::array<int, LesespaltenAnzahl> stellen_{};
+};
+
+// Reads columns of the current row, checking each stored type before converting.
 class Zeile {
   public:
-    explicit Zeile(const SqliteAnweisung& a) : a_(a) {}
+    Zeile(const SqliteAnweisung& a, const Spaltenstellen& stellen) : a_(a), stellen_(stellen) {}
 
-    int spalte(const char* name) const {
-        std::optional<int> s = a_.spalte(name);
-        if (!s)
-            throw LaufzeitFehler(SpalteFehlt, std::string("the table has no column ") + name,
-                                 Quelle);
-        return *s;
-    }
-    bool istNull(const char* name) const { return a_.typ(spalte(name)) == SQLITE_NULL; }
+    bool istNull(Lesespalte s) const { return a_.typ(stellen_.stelle(s)) == SQLITE_NULL; }
 
     // A number that is not finite is no bound: it would take every value or none.
-    double zahl(const char* name) const {
-        int s = spalte(name);
-        switch (a_.typ(s)) {
+    double zahl(Lesespalte s) const {
+        const int stelle = stellen_.stelle(s);
+        switch (a_.typ(stelle)) {
             case SQLITE_INTEGER:
             case SQLITE_FLOAT: {
-                const double d = a_.zahl(s);
+                const double d = a_.zahl(stelle);
                 if (!std::isfinite(d))
-                    throw falsch(plattform::fehler::Ueberlauf, name, "is not a finite number");
+                    throw falsch(plattform::fehler::Ueberlauf, s, "is not a finite number");
                 return d;
             }
             case SQLITE_NULL:
-                throw falsch(plattform::fehler::NullUngueltig, name, "is empty");
+                throw falsch(plattform::fehler::NullUngueltig, s, "is empty");
             default:
-                throw falsch(plattform::fehler::TypenUnvertraeglich, name, "holds no number");
+                throw falsch(plattform::fehler::TypenUnvertraeglich, s, "holds no number");
         }
     }
     // Never rounded: an offset of 0.6 is no element, a level of 0.4 no level; a whole REAL
     // such as 3.0 is the number it stores.
-    int16_t ganzzahl16(const char* name) const {
-        const double d = zahl(name);
+    int16_t ganzzahl16(Lesespalte s) const {
+        const double d = zahl(s);
         if (d != std::trunc(d))
-            throw falsch(plattform::fehler::TypenUnvertraeglich, name, "holds no whole number");
+            throw falsch(plattform::fehler::TypenUnvertraeglich, s, "holds no whole number");
         using plattform::Presetregeln;
         if (!(d >= Presetregeln::Wort.unten && d <= Presetregeln::Wort.oben))
-            throw falsch(plattform::fehler::Ueberlauf, name,
+            throw falsch(plattform::fehler::Ueberlauf, s,
                          "is outside " + Presetregeln::Wort.text());
         return static_cast<int16_t>(d);
     }
-    int16_t stufe(const char* name) const {
-        const int16_t s = ganzzahl16(name);
-        if (s < 0 || s > plattform::Presetregeln::StufeMax)
-            throw falsch(plattform::fehler::Ueberlauf, name,
+    int16_t stufe(Lesespalte s) const {
+        const int16_t wert = ganzzahl16(s);
+        if (wert < 0 || wert > plattform::Presetregeln::StufeMax)
+            throw falsch(plattform::fehler::Ueberlauf, s,
                          "is outside " + plattform::Presetregeln::stufenText());
-        return s;
+        return wert;
     }
-    std::string text(const char* name) const {
-        int s = spalte(name);
-        switch (a_.typ(s)) {
+    std::string text(Lesespalte s) const {
+        const int stelle = stellen_.stelle(s);
+        switch (a_.typ(stelle)) {
             case SQLITE_TEXT:
             case SQLITE_INTEGER:
             case SQLITE_FLOAT:
-                return a_.text(s);
+                return a_.text(stelle);
             case SQLITE_NULL:
-                throw falsch(plattform::fehler::NullUngueltig, name, "is empty");
+                throw falsch(plattform::fehler::NullUngueltig, s, "is empty");
             default:
-                throw falsch(plattform::fehler::TypenUnvertraeglich, name, "holds no text");
+                throw falsch(plattform::fehler::TypenUnvertraeglich, s, "holds no text");
         }
     }
     int64_t zeile() const { return a_.ganzzahl(0); }
 
   private:
-    LaufzeitFehler falsch(int32_t nummer, const char* name, const std::string& was) const {
+    LaufzeitFehler falsch(int32_t nummer, Lesespalte s, const std::string& was) const {
         return LaufzeitFehler(nummer,
-                              LaufzeitFehler::beschreibungVon(nummer) + ": column " + name +
+                              LaufzeitFehler::beschreibungVon(nummer) + ": column " + name(s) +
                                   " of row " + std::to_string(zeile()) + " " + was,
                               Quelle);
     }
     const SqliteAnweisung& a_;
+    const Spaltenstellen& stellen_;
 };
 
 std::vector<uint8_t> alsLocator(int64_t zeile) {
@@ -137,27 +191,28 @@ using Feld = PresetDef::Feld;
 template <class Feldlesen>
 PresetDef datensatz(const Zeile& z, Feldlesen&& feld) {
     PresetDef r;
-    auto zahl = [&](double& ziel, const char* name, Feld f) {
+    auto zahl = [&](double& ziel, Lesespalte s, Feld f) {
         feld([&] {
-            ziel = z.zahl(name);
+            ziel = z.zahl(s);
             r.setzeBekannt(f);
         });
     };
-    auto wort = [&](int16_t& ziel, const char* name, Feld f) {
+    auto wort = [&](int16_t& ziel, Lesespalte s, Feld f) {
         feld([&] {
-            ziel = f == Feld::Pass ? z.stufe(name) : z.ganzzahl16(name);
+            ziel = f == Feld::Pass ? z.stufe(s) : z.ganzzahl16(s);
             r.setzeBekannt(f);
         });
     };
+    using L = Lesespalte;
     feld([&] { r.Bookmark = alsLocator(z.zeile()); });
-    zahl(r.abs_max, "abs_max", Feld::abs_max);
-    zahl(r.abs_min, "abs_min", Feld::abs_min);
-    wort(r.offset_or_bitno, "offset_or_bitno", Feld::offset_or_bitno);
-    zahl(r.Max, "Max", Feld::Max);
-    zahl(r.Min, "Min", Feld::Min);
-    wort(r.Pass, "Pass", Feld::Pass);
+    zahl(r.abs_max, L::abs_max, Feld::abs_max);
+    zahl(r.abs_min, L::abs_min, Feld::abs_min);
+    wort(r.offset_or_bitno, L::offset_or_bitno, Feld::offset_or_bitno);
+    zahl(r.Max, L::Max, Feld::Max);
+    zahl(r.Min, L::Min, Feld::Min);
+    wort(r.Pass, L::Pass, Feld::Pass);
     feld([&] {
-        r.var_name = z.text("var_name");
+        r.var_name = z.text(L::var_name);
         r.setzeBekannt(Feld::var_name);
     });
     return r;
@@ -236,6 +291,20 @@ std::string dateiOderFehler(const std::string& Datenbank) {
                          "'" + gesucht + "': no database file (the file is missing)", Quelle);
 }
 
+// The statement of a read of machine `maschine`: only the rows SQLite can tell are not the
+// machine's stay out. A table it cannot ask for them (one without the column machine_type) is
+// read row by row as ever, where the row test reports what it lacks; whatever else stops the
+// statement stops that one too, and is reported in its words.
+std::unique_ptr<SqliteAnweisung> leseAnweisung(SqliteDatenbank& db, const std::string& maschine) {
+    try {
+        auto a = std::make_unique<SqliteAnweisung>(db, MaschinenAbfrage);
+        a->binde(1, maschine);
+        return a;
+    } catch (const LaufzeitFehler&) {
+    }
+    return std::make_unique<SqliteAnweisung>(db, Abfrage);
+}
+
 // A record the page changed: what the write-back finds before it opens the file, and what it
 // learns of the record's row inside the transaction.
 struct Plan {
@@ -275,9 +344,11 @@ int16_t INI_Datenbank_Einlesen(const std::string& Datenbank, const std::string& 
         if (datei.empty()) return;  // reported: no file
         db = std::make_unique<SqliteDatenbank>(datei, SqliteDatenbank::Modus::Lesen,
                                                SperrWartezeitMs);
-        satz = std::make_unique<SqliteAnweisung>(*db, Abfrage);
+        satz = leseAnweisung(*db, MaschinenTyp);
     });
     bool gelesen = satz != nullptr;
+    std::optional<Spaltenstellen> stellen;
+    if (satz) stellen.emplace(*satz);
     while (satz) {
         bool weiter = false;
         trap([&] {
@@ -289,12 +360,13 @@ int16_t INI_Datenbank_Einlesen(const std::string& Datenbank, const std::string& 
             }
         });
         if (!weiter) break;
-        const Zeile z(*satz);
+        const Zeile z(*satz, *stellen);
         if (trap.test([&] {
-                if (z.istNull("machine_type") || z.text("machine_type") != MaschinenTyp)
+                using L = Lesespalte;
+                if (z.istNull(L::machine_type) || z.text(L::machine_type) != MaschinenTyp)
                     return false;
                 if (Variable == "alle") return true;
-                return !z.istNull("var_name") && z.text("var_name") == Variable;
+                return !z.istNull(L::var_name) && z.text(L::var_name) == Variable;
             })) {
             if (n == PresetDefsMax) {
                 ++uebrig;  // no record outside the array
@@ -445,6 +517,7 @@ bool INI_Datenbank_Schreiben(const std::string& Datenbank, const std::string& Va
         allesAbschliessen(false);
         return false;
     }
+    const Spaltenstellen stellen(*lesen);
 
     // The row of a record as the file holds it now, its fields read without reports; nothing
     // when the record has no row, or its row is gone or is another preset now.
@@ -455,9 +528,9 @@ bool INI_Datenbank_Schreiben(const std::string& Datenbank, const std::string& Va
         lesen->zuruecksetzen();
         lesen->binde(1, *zeile);
         if (!lesen->schritt()) return ergebnis;
-        const Zeile z(*lesen);
+        const Zeile z(*lesen, stellen);
         std::string maschine;
-        still([&] { maschine = z.text("machine_type"); });
+        still([&] { maschine = z.text(Lesespalte::machine_type); });
         PresetDef r = datensatz(z, [](auto&& feld) { still(feld); });
         if (derselbePreset(g, r, stand.maschine, maschine)) ergebnis = std::move(r);
         return ergebnis;

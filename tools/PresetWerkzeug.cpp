@@ -35,6 +35,12 @@ const char* const Schema =
     "Max REAL NOT NULL, "
     "Pass INTEGER NOT NULL)";
 
+// The index the page's read finds the rows of one machine by. Its collation is the one of the
+// read's comparisons, byte for byte, whatever collation the column declares: an index of
+// another one would not serve them.
+const char* const MaschinenIndex =
+    "CREATE INDEX IF NOT EXISTS PRESET_DEFS_MASCHINE ON PRESET_DEFS (machine_type COLLATE BINARY)";
+
 // The highest id a table without AUTOINCREMENT ever gave a preset, kept beside it so that a
 // removed preset's id is never given to another: a page that read the old row would otherwise
 // write into the new one. A table with AUTOINCREMENT keeps its own in sqlite_sequence.
@@ -163,8 +169,13 @@ const std::vector<std::string>& PresetWerkzeug::Spalten() {
 PresetWerkzeug::Ergebnis PresetWerkzeug::anlegen(const std::string& datei) {
     try {
         SqliteDatenbank db(datei, SqliteDatenbank::Modus::Anlegen, SqliteDatenbank::WarteMs);
+        plattform::SqliteTransaktion transaktion(db);
         db.ausfuehren(Schema);
-        return {true, {"'" + datei + "': table PRESET_DEFS is ready"}};
+        db.ausfuehren(MaschinenIndex);
+        transaktion.bestaetigen();
+        return {
+            true,
+            {"'" + datei + "': table PRESET_DEFS and its index PRESET_DEFS_MASCHINE are ready"}};
     } catch (const plattform::LaufzeitFehler& f) {
         return fehlschlag(f.beschreibung());
     }
@@ -287,6 +298,8 @@ PresetWerkzeug::Ergebnis PresetWerkzeug::importieren(const std::string& datei, s
             schreiben.schritt();
         }
         db.ausfuehren("DROP TABLE zyklora_import_ids");
+        // Built once over the rows imported, not entry by entry.
+        db.ausfuehren(MaschinenIndex);
         if (eigeneMarke) {
             db.ausfuehren("DELETE FROM PRESET_ID_MARKE");
             SqliteAnweisung merken(db, "INSERT INTO PRESET_ID_MARKE (hoechste_id) VALUES (?)");

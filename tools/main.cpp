@@ -11,7 +11,8 @@ const char* const Hilfe =
     "usage: zyklora-presets create DB\n"
     "       zyklora-presets import DB CSV\n"
     "       zyklora-presets export DB [CSV]\n"
-    "  create   make DB a preset database with the table PRESET_DEFS\n"
+    "  create   make DB a preset database with the table PRESET_DEFS and its index\n"
+    "           (on an existing table: add the index it lacks, the rows stay)\n"
     "  import   make the table's rows those of CSV, after checking every row (all or nothing)\n"
     "  export   write the table's rows as CSV (to standard output without CSV)\n"
     "CSV columns: id,var_name,machine_type,offset_or_bitno,abs_min,abs_max,Min,Max,Pass\n";

@@ -5,13 +5,19 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include <sqlite3.h>
 
 #include "config/PresetDatenbank.h"
+#include "platform/LaufzeitFehler.h"
+#include "platform/Presetregeln.h"
 #include "platform/services/SqliteAnweisung.h"
 #include "platform/services/SqliteDatenbank.h"
 #include "tests/fixtures/OhneRechte.h"
@@ -21,6 +27,7 @@
 namespace zyklora::test {
 namespace {
 
+using plattform::LaufzeitFehler;
 using plattform::SqliteAnweisung;
 using plattform::SqliteDatenbank;
 
@@ -660,6 +667,359 @@ TEST_F(PresetDatenbank, MehrAls350ZeilenWerdenEinmalGemeldet) {
     EXPECT_EQ(INI_Datenbank_Einlesen(Datenbank, "X7", "alle"), 350);
     EXPECT_DOUBLE_EQ(MService::PresetDefs[350].Max, 349);
     EXPECT_EQ(berichte(), (std::vector<std::string>{"INI_Datenbank_Einlesen:9"}));
+}
+
+// One report as the error display got it.
+struct Bericht {
+    double nummer;
+    std::string beschreibung, quelle, prozedur;
+    bool operator==(const Bericht&) const = default;
+};
+std::ostream& operator<<(std::ostream& o, const Bericht& b) {
+    return o << b.prozedur << ":" << b.nummer << " [" << b.quelle << "] " << b.beschreibung;
+}
+
+// What a read gives: its records and its reports, each in its order.
+struct Lesung {
+    std::vector<PresetDef> datensaetze;
+    std::vector<Bericht> berichte;
+};
+
+// The read as the page made it while it took every row of the table from SQLite: all rows in
+// the order of their rowids, each judged here, by the rules of that read, field by field.
+Lesung bisherigeLesung(const std::string& datei, const std::string& maschine,
+                       const std::string& variable) {
+    namespace f = plattform::fehler;
+    using plattform::Presetregeln;
+    using Feld = PresetDef::Feld;
+    SqliteDatenbank db(datei, SqliteDatenbank::Modus::Lesen, 1000);
+    SqliteAnweisung a(db, "SELECT rowid AS zyklora_zeile, * FROM PRESET_DEFS ORDER BY rowid");
+    Lesung l;
+    auto melden = [&](const LaufzeitFehler& e) {
+        l.berichte.push_back({static_cast<double>(e.nummer()), e.beschreibung(), e.quelle(),
+                              "INI_Datenbank_Einlesen"});
+    };
+    auto falsch = [&](int32_t nummer, const char* name, const std::string& was) {
+        return LaufzeitFehler(nummer,
+                              LaufzeitFehler::beschreibungVon(nummer) + ": column " + name +
+                                  " of row " + std::to_string(a.ganzzahl(0)) + " " + was,
+                              "PRESET_DEFS");
+    };
+    auto stelle = [&](const char* name) {
+        const std::optional<int> s = a.spalte(name);
+        if (!s)
+            throw LaufzeitFehler(3265, std::string("the table has no column ") + name,
+                                 "PRESET_DEFS");
+        return *s;
+    };
+    auto istNull = [&](const char* name) { return a.typ(stelle(name)) == SQLITE_NULL; };
+    auto text = [&](const char* name) {
+        const int s = stelle(name);
+        if (a.typ(s) == SQLITE_NULL) throw falsch(f::NullUngueltig, name, "is empty");
+        if (a.typ(s) == SQLITE_BLOB) throw falsch(f::TypenUnvertraeglich, name, "holds no text");
+        return a.text(s);
+    };
+    auto zahl = [&](const char* name) {
+        const int s = stelle(name);
+        if (a.typ(s) == SQLITE_NULL) throw falsch(f::NullUngueltig, name, "is empty");
+        if (a.typ(s) != SQLITE_INTEGER && a.typ(s) != SQLITE_FLOAT)
+            throw falsch(f::TypenUnvertraeglich, name, "holds no number");
+        if (!std::isfinite(a.zahl(s))) throw falsch(f::Ueberlauf, name, "is not a finite number");
+        return a.zahl(s);
+    };
+    auto wort = [&](const char* name) {
+        const double d = zahl(name);
+        if (d != std::trunc(d)) throw falsch(f::TypenUnvertraeglich, name, "holds no whole number");
+        if (d < -32768 || d > 32767)
+            throw falsch(f::Ueberlauf, name, "is outside " + Presetregeln::Wort.text());
+        return static_cast<int16_t>(d);
+    };
+    int uebrig = 0;
+    while (a.schritt()) {
+        bool gilt = true;  // a test that fails takes the row
+        try {
+            gilt = !istNull("machine_type") && text("machine_type") == maschine &&
+                   (variable == "alle" || (!istNull("var_name") && text("var_name") == variable));
+        } catch (const LaufzeitFehler& e) {
+            melden(e);
+        }
+        if (!gilt) continue;
+        if (l.datensaetze.size() == MService::PresetDefsMax) {
+            ++uebrig;
+            continue;
+        }
+        PresetDef r;
+        auto feld = [&](Feld bit, auto&& lesen) {
+            try {
+                lesen();
+                r.setzeBekannt(bit);
+            } catch (const LaufzeitFehler& e) {
+                melden(e);
+            }
+        };
+        const int64_t zeile = a.ganzzahl(0);
+        r.Bookmark.resize(sizeof zeile);
+        std::memcpy(r.Bookmark.data(), &zeile, sizeof zeile);
+        feld(Feld::abs_max, [&] { r.abs_max = zahl("abs_max"); });
+        feld(Feld::abs_min, [&] { r.abs_min = zahl("abs_min"); });
+        feld(Feld::offset_or_bitno, [&] { r.offset_or_bitno = wort("offset_or_bitno"); });
+        feld(Feld::Max, [&] { r.Max = zahl("Max"); });
+        feld(Feld::Min, [&] { r.Min = zahl("Min"); });
+        feld(Feld::Pass, [&] {
+            r.Pass = wort("Pass");
+            if (r.Pass < 0 || r.Pass > Presetregeln::StufeMax)
+                throw falsch(f::Ueberlauf, "Pass", "is outside " + Presetregeln::stufenText());
+        });
+        feld(Feld::var_name, [&] { r.var_name = text("var_name"); });
+        l.datensaetze.push_back(r);
+    }
+    if (uebrig > 0)
+        l.berichte.push_back({static_cast<double>(f::IndexAusserhalb),
+                              "'" + datei + "': " + std::to_string(uebrig) +
+                                  " further rows of machine '" + maschine +
+                                  "' are left out: the page holds 350",
+                              "PRESET_DEFS", "INI_Datenbank_Einlesen"});
+    return l;
+}
+
+std::string alsText(const PresetDef& r) {
+    int64_t zeile = -1;
+    if (r.Bookmark.size() == sizeof zeile) std::memcpy(&zeile, r.Bookmark.data(), sizeof zeile);
+    return "row " + std::to_string(zeile) + " known " + std::to_string(r.gelesen) + " '" +
+           r.var_name + "' " + std::to_string(r.offset_or_bitno) + " " + std::to_string(r.abs_min) +
+           " " + std::to_string(r.abs_max) + " " + std::to_string(r.Min) + " " +
+           std::to_string(r.Max) + " " + std::to_string(r.Pass) +
+           (r.nurSeitenstufe ? " page level" : "");
+}
+
+// Statements SQLite ran on every connection opened while a `Beobachtung` lives: each one's
+// text and how many rows it stepped through in full scans of a table.
+struct Gelaufen {
+    std::string sql;
+    int vollSchritte;
+};
+std::vector<Gelaufen> gelaufen;
+int nachLauf(unsigned, void*, void* anweisung, void*) {
+    auto* a = static_cast<sqlite3_stmt*>(anweisung);
+    gelaufen.push_back(
+        {sqlite3_sql(a), sqlite3_stmt_status(a, SQLITE_STMTSTATUS_FULLSCAN_STEP, 0)});
+    return 0;
+}
+int beobachten(sqlite3* db, char**, const void*) {
+    return sqlite3_trace_v2(db, SQLITE_TRACE_PROFILE, nachLauf, nullptr);
+}
+struct Beobachtung {
+    Beobachtung() {
+        gelaufen.clear();
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(beobachten));
+    }
+    ~Beobachtung() { sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(beobachten)); }
+};
+
+// The read on tables of many machines, against the read of every row.
+class Maschinenauswahl : public PresetDatenbank {
+  protected:
+    // The page's read of `maschine` and `variable`, with the reports it gave.
+    Lesung lesen(const std::string& maschine, const std::string& variable) {
+        // A fresh log and error display for each read: thousands of reports are slow to keep.
+        modulZuruecksetzen();
+        plattform.reset();
+        plattform = std::make_unique<TestPlattform>(panel);
+        const int16_t n = INI_Datenbank_Einlesen(Datenbank, maschine, variable);
+        Lesung l;
+        EXPECT_EQ(n, MService::PresetDefAnzahl);
+        EXPECT_TRUE(MService::DatenbankGelesen);
+        for (int i = 1; i <= MService::PresetDefAnzahl; ++i)
+            l.datensaetze.push_back(MService::PresetDefs[static_cast<std::size_t>(i)]);
+        for (const auto& b : plattform->protokoll().fehlerberichte())
+            l.berichte.push_back({b.nummer, b.beschreibung, b.quelle, b.prozedur});
+        return l;
+    }
+
+    // The plan SQLite makes for `sql` on the file, one line a step.
+    std::vector<std::string> plan(const std::string& sql) const {
+        SqliteDatenbank db(datei(), SqliteDatenbank::Modus::Lesen, 1000);
+        SqliteAnweisung a(db, "EXPLAIN QUERY PLAN " + sql);
+        std::vector<std::string> zeilen;
+        while (a.schritt()) zeilen.push_back(a.text(3));
+        return zeilen;
+    }
+
+    // The read of the page's machine, watched: the statement it ran on PRESET_DEFS.
+    Gelaufen lesenBeobachtet(const std::string& maschine) {
+        Beobachtung b;
+        INI_Datenbank_Einlesen(Datenbank, maschine, "alle");
+        std::vector<Gelaufen> lesungen;
+        for (const Gelaufen& g : gelaufen)
+            if (g.sql.find("PRESET_DEFS") != std::string::npos) lesungen.push_back(g);
+        EXPECT_EQ(lesungen.size(), 1u);
+        return lesungen.empty() ? Gelaufen{} : lesungen[0];
+    }
+};
+
+// A row of the table of cases, its values as SQL.
+struct Fallzeile {
+    const char* machine_type;
+    const char* var_name;
+    const char* Min;
+};
+
+TEST_F(Maschinenauswahl, LiestGenauDieZeilenUndBerichteDerLesungAllerZeilen) {
+    const Fallzeile zeilen[] = {
+        {"'X7'", "'v1'", "1"},
+        {"'x7'", "'v1'", "1"},
+        {"' X7'", "'v1'", "1"},
+        {"'X7 '", "'v1'", "1"},
+        {"NULL", "'v1'", "1"},
+        {"7", "'v2'", "1"},
+        {"7.0", "'v2'", "1"},
+        {"7.5", "'v2'", "1"},
+        {"'7'", "'v2'", "1"},
+        {"x'5837'", "'v1'", "1"},
+        {"'X7'", "NULL", "1"},
+        {"'X7'", "x'01'", "1"},
+        {"'X7'", "17", "1"},
+        {"'AB'", "'v1'", "1"},
+        {"''", "'v1'", "1"},
+        {"'1e3'", "'v3'", "1"},
+        {"9223372036854775807", "'v3'", "1"},
+        {"-0.5", "'v3'", "1"},
+        {"1e999", "'v3'", "1"},
+        {"x''", "'v1'", "1"},
+        {"'X7'", "'v2'", "NULL"},
+        {"'X7'", "'v1'", "'many'"},
+        {"'ab'", "'v2'", "1"},
+        {"'X7'", "'v2'", "2.5"},
+    };
+    const char* const maschinen[] = {"X7",
+                                     "x7",
+                                     " X7",
+                                     "X7 ",
+                                     "7",
+                                     "7.0",
+                                     "7.5",
+                                     "",
+                                     "1e3",
+                                     "1000",
+                                     "1000.0",
+                                     "Inf",
+                                     "-0.5",
+                                     "AB",
+                                     "VIEL",
+                                     "QQ",
+                                     "9223372036854775807"};
+    // Declared types of machine_type; nullptr: a table without the column.
+    const char* const spalten[] = {"TEXT", "TEXT COLLATE NOCASE", "NUMERIC", "", "INTEGER", "REAL",
+                                   nullptr};
+    for (const char* typ : spalten) {
+        const bool mitSpalte = typ != nullptr;
+        tabelle.anlegen({}, std::string("id INTEGER PRIMARY KEY, var_name TEXT, ") +
+                                (mitSpalte ? std::string("machine_type ") + typ + ", " : "") +
+                                "offset_or_bitno INTEGER, abs_min REAL, abs_max REAL, Min "
+                                "REAL, Max REAL, Pass INTEGER");
+        std::string einfuegungen = "BEGIN;";
+        auto einfuegen = [&](const Fallzeile& z, int offset) {
+            einfuegungen +=
+                std::string("INSERT INTO PRESET_DEFS (var_name, ") +
+                (mitSpalte ? "machine_type, " : "") +
+                "offset_or_bitno, abs_min, abs_max, Min, Max, Pass) VALUES (" + z.var_name + ", " +
+                (mitSpalte ? std::string(z.machine_type) + ", " : "") + std::to_string(offset) +
+                ", 0, 100, " + z.Min + ", 50, " + std::to_string(offset % 6) + ");";
+        };
+        for (int i = 0; i < static_cast<int>(std::size(zeilen)); ++i) einfuegen(zeilen[i], i);
+        // More rows of one machine than the page holds, among other rows, some of which come
+        // after the last of them.
+        for (int i = 0; i < MService::PresetDefsMax + 3; ++i) {
+            einfuegen({"'VIEL'", "'v1'", "1"}, i % 100);
+            if (i % 40 == 0) einfuegen({"'AB'", "'v2'", "1"}, i % 100);
+        }
+        einfuegen({"x'5649454C'", "'v1'", "1"}, 0);
+        einfuegen({"'X7'", "'v1'", "1"}, 99);
+        tabelle.sql(einfuegungen + "COMMIT");
+        for (bool index : {false, true}) {
+            if (index && !mitSpalte) continue;
+            if (index) tabelle.maschinenIndex();
+            for (const char* maschine : maschinen)
+                for (const char* variable : {"alle", "v1", "v2"}) {
+                    // Without the column every row reports it, whichever the machine.
+                    if (!mitSpalte && maschine != maschinen[0]) continue;
+                    SCOPED_TRACE(std::string("machine_type ") + (typ ? typ : "missing") +
+                                 (index ? ", indexed" : "") + "; machine '" + maschine +
+                                 "', variable " + variable);
+                    const Lesung erwartet = bisherigeLesung(datei(), maschine, variable);
+                    const Lesung gelesen = lesen(maschine, variable);
+                    ASSERT_EQ(gelesen.datensaetze.size(), erwartet.datensaetze.size());
+                    for (std::size_t i = 0; i < erwartet.datensaetze.size(); ++i)
+                        EXPECT_EQ(alsText(gelesen.datensaetze[i]), alsText(erwartet.datensaetze[i]))
+                            << "record " << i + 1;
+                    EXPECT_EQ(gelesen.berichte, erwartet.berichte);
+                }
+        }
+    }
+}
+
+TEST_F(Maschinenauswahl, DieLesungFindetDieMaschineUeberDenIndexDesWerkzeugs) {
+    const std::string werkzeug = ZYKLORA_PRESETS_BINARY;
+    // A table the tool imports into a new file, and an older one declared NOCASE that the
+    // tool's create gives the index.
+    for (bool alt : {false, true}) {
+        SCOPED_TRACE(alt ? "older table, NOCASE" : "imported");
+        std::filesystem::remove(datei());
+        panel.schreiben("Zyklora/.keep", "");
+        std::vector<Presetzeile> zeilen;
+        for (const char* bez : {"AB", "X7", "x7", "QQ"})
+            for (int i = 0; i < 40; ++i)
+                zeilen.push_back({std::string("Ch1.") + bez + "_T_zeiten<.m" + bez + "_zeiten>",
+                                  bez, i, 0, 600, 1, 100.0 + i, i % 6});
+        if (alt) {
+            std::string spalten = Presettabelle::StandardSpalten;
+            spalten.replace(spalten.find("machine_type TEXT"), 17,
+                            "machine_type TEXT COLLATE NOCASE");
+            tabelle.anlegen(zeilen, spalten);
+            ASSERT_EQ(
+                std::system(("'" + werkzeug + "' create '" + datei() + "' >/dev/null").c_str()), 0);
+        } else {
+            std::string csv =
+                "id,var_name,machine_type,offset_or_bitno,abs_min,abs_max,Min,Max,Pass\n";
+            for (const Presetzeile& z : zeilen)
+                csv += "," + z.var_name + "," + z.machine_type + "," + std::to_string(z.offset) +
+                       ",0,600,1," + std::to_string(static_cast<int>(z.max)) + "," +
+                       std::to_string(z.pass) + "\n";
+            panel.schreiben("presets.csv", csv);
+            ASSERT_EQ(std::system(("'" + werkzeug + "' import '" + datei() + "' '" +
+                                   panel.pfad("presets.csv") + "' >/dev/null")
+                                      .c_str()),
+                      0);
+        }
+        const Gelaufen lesung = lesenBeobachtet("X7");
+        ASSERT_EQ(MService::PresetDefAnzahl, 40) << "X7 only, not x7";
+        EXPECT_EQ(MService::PresetDefs[40].var_name, "Ch1.X7_T_zeiten<.mX7_zeiten>");
+        EXPECT_EQ(lesung.vollSchritte, 0) << "no row stepped over in a scan of the table";
+        bool ueberIndex = false;
+        for (const std::string& schritt : plan(lesung.sql)) {
+            EXPECT_EQ(schritt.find("SCAN PRESET_DEFS"), std::string::npos) << schritt;
+            if (schritt.find("USING INDEX PRESET_DEFS_MASCHINE") != std::string::npos)
+                ueberIndex = true;
+        }
+        EXPECT_TRUE(ueberIndex) << lesung.sql;
+
+        // The write-back still finds its row by the rowid read.
+        MService::PresetDefs[3].Max = 77;
+        EXPECT_TRUE(INI_Datenbank_Schreiben(Datenbank, "alle"));
+        EXPECT_EQ(tabelle.inhalt("id = 43")[0],
+                  "43|'Ch1.X7_T_zeiten<.mX7_zeiten>'|'X7'|2|0.0|600.0|1.0|77.0|2");
+
+        // Without the index SQLite scans the table, to the same records.
+        const std::vector<PresetDef> mitIndex(MService::PresetDefs.begin() + 1,
+                                              MService::PresetDefs.begin() + 41);
+        tabelle.sql("DROP INDEX PRESET_DEFS_MASCHINE");
+        EXPECT_GT(lesenBeobachtet("X7").vollSchritte, 0);
+        ASSERT_EQ(MService::PresetDefAnzahl, 40);
+        for (int i = 0; i < 40; ++i)
+            EXPECT_EQ(alsText(MService::PresetDefs[static_cast<std::size_t>(i + 1)]),
+                      alsText(mitIndex[static_cast<std::size_t>(i)]));
+        EXPECT_TRUE(berichte().empty());
+    }
 }
 
 }  // namespace

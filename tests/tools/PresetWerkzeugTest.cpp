@@ -57,6 +57,57 @@ TEST_F(Werkzeug, AnlegenGibtDieTabelleMitIhrenSpalten) {
     EXPECT_FALSE(a.schritt()) << "an empty table";
 }
 
+// The columns of the index the page's read finds a machine's rows by, as "name collation"; empty
+// when the file has no such index.
+std::vector<std::string> maschinenIndex(const std::string& datei) {
+    plattform::SqliteDatenbank d(datei, plattform::SqliteDatenbank::Modus::Lesen, 100);
+    plattform::SqliteAnweisung tabelle(
+        d,
+        "SELECT tbl_name FROM sqlite_master WHERE type = 'index' AND name = "
+        "'PRESET_DEFS_MASCHINE'");
+    if (!tabelle.schritt() || tabelle.text(0) != "PRESET_DEFS") return {};
+    plattform::SqliteAnweisung a(
+        d,
+        "SELECT name, coll FROM pragma_index_xinfo('PRESET_DEFS_MASCHINE') "
+        "WHERE key = 1 ORDER BY seqno");
+    std::vector<std::string> spalten;
+    while (a.schritt()) spalten.push_back(a.text(0) + " " + a.text(1));
+    return spalten;
+}
+
+TEST_F(Werkzeug, AnlegenUndImportGebenDerTabelleDenIndexDerMaschinen) {
+    const std::vector<std::string> binaer = {"machine_type BINARY"};
+    ASSERT_EQ(werkzeug({"create", q(db)}).code, 0);
+    EXPECT_EQ(maschinenIndex(db), binaer);
+    ordner.schreiben("presets.csv", Gut);
+    ASSERT_EQ(werkzeug({"import", q(db), q(ordner.pfad("presets.csv"))}).code, 0);
+    EXPECT_EQ(maschinenIndex(db), binaer);
+
+    // An older table, its machine types declared without regard to case: create adds the index,
+    // byte for byte all the same, and leaves the rows.
+    std::string spalten = Presettabelle::StandardSpalten;
+    spalten.replace(spalten.find("machine_type TEXT"), 17, "machine_type TEXT COLLATE NOCASE");
+    tabelle.anlegen({{"v", "X7", 0, 0, 10, 1, 5, 0}, {"w", "x7", 0, 0, 10, 1, 5, 0}}, spalten);
+    const auto zeilen = tabelle.inhalt();
+    ASSERT_TRUE(maschinenIndex(db).empty());
+    Lauf l = werkzeug({"create", q(db)});
+    ASSERT_EQ(l.code, 0) << l.fehler;
+    EXPECT_NE(l.ausgabe.find("index PRESET_DEFS_MASCHINE"), std::string::npos) << l.ausgabe;
+    EXPECT_EQ(maschinenIndex(db), binaer);
+    EXPECT_EQ(tabelle.inhalt(), zeilen);
+
+    // An import into an older table gives it the index with the rows, or neither.
+    tabelle.anlegen({{"v", "X7", 0, 0, 10, 1, 5, 0}, {"w", "X7", 1, 0, 10, 1, 5, 0}});
+    tabelle.sql("DELETE FROM PRESET_DEFS WHERE id = 1");
+    ordner.schreiben("alt.csv", Kopf + "1,v,X7,0,0,10,1,5,0\n");
+    EXPECT_EQ(werkzeug({"import", q(db), q(ordner.pfad("alt.csv"))}).code, 1);
+    EXPECT_TRUE(maschinenIndex(db).empty()) << "nothing of a refused import";
+    ordner.schreiben("neu.csv", Kopf + "2,w,X7,1,0,10,1,5,0\n,x,AB,0,0,10,1,5,0\n");
+    ASSERT_EQ(werkzeug({"import", q(db), q(ordner.pfad("neu.csv"))}).code, 0);
+    EXPECT_EQ(maschinenIndex(db), binaer);
+    EXPECT_EQ(tabelle.inhalt().size(), 2u);
+}
+
 TEST_F(Werkzeug, ExportUndImportGebenDieselbeTabelle) {
     ordner.schreiben("presets.csv", Gut);
     Lauf l = werkzeug({"import", q(db), q(ordner.pfad("presets.csv"))});
