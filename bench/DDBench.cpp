@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QMetaObject>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -106,16 +107,22 @@ Lastlauf seitenlast(Benchseite& s, DDLabels& dd) {
     return l;
 }
 
-// The floor: the same ticks, each a new count that a task queued on the event loop (one at a
-// time, the newest count, as the runtime delivers) sets as the text of three bare labels.
-Lastlauf bodenlast(Fensterboden& fenster) {
+// The floor: the same ticks, each a new count; a task queued on the event loop (one at a
+// time, the newest count, as the runtime delivers) sets it as the text of three bare labels.
+// `anteil` of the ticks queue one, so that the floor's labels get as many texts and paints as
+// the page's showed: 1 at the full rate.
+Lastlauf bodenlast(Fensterboden& fenster, double anteil) {
     Lastlauf l;
     Malzaehler maler(fenster.widgets());
     int32_t zahl = 0;
+    double guthaben = 0;
     bool geplant = false;
     Takt takt(Rate, [&](uint64_t faellig) {
         zahl = static_cast<int32_t>((zahl + faellig) % 10000000);
-        if (geplant) return;
+        // Ticks that came together (the thread was late) keep their share for the next ones.
+        guthaben += anteil * static_cast<double>(faellig);
+        if (geplant || guthaben < 1) return;
+        guthaben -= 1;
         geplant = true;
         QMetaObject::invokeMethod(QCoreApplication::instance(), [&] {
             geplant = false;
@@ -170,25 +177,30 @@ bool allein(QWidget& fenster, QWidget& anderes) {
 }
 
 // Windows of 250 ms, the page's and the floor's in turn in each iteration, or the floor's
-// alone (BM_DDLastBoden). The thread's CPU time over wall time is `ui_busy`.
+// alone at the full rate (BM_DDLastBoden). The thread's CPU time over wall time is
+// `ui_busy`. Where the page showed fewer counts than came (a delivery took several changes
+// together), the floor shows as many as the page did in its window before, with the same
+// ticks: `ratio` compares the thread's load for the same work.
 void ddLast(benchmark::State& state, bool seiteAuch) {
     Benchseite s(Panelordner::eingabe);
     if (!s.bereit()) return state.SkipWithError("the page did not start");
     DDLabels dd(*s.seite);
     std::unique_ptr<Fensterboden> boden = ddBoden(s, dd);
     Summe seite, unten;
+    double anteil = 1;
     for (auto _ : state) {
         if (seiteAuch) {
             if (!allein(*s.container, *boden)) return state.SkipWithError("the page was not painted");
             const std::string vorher = dd.labels[0]->caption();
             Lastlauf l = seitenlast(s, dd);
             if (!l.ok) return state.SkipWithError("the timer could not be set");
-            if (l.paints == 0 || dd.labels[0]->caption() == vorher)
+            if (l.paints == 0 || l.lauf.takte == 0 || dd.labels[0]->caption() == vorher)
                 return state.SkipWithError("the DD labels were not repainted");
             seite.add(l);
+            anteil = std::min(1.0, static_cast<double>(l.paints) / 3 / static_cast<double>(l.lauf.takte));
         }
         if (!allein(*boden, *s.container)) return state.SkipWithError("the floor's window was not painted");
-        Lastlauf l = bodenlast(*boden);
+        Lastlauf l = bodenlast(*boden, anteil);
         if (!l.ok) return state.SkipWithError("the timer could not be set");
         if (l.paints == 0) return state.SkipWithError("the floor's labels were not repainted");
         unten.add(l);
