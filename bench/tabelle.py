@@ -24,6 +24,8 @@ ZEILEN = [
     ("BM_DDLast", "ui_busy", "BM_DDLast", "floor_ui_busy",
      "≤ 1.3× floor", lambda m, f: f and m <= 1.3 * f),
     ("BM_DDLast", "cpu_us_per_shown", "BM_DDLast", "floor_cpu_us_per_shown", "—", None),
+    ("BM_DDLast", "label_paints_per_s", None, None, "—", None),
+    ("BM_DDLastBoden", "ui_busy", None, None, "—", None),
     ("BM_OK/file:0", None, None, None, "≤ 1 ms", lambda m, f: m <= 1),
     ("BM_OK/file:1", None, "BM_DateiErsetzenBoden", None,
      "≤ floor + 1 ms", lambda m, f: f is not None and m <= f + 1),
