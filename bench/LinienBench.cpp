@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QEvent>
 #include <QProcess>
 #include <QWidget>
 
@@ -18,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/Malzaehler.h"
 #include "core/Fehlerbericht.h"
 #include "module/Zyklora.h"
 #include "platform/LaufzeitFehler.h"
@@ -56,24 +56,6 @@ bool bis(test::TestPlattform* p, const std::function<bool()>& fertig, int grenze
     }
     return true;
 }
-
-/// Counts the paints of a widget, and calls back at each.
-class Malzaehler : public QObject {
-  public:
-    explicit Malzaehler(QWidget* w) : w_(w) { w->installEventFilter(this); }
-    int anzahl = 0;
-    std::function<void()> beimMalen;
-    bool eventFilter(QObject* o, QEvent* e) override {
-        if (o == w_ && e->type() == QEvent::Paint) {
-            ++anzahl;
-            if (beimMalen) beimMalen();
-        }
-        return false;
-    }
-
-  private:
-    QWidget* w_;
-};
 
 /// The page of machine X7 on a broker, with the panel's MQTT channel as its machine channel.
 struct Linienseite {
@@ -178,11 +160,10 @@ void BM_DDVeroeffentlicht(benchmark::State& state) {
     if (!maschine.starten()) return state.SkipWithError("the machine did not connect");
     if (!s.aufbauen()) return state.SkipWithError("the page's values did not arrive");
     Label* istwert = s.seite->kinder().Istwert[32];
-    auto* label = dynamic_cast<QWidget*>(istwert);
-    Malzaehler maler(label);
+    bench::Malzaehler maler(std::vector<QWidget*>{dynamic_cast<QWidget*>(istwert)});
     std::deque<std::pair<int32_t, Uhr::time_point>> offen;
     std::vector<double> latenzen;
-    maler.beimMalen = [&] {
+    maler.beimMalen = [&](QWidget*) {
         int32_t gezeigt = 0;
         try {
             gezeigt = std::stoi(istwert->caption());
@@ -212,7 +193,7 @@ void BM_DDVeroeffentlicht(benchmark::State& state) {
         }
     }
     bis(s.plattform.get(), [&] { return offen.empty(); }, 2000);
-    if (maler.anzahl == 0) return state.SkipWithError("the label was never repainted");
+    if (maler.anzahl() == 0) return state.SkipWithError("the label was never repainted");
     if (!offen.empty()) return state.SkipWithError("a published value was never painted");
     const std::size_t viertel = std::max<std::size_t>(1, rueckstand.size() / 4);
     double anfang = 0, ende = 0;
@@ -222,7 +203,7 @@ void BM_DDVeroeffentlicht(benchmark::State& state) {
     }
     state.counters["p50_ms"] = perzentil(latenzen, 0.50);
     state.counters["p99_ms"] = perzentil(latenzen, 0.99);
-    state.counters["paints"] = maler.anzahl;
+    state.counters["paints"] = maler.anzahl();
     state.counters["values"] = static_cast<double>(latenzen.size());
     // Values waiting for their paint, on average, in the first and in the last quarter of the
     // run: a backlog that grows shows as a last quarter above the first.

@@ -1,36 +1,37 @@
-// The panel as a process on the demo folder: start to the page shown and painted (arg 0: its state
-// written; arg 1: a PNG screenshot of it encoded and written), and its peak resident memory.
+// The panel as a process on the demo folder: start to the page shown and painted, then (arg
+// 0) its state written as JSON or (arg 1) a PNG screenshot of it encoded and written; and its
+// peak resident memory.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <string>
+
+#include "bench/Kindprozess.h"
 
 namespace {
 
+using zyklora::bench::Kindprozess;
+
 void BM_Prozessstart(benchmark::State& state) {
     const bool bildschirmfoto = state.range(0) != 0;
-    const std::string bild =
+    const std::string datei =
         "/tmp/zyklora-bench-" + std::to_string(getpid()) + (bildschirmfoto ? ".png" : ".json");
+    const std::string option = bildschirmfoto ? "--screenshot" : "--state";
     long spitze = 0;
     for (auto _ : state) {
-        pid_t kind = fork();
-        if (kind == 0) {
-            setenv("QT_QPA_PLATFORM", "offscreen", 1);
-            execl(ZYKLORA_PANEL_BINARY, ZYKLORA_PANEL_BINARY, "--screenshot", bild.c_str(),
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        int status = 0;
-        rusage verbrauch{};
-        wait4(kind, &status, 0, &verbrauch);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            state.SkipWithError("the panel did not run");
-        spitze = std::max(spitze, verbrauch.ru_maxrss);
+        state.PauseTiming();
+        ::unlink(datei.c_str());  // what an earlier run left proves nothing
+        state.ResumeTiming();
+        Kindprozess panel(ZYKLORA_PANEL_BINARY, {option, datei});
+        if (!panel.erfolgreich()) return state.SkipWithError("the panel did not run");
+        struct stat info{};
+        if (::stat(datei.c_str(), &info) != 0 || info.st_size == 0)
+            return state.SkipWithError(("the panel wrote no " + datei).c_str());
+        spitze = std::max(spitze, panel.spitzeKiB());
     }
-    unlink(bild.c_str());
+    ::unlink(datei.c_str());
     state.counters["peak_RSS_MiB"] = static_cast<double>(spitze) / 1024.0;
 }
 BENCHMARK(BM_Prozessstart)
