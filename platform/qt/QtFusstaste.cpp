@@ -1,20 +1,24 @@
 #include "platform/qt/QtFusstaste.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QPainter>
 #include <QStyle>
-#include <QStyleOption>
+#include <QStyleOptionToolButton>
 
 namespace zyklora::plattform {
 
 QtFusstaste::QtFusstaste(QWidget* eltern) : QToolButton(eltern) {
     // The key paints every pixel of itself.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    gezeigt_ = anblick();
 }
 
 void QtFusstaste::setFarbe(const QColor& farbe) {
     if (farbe == farbe_) return;
     farbe_ = farbe;
+    // The first colour is the key's look from the start, before anything is painted.
+    if (!gezeigt_.farbe.isValid()) gezeigt_.farbe = farbe;
     spaeterPruefen();
 }
 
@@ -25,7 +29,9 @@ void QtFusstaste::spaeterPruefen() {
         this,
         [this] {
             pruefungGeplant_ = false;
-            if (!(anblick() == gemalt_)) update();
+            if (anblick() == gezeigt_) return;
+            gezeigt_ = anblick();
+            update();
         },
         Qt::QueuedConnection);
 }
@@ -36,36 +42,23 @@ void QtFusstaste::changeEvent(QEvent* ereignis) {
         return;
     }
     // What the button's own handling does, without its repaint: a key disabled while held is
-    // released.
+    // released, and assistive tools hear of the change.
     if (!isEnabled() && isDown()) setDown(false);
+    QAccessible::State zustand;
+    zustand.disabled = true;
+    QAccessibleStateChangeEvent meldung(this, zustand);
+    QAccessible::updateAccessibility(&meldung);
     spaeterPruefen();
 }
 
-const QPixmap& QtFusstaste::bildFuer(bool freigegeben) {
-    const QIcon i = icon();
-    if (i.cacheKey() != bildSchluessel_ || iconSize() != bildGroesse_) {
-        bildSchluessel_ = i.cacheKey();
-        bildGroesse_ = iconSize();
-        bild_ = i.isNull() ? QPixmap() : i.pixmap(iconSize());
-        grau_ = QPixmap();
-    }
-    if (freigegeben || bild_.isNull()) return bild_;
-    if (grau_.isNull()) {
-        QStyleOption option;
-        option.initFrom(this);
-        grau_ = style()->generatedIconPixmap(QIcon::Disabled, bild_, &option);
-    }
-    return grau_;
-}
-
 void QtFusstaste::paintEvent(QPaintEvent*) {
-    gemalt_ = anblick();
     QPainter maler(this);
     const QRect r = rect();
     const bool gedrueckt = isDown();
-    maler.fillRect(r, gedrueckt ? farbe_.darker(115) : farbe_);
+    const QColor& farbe = gezeigt_.farbe;
+    maler.fillRect(r, gedrueckt ? farbe.darker(115) : farbe);
     // A raised key: lit above and left, shadowed below and right; pressed, the other way round.
-    const QColor hell = farbe_.lighter(150), dunkel = farbe_.darker(200);
+    const QColor hell = farbe.lighter(150), dunkel = farbe.darker(200);
     const QColor& oben = gedrueckt ? dunkel : hell;
     const QColor& unten = gedrueckt ? hell : dunkel;
     for (int d = 0; d < 2; ++d) {
@@ -76,27 +69,19 @@ void QtFusstaste::paintEvent(QPaintEvent*) {
         maler.drawLine(r.left() + d, r.bottom() - d, r.right() - d, r.bottom() - d);
         maler.drawLine(r.right() - d, r.top() + d, r.right() - d, r.bottom() - d);
     }
-    const int versatz = gedrueckt ? 1 : 0;
-    const QString beschriftung = text();
-    const int textHoehe = beschriftung.isEmpty() ? 0 : fontMetrics().height();
-    const QRect bildFlaeche(r.left() + 4 + versatz, r.top() + 4 + versatz, r.width() - 8,
-                            r.height() - 8 - textHoehe);
-    const QPixmap& bild = bildFuer(isEnabled());
-    if (!bild.isNull()) {
-        const QSize g = bild.deviceIndependentSize().toSize();
-        maler.drawPixmap(QRect(QPoint(bildFlaeche.center().x() - g.width() / 2 + 1,
-                                      bildFlaeche.center().y() - g.height() / 2 + 1),
-                               g),
-                         bild);
-    }
-    if (textHoehe > 0) {
-        maler.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                                     QPalette::ButtonText));
-        const QRect textFlaeche(r.left() + 2 + versatz, r.bottom() - 3 - textHoehe + versatz,
-                                r.width() - 4, textHoehe);
-        maler.drawText(textFlaeche, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine,
-                       fontMetrics().elidedText(beschriftung, Qt::ElideRight, textFlaeche.width()));
-    }
+    // Picture and label as the style lays out any tool button: mnemonics, elision, the greyed
+    // picture of a disabled key.
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    option.state.setFlag(QStyle::State_Enabled, gezeigt_.frei);
+    option.palette.setCurrentColorGroup(gezeigt_.frei ? QPalette::Active : QPalette::Disabled);
+    // The style's disabled text is as light as the key's grey face: a switched-off key keeps a
+    // readable label, in the page's shadow grey.
+    option.palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
+    // Inside the frame, as a tool button places its label.
+    const int rahmen = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this);
+    option.rect = r.adjusted(rahmen, rahmen, -rahmen, -rahmen);
+    style()->drawControl(QStyle::CE_ToolButtonLabel, &option, &maler, this);
 }
 
 }  // namespace zyklora::plattform

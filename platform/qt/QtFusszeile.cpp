@@ -72,20 +72,24 @@ int32_t QtFusszeile::TasteHintergrundLesen(int16_t nummer) const {
 
 void QtFusszeile::setTasteBild(uint8_t nummer, const std::string& bild) {
     Taste& t = taste(nummer);
-    if (t.bildGesetzt && bild == t.bild) return;
+    if (t.bildGesetzt && bild == t.bild && (t.geladen || bild.empty())) return;
     t.bild = bild;
     t.bildGesetzt = true;
     const QIcon& icon = bildFuer(bild);
     t.geladen = !icon.isNull();
+    // A button repaints on every icon set, also the same one again.
+    if (icon.cacheKey() == t.knopf->icon().cacheKey()) return;
     t.knopf->setIcon(icon);
     anordnen();
 }
 
 const QIcon& QtFusszeile::bildFuer(const std::string& bild) {
     // Keys 10 and 11 change between their pictures on every entry and OK: each name is resolved
-    // in the panel folder and decoded once for the life of the bar.
+    // in the panel folder and decoded once for the life of the bar. A picture that could not be
+    // loaded is looked for again on the next show, so one put in place meanwhile appears.
     auto gefunden = bilder_.find(bild);
     if (gefunden != bilder_.end()) return gefunden->second;
+    static const QIcon keinBild;
     // A picture that cannot be loaded leaves the key with its text.
     QImage geladen;
     if (!bild.empty()) {
@@ -96,8 +100,8 @@ const QIcon& QtFusszeile::bildFuer(const std::string& bild) {
         } catch (const LaufzeitFehler&) {
         }
     }
-    return bilder_.emplace(bild, geladen.isNull() ? QIcon() : QIcon(QPixmap::fromImage(geladen)))
-        .first->second;
+    if (geladen.isNull()) return keinBild;
+    return bilder_.emplace(bild, QIcon(QPixmap::fromImage(geladen))).first->second;
 }
 std::string QtFusszeile::tasteBild(uint8_t nummer) const {
     return taste(nummer).bild;

@@ -1,13 +1,12 @@
 #pragma once
 
-#include <QJsonArray>
-#include <QToolButton>
-#include <QWidget>
 #include <QIcon>
+#include <QJsonArray>
+#include <QWidget>
 #include <array>
 #include <map>
-#include <string>
 #include <memory>
+#include <string>
 
 #include "platform/Farben.h"
 #include "platform/Fusszeile.h"
@@ -15,11 +14,11 @@
 
 namespace zyklora::plattform {
 
+class QtFusstaste;
+
 /// Footer key bar on a Qt page: eleven keys across the bottom, each with its picture (from the
 /// panel folder), its label text (the language text of its text number), its colour and its
 /// enabled state; a press, or keyboard key F1 … F11, raises the key's number.
-class QtFusstaste;
-
 class QtFusszeile : public QtElement<FusszeileSchnittstelle, QWidget> {
     Q_OBJECT
 

@@ -77,14 +77,27 @@ void QtZeichenflaeche::zeichnen(const Strich& s) {
     }
     // The persistent drawing is kept as its strokes, replayed on each paint: a full-page
     // transparent image blended over the page on every paint cost more than all its children.
-    // Every stroke covers its pixels whole, so a pixel shows the last stroke over it: an earlier
-    // copy of the same stroke shows nowhere and goes. The page draws the same frame and lines
+    // Every stroke covers its pixels whole in one opaque colour, without antialiasing, in copy
+    // mode (the only one drawn), so a pixel shows the last stroke over it: an earlier copy of
+    // the same stroke shows nowhere and goes. The page draws the same frame and lines
     // on every show; they stay as many as they are.
     const auto alt = std::find(bleibend_.begin(), bleibend_.end(), s);
-    const bool neu = alt == bleibend_.end();
-    if (!neu) bleibend_.erase(alt);
+    if (alt != bleibend_.end()) bleibend_.erase(alt);
     bleibend_.push_back(s);
-    if (neu) seite_.update();
+    // A stroke drawn again over one that crossed it shows on top now; the page's own build
+    // draws the same strokes in the same order and changes nothing. Which of the two it was is
+    // known once the routine that draws is over.
+    if (pruefungGeplant_) return;
+    pruefungGeplant_ = true;
+    QMetaObject::invokeMethod(
+        &seite_,
+        [this] {
+            pruefungGeplant_ = false;
+            if (bleibend_ == gezeigt_) return;
+            gezeigt_ = bleibend_;
+            seite_.update();
+        },
+        Qt::QueuedConnection);
 }
 
 const QImage& QtZeichenflaeche::bild() const {

@@ -4,6 +4,7 @@
 #include <QLine>
 #include <QPen>
 #include <QWidget>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -48,7 +49,9 @@ class QtZeichenflaeche : public Zeichenflaeche {
         /// The pixels the stroke may touch.
         QRect umriss() const {
             const int rand = stift.width() / 2 + 1;
-            return QRect(linie.p1(), linie.p2()).normalized().adjusted(-rand, -rand, rand, rand);
+            const QPoint a = linie.p1(), b = linie.p2();
+            return QRect(QPoint(std::min(a.x(), b.x()) - rand, std::min(a.y(), b.y()) - rand),
+                         QPoint(std::max(a.x(), b.x()) + rand, std::max(a.y(), b.y()) + rand));
         }
         bool operator==(const Strich& b) const {
             return form == b.form && linie == b.linie && stift == b.stift;
@@ -65,6 +68,9 @@ class QtZeichenflaeche : public Zeichenflaeche {
     int16_t breite_ = 1, modus_ = 13, stil_ = 0;
     QImage bild_;
     std::vector<Strich> bleibend_;
+    // The strokes as the page was last told to paint them, and whether a look at them is due.
+    std::vector<Strich> gezeigt_;
+    bool pruefungGeplant_ = false;
     // `bild()`'s image and the strokes it shows; never painted on the page.
     mutable QImage ebene_;
     mutable std::vector<Strich> gemalt_;

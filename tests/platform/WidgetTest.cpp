@@ -263,6 +263,7 @@ TEST_F(Widgets, FusstasteMaltIhreFarbeUndNurWennSichEtwasAendert) {
     fuss->setTasteBild(10, "Standard\\key10.png");
     EXPECT_EQ(gemalt(zehn), 0) << "the same picture again";
     fuss->setTasteFreigabe(10, false);
+    EXPECT_GT(gemalt(zehn), 0);
     const QRgb gesperrt = mitte(zehn);
     EXPECT_NE(gesperrt, frei) << "greyed while disabled";
     EXPECT_LT(std::abs(qRed(gesperrt) - qBlue(gesperrt)), 40) << "grey, not blue";
