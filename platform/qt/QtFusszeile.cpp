@@ -72,7 +72,7 @@ int32_t QtFusszeile::TasteHintergrundLesen(int16_t nummer) const {
 
 void QtFusszeile::setTasteBild(uint8_t nummer, const std::string& bild) {
     Taste& t = taste(nummer);
-    if (t.bildGesetzt && bild == t.bild && (t.geladen || bild.empty())) return;
+    if (t.bildGesetzt && bild == t.bild) return;
     t.bild = bild;
     t.bildGesetzt = true;
     const QIcon& icon = bildFuer(bild);
@@ -85,11 +85,11 @@ void QtFusszeile::setTasteBild(uint8_t nummer, const std::string& bild) {
 
 const QIcon& QtFusszeile::bildFuer(const std::string& bild) {
     // Keys 10 and 11 change between their pictures on every entry and OK: each name is resolved
-    // in the panel folder and decoded once for the life of the bar. A picture that could not be
-    // loaded is looked for again on the next show, so one put in place meanwhile appears.
+    // in the panel folder and decoded once for the life of the bar (a page started anew, on a
+    // change of machine, language or level, looks again). A missing picture is remembered as
+    // well: looking for it costs a scan of its folder on every show.
     auto gefunden = bilder_.find(bild);
     if (gefunden != bilder_.end()) return gefunden->second;
-    static const QIcon keinBild;
     // A picture that cannot be loaded leaves the key with its text.
     QImage geladen;
     if (!bild.empty()) {
@@ -100,8 +100,8 @@ const QIcon& QtFusszeile::bildFuer(const std::string& bild) {
         } catch (const LaufzeitFehler&) {
         }
     }
-    if (geladen.isNull()) return keinBild;
-    return bilder_.emplace(bild, QIcon(QPixmap::fromImage(geladen))).first->second;
+    return bilder_.emplace(bild, geladen.isNull() ? QIcon() : QIcon(QPixmap::fromImage(geladen)))
+        .first->second;
 }
 std::string QtFusszeile::tasteBild(uint8_t nummer) const {
     return taste(nummer).bild;
