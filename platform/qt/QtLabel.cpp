@@ -17,4 +17,8 @@ void QtLabel::zustandSchreiben(QJsonObject& z) const {
     z["text"] = text();
 }
 
+void QtLabel::paintEvent(QPaintEvent* ereignis) {
+    if (!puffer_.malen(*this)) QLabel::paintEvent(ereignis);
+}
+
 }  // namespace zyklora::plattform

@@ -4,6 +4,7 @@
 
 #include "platform/Label.h"
 #include "platform/qt/QtElement.h"
+#include "platform/qt/QtTextpuffer.h"
 
 namespace zyklora::plattform {
 
@@ -16,6 +17,12 @@ class QtLabel : public QtElement<Label, QLabel> {
     void setCaption(const std::string& text) override;
     std::string caption() const override { return text().toStdString(); }
     void zustandSchreiben(QJsonObject& ziel) const override;
+
+  protected:
+    void paintEvent(QPaintEvent* ereignis) override;
+
+  private:
+    QtTextpuffer puffer_;
 };
 
 }  // namespace zyklora::plattform

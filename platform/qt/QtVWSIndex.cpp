@@ -87,4 +87,8 @@ void QtVWSIndex::mousePressEvent(QMouseEvent* e) {
     if (mausHandler_) mausHandler_(index(), m.knopf, m.umschalt, m.x, m.y);
 }
 
+void QtVWSIndex::paintEvent(QPaintEvent* ereignis) {
+    if (!puffer_.malen(*this)) QLabel::paintEvent(ereignis);
+}
+
 }  // namespace zyklora::plattform

@@ -5,6 +5,7 @@
 #include "platform/Farben.h"
 #include "platform/VWSIndex.h"
 #include "platform/qt/QtElement.h"
+#include "platform/qt/QtTextpuffer.h"
 
 namespace zyklora::plattform {
 
@@ -39,6 +40,7 @@ class QtVWSIndex : public QtElement<VWSIndex, QLabel> {
 
   protected:
     void mousePressEvent(QMouseEvent* ereignis) override;
+    void paintEvent(QPaintEvent* ereignis) override;
 
   private:
     void ausrichtungAnwenden();
@@ -48,6 +50,7 @@ class QtVWSIndex : public QtElement<VWSIndex, QLabel> {
     int32_t farbe_ = farbe::Schwarz;
     int16_t ausrichtung_ = 0;
     MausHandler mausHandler_;
+    QtTextpuffer puffer_;
 };
 
 /// Button, shift state and position in twips of a mouse event, as the controls raise it.

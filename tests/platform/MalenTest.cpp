@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
@@ -262,6 +263,70 @@ TEST_F(Malen, EineGesperrteTasteZeigtIhreBeschriftungLesbar) {
     const int a = kontrast(alt.grab().toImage()), n = kontrast(neu->grab().toImage());
     EXPECT_GE(n, 15) << "the label of a switched-off key (the old key: " << a << ")";
 }
+// A caption painted again from its kept picture looks as painted anew, in either direction and
+// enabled or not; a changed text or colour is painted anew at once.
+TEST_F(Malen, EineBeschriftungAusIhremBildSiehtAusWieNeuGemalt) {
+    container.resize(400, 200);
+    Entwurf e = fussEntwurf();
+    e.name = "Beschriftung";
+    e.index = 1;
+    e.left = 150;
+    e.top = 150;
+    e.width = 4500;
+    e.height = 540;
+    e.schriftgroesse = 15.75f;
+    e.text = "Vorwärmen";
+    auto* label = dynamic_cast<QLabel*>(container.erzeugeLabel(e));
+    ASSERT_NE(label, nullptr);
+    container.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&container));
+    struct Fall {
+        const char* name;
+        QString text;
+        bool frei;
+        Qt::Alignment ausrichtung;
+    };
+    const Fall faelle[] = {
+        {"left to right", "Vorwärmen", true, Qt::AlignLeft | Qt::AlignVCenter},
+        {"right aligned", "Charge Ist", true, Qt::AlignRight | Qt::AlignVCenter},
+        {"disabled", "Trocknen", false, Qt::AlignLeft | Qt::AlignVCenter},
+        {"right to left", QString::fromUtf8("قطعة"), true, Qt::AlignLeft | Qt::AlignVCenter},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        label->setText(f.text);
+        label->setEnabled(f.frei);
+        label->setAlignment(f.ausrichtung);
+        const QImage neu = label->grab().toImage();      // painted anew: the look changed
+        const QImage ausBild = label->grab().toImage();  // the same look: from its picture
+        ASSERT_EQ(neu.size(), ausBild.size());
+        // Text blended through a picture may round a channel of an edge pixel otherwise.
+        int anders = 0, text = 0;
+        for (int y = 0; y < neu.height(); ++y)
+            for (int x = 0; x < neu.width(); ++x) {
+                const QRgb a = neu.pixel(x, y), b = ausBild.pixel(x, y);
+                anders += std::abs(qRed(a) - qRed(b)) > 2 || std::abs(qGreen(a) - qGreen(b)) > 2 ||
+                          std::abs(qBlue(a) - qBlue(b)) > 2;
+                text += a != neu.pixel(0, 0);
+            }
+        EXPECT_GT(text, 20) << "the text is there";
+        EXPECT_EQ(anders, 0);
+    }
+    // A new colour shows at once.
+    label->setEnabled(true);
+    label->grab();
+    label->grab();
+    QPalette rot = label->palette();
+    rot.setColor(QPalette::WindowText, Qt::red);
+    label->setPalette(rot);
+    const QImage b = label->grab().toImage();
+    int roteTextpunkte = 0;
+    for (int y = 0; y < b.height(); ++y)
+        for (int x = 0; x < b.width(); ++x)
+            roteTextpunkte += qRed(b.pixel(x, y)) > 200 && qGreen(b.pixel(x, y)) < 80;
+    EXPECT_GT(roteTextpunkte, 10);
+}
+
 }  // namespace
 }  // namespace zyklora::plattform
 
