@@ -21,6 +21,12 @@ class QtLabel : public QtElement<Label, QLabel> {
   protected:
     void paintEvent(QPaintEvent* ereignis) override;
 
+  public:
+    /// The kept picture of the control's look, for a control above it that paints itself whole.
+    const QtTextpuffer& puffer() const { return puffer_; }
+
+  protected:
+
   private:
     QtTextpuffer puffer_;
 };

@@ -106,6 +106,11 @@ void QtSeitenContainer::paintEvent(QPaintEvent* ereignis) {
     flaeche_.malen(maler, ereignis->rect());
 }
 
+void QtSeitenContainer::hintergrundMalen(QPainter& maler, const QRect& bereich) const {
+    maler.fillRect(bereich, palette().window());
+    flaeche_.bleibendMalen(maler, bereich);
+}
+
 QJsonArray QtSeitenContainer::zustand() const {
     QJsonArray liste;
     for (const QtElementBasis* kind : kinder_) {

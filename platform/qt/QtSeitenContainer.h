@@ -40,6 +40,9 @@ class QtSeitenContainer : public QWidget, public Seitencontainer {
     Zeichenflaeche& flaeche() override { return flaeche_; }
     /// The drawing surface with its persistent image, for looking at what the page drew.
     const QtZeichenflaeche& zeichnung() const { return flaeche_; }
+    /// Paints what the page shows behind its children in `bereich` (page coordinates): its
+    /// colour, its picture and its kept drawing.
+    void hintergrundMalen(QPainter& maler, const QRect& bereich) const;
 
     /// Every child in the order it was created, with its state.
     QJsonArray zustand() const;

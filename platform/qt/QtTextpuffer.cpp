@@ -37,6 +37,14 @@ void QtTextpuffer::textMalen(const QLabel& label, QPainter& maler) {
                                 label.isEnabled(), text, label.foregroundRole());
 }
 
+bool QtTextpuffer::teilZeigen(QPainter& maler, const QPoint& ziel, const QRect& quelle) const {
+    if (!wiederholt_ || bild_.isNull()) return false;
+    const qreal v = bild_.devicePixelRatio();
+    maler.drawPixmap(QRectF(ziel, quelle.size()), bild_,
+                     QRectF(quelle.x() * v, quelle.y() * v, quelle.width() * v, quelle.height() * v));
+    return true;
+}
+
 bool QtTextpuffer::malen(QLabel& label) {
     if (!geeignet(label)) {
         bild_ = QPixmap();

@@ -18,6 +18,9 @@ class QtTextpuffer {
     /// its look changed since its last paint (a value that changes on every paint never goes
     /// through a picture), or it is no frameless plain-text label.
     bool malen(QLabel& label);
+    /// Paints the part `quelle` (label coordinates) of the kept picture at `ziel`; false when
+    /// no picture is kept.
+    bool teilZeigen(QPainter& maler, const QPoint& ziel, const QRect& quelle) const;
 
   private:
     // Everything a plain-text label's paint depends on.

@@ -42,6 +42,12 @@ class QtVWSIndex : public QtElement<VWSIndex, QLabel> {
     void mousePressEvent(QMouseEvent* ereignis) override;
     void paintEvent(QPaintEvent* ereignis) override;
 
+  public:
+    /// The kept picture of the control's look, for a control above it that paints itself whole.
+    const QtTextpuffer& puffer() const { return puffer_; }
+
+  protected:
+
   private:
     void ausrichtungAnwenden();
 

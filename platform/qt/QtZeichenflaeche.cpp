@@ -120,11 +120,39 @@ void QtZeichenflaeche::Box(float x1, float y1, float x2, float y2, int32_t farbe
     zeichnen(Strich{Form::Kasten, QLine(punkt(x1, y1), punkt(x2, y2)), stift(farbe)});
 }
 
-void QtZeichenflaeche::malen(QPainter& maler, const QRect& bereich) {
+void QtZeichenflaeche::bleibendMalen(QPainter& maler, const QRect& bereich) const {
     if (!bild_.isNull()) maler.drawImage(bereich.topLeft(), bild_, bereich);
     // A changed value repaints its own field and the page behind it: only the strokes there.
     for (const Strich& s : bleibend_)
-        if (s.umriss().intersects(bereich)) ausfuehren(maler, s);
+        if (s.umriss().intersects(bereich)) ausfuehren(maler, imBereich(s, bereich));
+}
+
+// A dotted separator crosses the whole column: stroking all of it to show a value's width of it
+// cost more than the value. A level or upright line is cut to the part (with its pen's width
+// around it), the dots keeping their places.
+QtZeichenflaeche::Strich QtZeichenflaeche::imBereich(const Strich& s, const QRect& bereich) {
+    if (s.form != Form::Linie) return s;
+    const QPoint a = s.linie.p1(), b = s.linie.p2();
+    const bool waagrecht = a.y() == b.y(), senkrecht = a.x() == b.x();
+    if (waagrecht == senkrecht) return s;  // slanted, or a single point
+    const int rand = s.stift.width() + 2;
+    const int von = waagrecht ? a.x() : a.y(), bis = waagrecht ? b.x() : b.y();
+    const int unten = (waagrecht ? bereich.left() : bereich.top()) - rand;
+    const int oben = (waagrecht ? bereich.right() : bereich.bottom()) + rand;
+    const int richtung = bis >= von ? 1 : -1;
+    const int anfang = richtung > 0 ? std::max(von, unten) : std::min(von, oben);
+    const int ende = richtung > 0 ? std::min(bis, oben) : std::max(bis, unten);
+    if ((ende - anfang) * richtung < 0) return s;
+    Strich teil = s;
+    teil.linie = waagrecht ? QLine(anfang, a.y(), ende, a.y()) : QLine(a.x(), anfang, a.x(), ende);
+    const int breite = std::max(1, s.stift.width());
+    teil.stift.setDashOffset(s.stift.dashOffset() +
+                             static_cast<qreal>((anfang - von) * richtung) / breite);
+    return teil;
+}
+
+void QtZeichenflaeche::malen(QPainter& maler, const QRect& bereich) {
+    bleibendMalen(maler, bereich);
     for (const Strich& s : einmal_) ausfuehren(maler, s);
     einmal_.clear();
 }

@@ -34,6 +34,8 @@ class QtZeichenflaeche : public Zeichenflaeche {
     /// Paints picture, persistent drawing and what was drawn without AutoRedraw (once), as far
     /// as they reach into `bereich`.
     void malen(QPainter& maler, const QRect& bereich);
+    /// Paints picture and persistent drawing as far as they reach into `bereich`.
+    void bleibendMalen(QPainter& maler, const QRect& bereich) const;
     /// The persistent drawing as an image of the page's size (transparent where nothing was
     /// drawn).
     const QImage& bild() const;
@@ -60,6 +62,7 @@ class QtZeichenflaeche : public Zeichenflaeche {
     QPen stift(int32_t farbe) const;
     void zeichnen(const Strich& s);
     static void ausfuehren(QPainter& maler, const Strich& s);
+    static Strich imBereich(const Strich& s, const QRect& bereich);
     QPoint punkt(float x, float y) const;
 
     QWidget& seite_;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QLabel>
 #include <QScreen>
 #include <QtTest/QTest>
 #include <QRegion>
@@ -172,6 +173,48 @@ TEST_F(Hintergrund, EinTeilDerSeiteNeuGemaltZeigtWasDieGanzeZeigt) {
         EXPECT_GT(schwarzOderWeiss, 10) << "a stroke runs through it";
         EXPECT_EQ(anders, 0);
     }
+}
+
+// An actual value paints itself whole, with what the page shows behind it: the same pixels as
+// a label the page shows through, also where the separator between the DD pairs and the end of
+// a caption right up to its edge lie under it.
+TEST_F(Hintergrund, EinIstwertMaltSichGanzSoWieDieSeiteDurchIhnZeigte) {
+    zeigen(1280, "Machines=1");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(container.get()));
+    auto* beschriftung =
+        dynamic_cast<QLabel*>(dynamic_cast<QWidget*>(seite->kinder().DDBeschriftung[32]));
+    ASSERT_NE(beschriftung, nullptr);
+    beschriftung->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    beschriftung->setText("Charge Ist WWWW");
+    for (int ist : {32, 34}) {
+        SCOPED_TRACE(ist);
+        auto* wert = dynamic_cast<QWidget*>(seite->kinder().Istwert[ist]);
+        ASSERT_NE(wert, nullptr);
+        ASSERT_TRUE(wert->testAttribute(Qt::WA_OpaquePaintEvent));
+        const QRect ort = wert->geometry();
+        beschriftung->grab();  // its look kept, as after its first paints
+        beschriftung->grab();
+        const QImage selbst = container->grab(ort).toImage();
+        wert->setAttribute(Qt::WA_OpaquePaintEvent, false);
+        const QImage durch = container->grab(ort).toImage();
+        wert->setAttribute(Qt::WA_OpaquePaintEvent, true);
+        ASSERT_EQ(selbst.size(), durch.size());
+        int anders = 0;
+        for (int y = 0; y < selbst.height(); ++y)
+            for (int x = 0; x < selbst.width(); ++x) {
+                const QRgb a = selbst.pixel(x, y), b = durch.pixel(x, y);
+                anders += std::abs(qRed(a) - qRed(b)) > 2 || std::abs(qGreen(a) - qGreen(b)) > 2 ||
+                          std::abs(qBlue(a) - qBlue(b)) > 2;
+            }
+        EXPECT_EQ(anders, 0);
+    }
+    // The separator between the first two DD pairs runs under the first value.
+    const QRect erster = dynamic_cast<QWidget*>(seite->kinder().Istwert[32])->geometry();
+    int striche = 0;
+    const QImage ebene = container->zeichnung().bild();
+    for (int y = erster.top(); y <= erster.bottom(); ++y)
+        for (int x = erster.left(); x <= erster.right(); ++x) striche += qAlpha(ebene.pixel(x, y)) > 0;
+    EXPECT_GT(striche, 5);
 }
 
 TEST_F(Hintergrund, RahmenMitTextUndUeberlauf) {
