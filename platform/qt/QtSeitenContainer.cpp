@@ -108,7 +108,7 @@ void QtSeitenContainer::paintEvent(QPaintEvent* ereignis) {
 
 void QtSeitenContainer::hintergrundMalen(QPainter& maler, const QRect& bereich) const {
     maler.fillRect(bereich, palette().window());
-    flaeche_.bleibendMalen(maler, bereich);
+    flaeche_.hinterKindernMalen(maler, bereich);
 }
 
 QJsonArray QtSeitenContainer::zustand() const {

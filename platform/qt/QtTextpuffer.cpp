@@ -9,7 +9,8 @@ namespace zyklora::plattform {
 
 bool QtTextpuffer::Anblick::operator==(const Anblick& b) const {
     return text == b.text && schrift == b.schrift && palette == b.palette &&
-           groesse == b.groesse && frei == b.frei && ausrichtung == b.ausrichtung &&
+           groesse == b.groesse && frei == b.frei && aktiv == b.aktiv &&
+           ausrichtung == b.ausrichtung &&
            richtung == b.richtung && rolle == b.rolle && pixelverhaeltnis == b.pixelverhaeltnis;
 }
 
@@ -53,7 +54,8 @@ bool QtTextpuffer::malen(QLabel& label) {
     }
     const Anblick jetzt{label.text(),         label.font(),
                         label.palette().cacheKey(), label.size(),
-                        label.isEnabled(),    static_cast<int>(label.alignment()),
+                        label.isEnabled(),    label.isActiveWindow(),
+                        static_cast<int>(label.alignment()),
                         label.layoutDirection(), label.foregroundRole(),
                         label.devicePixelRatioF()};
     if (!(jetzt == zuletzt_)) {

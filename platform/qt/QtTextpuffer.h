@@ -30,6 +30,7 @@ class QtTextpuffer {
         qint64 palette = 0;
         QSize groesse;
         bool frei = false;
+        bool aktiv = false;  // the window's, which picks the palette's colour group
         int ausrichtung = 0;
         Qt::LayoutDirection richtung = Qt::LeftToRight;
         QPalette::ColorRole rolle = QPalette::WindowText;

@@ -16,7 +16,18 @@ QtZeichenflaeche::QtZeichenflaeche(QWidget& seite, float tppX, float tppY)
 void QtZeichenflaeche::setPicture(std::shared_ptr<Bild> bild) {
     auto* qt = dynamic_cast<QtBild*>(bild.get());
     bild_ = qt ? qt->bild() : QImage();
-    seite_.update();
+    neuMalen(seite_.rect());
+}
+
+// The page and the children in `bereich` that paint what lies behind them themselves: the page
+// leaves their place out of its own paint.
+void QtZeichenflaeche::neuMalen(const QRect& bereich) {
+    seite_.update(bereich);
+    for (QObject* o : seite_.children())
+        if (auto* kind = qobject_cast<QWidget*>(o);
+            kind && kind->isVisible() && kind->testAttribute(Qt::WA_OpaquePaintEvent) &&
+            kind->geometry().intersects(bereich))
+            kind->update(bereich.translated(-kind->pos()) & kind->rect());
 }
 
 void QtZeichenflaeche::setDrawWidth(int16_t pixel) {
@@ -72,7 +83,7 @@ void QtZeichenflaeche::ausfuehren(QPainter& maler, const Strich& s) {
 void QtZeichenflaeche::zeichnen(const Strich& s) {
     if (!autoRedraw_) {
         einmal_.push_back(s);
-        seite_.update();
+        neuMalen(s.umriss());
         return;
     }
     // The persistent drawing is kept as its strokes, replayed on each paint: a full-page
@@ -95,7 +106,7 @@ void QtZeichenflaeche::zeichnen(const Strich& s) {
             pruefungGeplant_ = false;
             if (bleibend_ == gezeigt_) return;
             gezeigt_ = bleibend_;
-            seite_.update();
+            neuMalen(seite_.rect());
         },
         Qt::QueuedConnection);
 }
@@ -120,10 +131,12 @@ void QtZeichenflaeche::Box(float x1, float y1, float x2, float y2, int32_t farbe
     zeichnen(Strich{Form::Kasten, QLine(punkt(x1, y1), punkt(x2, y2)), stift(farbe)});
 }
 
-void QtZeichenflaeche::bleibendMalen(QPainter& maler, const QRect& bereich) const {
+void QtZeichenflaeche::hinterKindernMalen(QPainter& maler, const QRect& bereich) const {
     if (!bild_.isNull()) maler.drawImage(bereich.topLeft(), bild_, bereich);
     // A changed value repaints its own field and the page behind it: only the strokes there.
     for (const Strich& s : bleibend_)
+        if (s.umriss().intersects(bereich)) ausfuehren(maler, imBereich(s, bereich));
+    for (const Strich& s : einmal_)
         if (s.umriss().intersects(bereich)) ausfuehren(maler, imBereich(s, bereich));
 }
 
@@ -152,9 +165,18 @@ QtZeichenflaeche::Strich QtZeichenflaeche::imBereich(const Strich& s, const QRec
 }
 
 void QtZeichenflaeche::malen(QPainter& maler, const QRect& bereich) {
-    bleibendMalen(maler, bereich);
-    for (const Strich& s : einmal_) ausfuehren(maler, s);
-    einmal_.clear();
+    hinterKindernMalen(maler, bereich);
+    // What was drawn without AutoRedraw shows in the paint that follows, and goes with the
+    // next one; a child that paints the page behind itself paints it too, after the page.
+    if (einmal_.empty() || einmalGeplant_) return;
+    einmalGeplant_ = true;
+    QMetaObject::invokeMethod(
+        &seite_,
+        [this] {
+            einmalGeplant_ = false;
+            einmal_.clear();
+        },
+        Qt::QueuedConnection);
 }
 
 }  // namespace zyklora::plattform

@@ -34,8 +34,9 @@ class QtZeichenflaeche : public Zeichenflaeche {
     /// Paints picture, persistent drawing and what was drawn without AutoRedraw (once), as far
     /// as they reach into `bereich`.
     void malen(QPainter& maler, const QRect& bereich);
-    /// Paints picture and persistent drawing as far as they reach into `bereich`.
-    void bleibendMalen(QPainter& maler, const QRect& bereich) const;
+    /// Paints what the page shows behind its children as far as it reaches into `bereich`:
+    /// picture, persistent drawing, and what was drawn without AutoRedraw for its paint.
+    void hinterKindernMalen(QPainter& maler, const QRect& bereich) const;
     /// The persistent drawing as an image of the page's size (transparent where nothing was
     /// drawn).
     const QImage& bild() const;
@@ -63,6 +64,7 @@ class QtZeichenflaeche : public Zeichenflaeche {
     void zeichnen(const Strich& s);
     static void ausfuehren(QPainter& maler, const Strich& s);
     static Strich imBereich(const Strich& s, const QRect& bereich);
+    void neuMalen(const QRect& bereich);
     QPoint punkt(float x, float y) const;
 
     QWidget& seite_;
@@ -78,6 +80,7 @@ class QtZeichenflaeche : public Zeichenflaeche {
     mutable QImage ebene_;
     mutable std::vector<Strich> gemalt_;
     std::vector<Strich> einmal_;
+    bool einmalGeplant_ = false;
 };
 
 }  // namespace zyklora::plattform

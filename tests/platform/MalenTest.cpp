@@ -327,6 +327,32 @@ TEST_F(Malen, EineBeschriftungAusIhremBildSiehtAusWieNeuGemalt) {
     EXPECT_GT(roteTextpunkte, 10);
 }
 
+// A line drawn without AutoRedraw across an actual value shows under it as on the page beside
+// it, though the value paints the page behind itself.
+TEST_F(Malen, EinStrichOhneAutoRedrawZeigtSichAuchUnterEinemIstwert) {
+    container.resize(400, 200);
+    const float tx = container.twipsProPixelX(), ty = container.twipsProPixelY();
+    Entwurf e = fussEntwurf();
+    e.name = "Istwert";
+    e.index = 1;
+    e.left = 100 * tx;
+    e.top = 50 * ty;
+    e.width = 100 * tx;
+    e.height = 40 * ty;
+    e.schriftgroesse = 15.75f;
+    e.text = "1";
+    dynamic_cast<QLabel*>(container.erzeugeLabel(e))->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    container.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&container));
+    QTest::qWait(50);
+    Zeichenflaeche& f = container.flaeche();
+    f.setAutoRedraw(false);
+    f.Line(0, 60 * ty, 400 * tx, 60 * ty, 0x0000FF);
+    QTest::qWait(50);
+    EXPECT_EQ(schirm().pixel(50, 60), qRgb(255, 0, 0)) << "on the page";
+    EXPECT_EQ(schirm().pixel(110, 60), qRgb(255, 0, 0)) << "under the value";
+}
+
 }  // namespace
 }  // namespace zyklora::plattform
 
