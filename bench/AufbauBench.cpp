@@ -6,14 +6,15 @@
 
 #include "bench/Benchseite.h"
 #include "bench/Fensterboden.h"
-#include "bench/Malzaehler.h"
 #include "bench/Panelordner.h"
 #include "core/Fehlerbericht.h"
+#include "tests/fixtures/Malzaehler.h"
 
 namespace {
 
 using namespace zyklora;
 using namespace zyklora::bench;
+using test::Malzaehler;
 
 // A window shown anew is exposed and paints every child on view once. An update() of the
 // window would not do: the children that fill their own background keep what the window's

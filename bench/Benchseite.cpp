@@ -1,7 +1,7 @@
 #include "bench/Benchseite.h"
 
-#include "bench/Malzaehler.h"
 #include "core/Fehlerbericht.h"
+#include "tests/fixtures/Malzaehler.h"
 #include "tests/fixtures/Seitenumgebung.h"
 
 namespace zyklora::bench {
@@ -14,7 +14,7 @@ Benchseite::Benchseite(const std::function<void(const test::Testpanel&)>& ordner
     plattform = std::make_unique<Hostplattform>(panel.ordner(), linienDatei);
     container = std::make_unique<plattform::QtSeitenContainer>();
     seite = std::make_unique<Zyklora>(*container);
-    Malzaehler maler(container.get());
+    test::Malzaehler maler(container.get());
     seite->UserControl_Initialize();
     container->show();
     seite->UserControl_Resize();

@@ -13,16 +13,17 @@
 
 #include "bench/Benchseite.h"
 #include "bench/Fensterboden.h"
-#include "bench/Malzaehler.h"
 #include "bench/Panelordner.h"
 #include "bench/Takt.h"
 #include "core/Fehlerbericht.h"
 #include "core/Zeilentabelle.h"
+#include "tests/fixtures/Malzaehler.h"
 
 namespace {
 
 using namespace zyklora;
 using namespace zyklora::bench;
+using test::Malzaehler;
 using Uhr = std::chrono::steady_clock;
 
 /// The page's three DD actual-value labels, and whether each has painted the value expected

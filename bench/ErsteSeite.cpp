@@ -11,7 +11,7 @@
 #include "app/host/PanelDienste.h"
 #include "app/host/PanelFenster.h"
 #include "app/host/SeitenModul.h"
-#include "bench/Malzaehler.h"
+#include "tests/fixtures/Malzaehler.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     zyklora::host::PanelFenster fenster(modul);
-    zyklora::bench::Malzaehler maler(&fenster);
+    zyklora::test::Malzaehler maler(&fenster);
     if (!fenster.seiteStarten()) {
         std::fprintf(stderr, "%s\n", qPrintable(fenster.fehler()));
         return 1;

@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "bench/Fensterboden.h"
-#include "bench/Malzaehler.h"
+#include "tests/fixtures/Malzaehler.h"
 
 int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     using zyklora::bench::Fensterboden;
     Fensterboden fenster(zyklora::bench::Seitengroesse1024,
                          Fensterboden::raster(zyklora::bench::Seitengroesse1024, 100));
-    zyklora::bench::Malzaehler maler(&fenster);
+    zyklora::test::Malzaehler maler(&fenster);
     fenster.show();
     if (!maler.abwartenAlleSichtbaren(10000)) {
         std::fprintf(stderr, "the window was not painted\n");

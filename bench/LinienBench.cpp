@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "bench/Malzaehler.h"
 #include "core/Fehlerbericht.h"
 #include "module/Zyklora.h"
 #include "platform/LaufzeitFehler.h"
@@ -26,6 +25,7 @@
 #include "platform/variables/MqttKanal.h"
 #include "platform/variables/MqttVerbindung.h"
 #include "tests/fixtures/Broker.h"
+#include "tests/fixtures/Malzaehler.h"
 #include "tests/fixtures/Presettabelle.h"
 #include "tests/fixtures/Seitenumgebung.h"
 #include "tests/fixtures/TestPlattform.h"
@@ -160,7 +160,7 @@ void BM_DDVeroeffentlicht(benchmark::State& state) {
     if (!maschine.starten()) return state.SkipWithError("the machine did not connect");
     if (!s.aufbauen()) return state.SkipWithError("the page's values did not arrive");
     Label* istwert = s.seite->kinder().Istwert[32];
-    bench::Malzaehler maler(std::vector<QWidget*>{dynamic_cast<QWidget*>(istwert)});
+    test::Malzaehler maler(std::vector<QWidget*>{dynamic_cast<QWidget*>(istwert)});
     std::deque<std::pair<int32_t, Uhr::time_point>> offen;
     std::vector<double> latenzen;
     maler.beimMalen = [&](QWidget*) {

@@ -72,12 +72,11 @@ int32_t QtFusszeile::TasteHintergrundLesen(int16_t nummer) const {
 
 void QtFusszeile::setTasteBild(uint8_t nummer, const std::string& bild) {
     Taste& t = taste(nummer);
-    if (t.bildGesetzt && bild == t.bild) return;
     t.bild = bild;
-    t.bildGesetzt = true;
     const QIcon& icon = bildFuer(bild);
     t.geladen = !icon.isNull();
-    // A button repaints on every icon set, also the same one again.
+    // A button repaints on every icon set, also the same one again: a name set again finds the
+    // same icon in the bar's pictures.
     if (icon.cacheKey() == t.knopf->icon().cacheKey()) return;
     t.knopf->setIcon(icon);
     anordnen();

@@ -51,7 +51,6 @@ class QtFusszeile : public QtElement<FusszeileSchnittstelle, QWidget> {
         int32_t farbe = farbe::Hellgrau;
         std::string bild;
         bool geladen = false;
-        bool bildGesetzt = false;
     };
     Taste& taste(int nummer);
     const Taste& taste(int nummer) const;

@@ -27,7 +27,7 @@ class Neuzeichnen : public Bedienung {
 TEST_F(Neuzeichnen, EinZweitesZeigenOhneAenderungMaltNichtsNeu) {
     zeigen();
     ruhen();
-    Malzaehler malen;
+    Malzaehler malen(container.get());
     seite->UserControl_Show();
     ruhen();
     const std::vector<std::string> gemalt = malen.gemalte();
@@ -46,7 +46,7 @@ TEST_F(Neuzeichnen, OkMaltNurDieGeaendertenZeilenUndErsetztDieLiniendateiEinmal)
     ASSERT_GE(inotify_add_watch(beobachter, panel.pfad("Parameter").c_str(), IN_MOVED_TO), 0);
     std::array<bool, 10> freiVorher{};
     for (uint8_t t = 1; t <= 9; ++t) freiVorher[t] = seite->kinder().Fußzeile->tasteFreigabe(t);
-    Malzaehler malen;
+    Malzaehler malen(container.get());
     taste(Qt::Key_F10);  // OK, as the operator presses it
     ruhen();
 

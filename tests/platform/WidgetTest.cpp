@@ -228,17 +228,17 @@ TEST_F(Widgets, FusstasteMaltIhreFarbeUndNurWennSichEtwasAendert) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&container));
     auto* vier = fuss->findChild<QToolButton*>("Taste4");
     auto* zehn = fuss->findChild<QToolButton*>("Taste10");
-    test::Malzaehler malen;
+    test::Malzaehler malen(&container);
     // Grabbing paints the key: those paints are not the key's own.
     auto mitte = [&](QWidget* w) {
         const QRgb p = w->grab().toImage().pixel(w->width() / 2, w->height() / 2);
-        malen.zuruecksetzen();
+        malen.neueRunde();
         return p;
     };
     auto gemalt = [&](QWidget* w) {
         QTest::qWait(30);
         const int n = malen.von(w);
-        malen.zuruecksetzen();
+        malen.neueRunde();
         return n;
     };
     gemalt(vier);
