@@ -10,7 +10,7 @@ cd "$(dirname "$0")"
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-qpa-plugins fonts-dejavu-core locales
-  libsqlite3-dev libsodium-dev mosquitto libmosquitto-dev
+  libsqlite3-dev libsodium-dev libgnutls28-dev mosquitto libmosquitto-dev
   xvfb xdotool x11-apps x11-utils
   libgtest-dev libgmock-dev libbenchmark-dev
 )
