@@ -1,15 +1,15 @@
 #include "app/host/Benutzerdatei.h"
 
-#include <fcntl.h>
 #include <sodium.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include <QSaveFile>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "app/host/Geheimdatei.h"
+#include "app/host/Schreibsperre.h"
 
 namespace zyklora::host {
 
@@ -22,38 +22,6 @@ bool gueltigerName(const std::string& n) {
                c == '_' || c == '-' || c == '.';
     });
 }
-
-// The name a line of the file is for, as far as it has one ("" for a comment or no '=').
-std::string nameDerZeile(std::string zeile) {
-    if (!zeile.empty() && zeile.back() == '\r') zeile.pop_back();
-    if (zeile.empty() || zeile[0] == '#') return {};
-    const std::size_t gleich = zeile.find('=');
-    return gleich == std::string::npos ? std::string() : zeile.substr(0, gleich);
-}
-
-// Holds an exclusive lock on a file beside the users file for one read-change-write: the users
-// file itself is replaced by a rename, so a lock on it would not bind the next writer.
-class Schreibsperre {
-  public:
-    explicit Schreibsperre(const std::string& datei) {
-        const std::string pfad = datei + ".lock";
-        fd_ = ::open(pfad.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (fd_ < 0) fd_ = ::open(pfad.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
-            ::close(fd_);
-            fd_ = -1;
-        }
-    }
-    ~Schreibsperre() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Schreibsperre(const Schreibsperre&) = delete;
-    Schreibsperre& operator=(const Schreibsperre&) = delete;
-    bool gehalten() const { return fd_ >= 0; }
-
-  private:
-    int fd_ = -1;
-};
 
 }  // namespace
 
@@ -119,28 +87,6 @@ std::vector<std::string> Benutzerdatei::hinweiseAbholen() {
     return h;
 }
 
-std::string Benutzerdatei::mitZeile(const std::string& name, const std::string& zeile) const {
-    // Every other line stays as written, a refused one too: the reader ignores it, and whoever
-    // wrote it decides, not the next --set-password.
-    std::string text = gelesen_.empty() ? "# Users of the panel: name=level:Argon2id hash. Set "
-                                          "with zyklora-panel --set-password.\n"
-                                        : std::string();
-    bool ersetzt = false;
-    std::istringstream zeilen(gelesen_);
-    std::string alt;
-    while (std::getline(zeilen, alt)) {
-        if (nameDerZeile(alt) == name) {
-            // The user gets one line, where its first one was.
-            if (!ersetzt) text += zeile + "\n";
-            ersetzt = true;
-            continue;
-        }
-        text += alt + "\n";
-    }
-    if (!ersetzt) text += zeile + "\n";
-    return text;
-}
-
 bool Benutzerdatei::speichern(const std::string& text, std::string& fehler) const {
     QSaveFile f(QString::fromStdString(datei_));
     if (!f.open(QIODevice::WriteOnly)) {
@@ -172,7 +118,7 @@ bool Benutzerdatei::setzen(const std::string& name, const std::string& passwort,
         return false;
     }
     // Read, change and write under one lock, so that two runs at once keep both users.
-    Schreibsperre sperre(datei_);
+    Schreibsperre sperre(datei_, 0644);
     if (!sperre.gehalten()) {
         fehler = "'" + datei_ + ".lock' can not be opened or locked; nothing was changed";
         return false;
@@ -191,7 +137,10 @@ bool Benutzerdatei::setzen(const std::string& name, const std::string& passwort,
         return false;
     }
     const std::string zeile = name + "=" + std::to_string(stufe) + ":" + hash;
-    const std::string text = mitZeile(name, zeile);
+    const std::string text = Geheimdatei::mitZeile(
+        gelesen_,
+        "# Users of the panel: name=level:Argon2id hash. Set with zyklora-panel --set-password.\n",
+        name, zeile);
     if (!speichern(text, fehler)) return false;
     benutzer_[name] = {stufe, hash};
     gelesen_ = text;

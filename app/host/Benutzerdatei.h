@@ -50,8 +50,6 @@ class Benutzerdatei {
         std::chrono::steady_clock::time_point bis{};
     };
     void laden();
-    /// The last text read with the line of `name` replaced by `zeile` (appended if none).
-    std::string mitZeile(const std::string& name, const std::string& zeile) const;
     bool speichern(const std::string& text, std::string& fehler) const;
 
     std::string datei_;

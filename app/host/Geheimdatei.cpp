@@ -1,0 +1,180 @@
+#include "app/host/Geheimdatei.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+
+namespace zyklora::host {
+
+namespace {
+
+std::string benannt(const std::string& pfad) {
+    return "'" + pfad + "'";
+}
+
+std::string benutzername(uid_t uid) {
+    const passwd* p = getpwuid(uid);
+    return p != nullptr ? std::string(p->pw_name) : "uid " + std::to_string(uid);
+}
+
+// What makes `st` unfit to hold a secret of this process's user ("" when nothing does).
+std::string mangel(const std::string& pfad, const struct stat& st) {
+    if (S_ISLNK(st.st_mode))
+        return benannt(pfad) + " is a symbolic link; it must be the file itself";
+    if (!S_ISREG(st.st_mode)) return benannt(pfad) + " is not a regular file";
+    if (st.st_uid != geteuid())
+        return benannt(pfad) + " is owned by " + benutzername(st.st_uid) + ", not by " +
+               benutzername(geteuid()) + " who runs the panel";
+    if ((st.st_mode & 077) != 0) {
+        char modus[8];
+        std::snprintf(modus, sizeof modus, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+        return benannt(pfad) + " can be read or written by others than its owner (mode " +
+               modus + "); make it the owner's alone: chmod 600 " + benannt(pfad);
+    }
+    return {};
+}
+
+// The name a line is for ("" for a comment, a blank line or one without '=').
+std::string nameDerZeile(std::string zeile) {
+    if (!zeile.empty() && zeile.back() == '\r') zeile.pop_back();
+    if (zeile.empty() || zeile[0] == '#' || zeile[0] == ';') return {};
+    const std::size_t gleich = zeile.find('=');
+    return gleich == std::string::npos ? std::string() : zeile.substr(0, gleich);
+}
+
+std::string ordnerVon(const std::string& pfad) {
+    const std::size_t schraeg = pfad.rfind('/');
+    if (schraeg == std::string::npos) return ".";
+    return schraeg == 0 ? "/" : pfad.substr(0, schraeg);
+}
+
+bool alles(int fd, const std::string& text) {
+    for (std::size_t geschrieben = 0; geschrieben < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + geschrieben, text.size() - geschrieben);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        geschrieben += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool Geheimdatei::lesen(const std::string& pfad, std::string& text, std::string& fehler) {
+    struct stat st {};
+    if (::lstat(pfad.c_str(), &st) != 0) {
+        fehler = errno == ENOENT ? benannt(pfad) + " does not exist"
+                                 : benannt(pfad) + " can not be read: " + std::strerror(errno);
+        return false;
+    }
+    // Judged before opening, so that a file of another user is named as such and not merely
+    // as unreadable; judged again on what was opened, in case it was swapped meanwhile.
+    if (fehler = mangel(pfad, st); !fehler.empty()) return false;
+    const int fd = ::open(pfad.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        fehler = benannt(pfad) + " can not be read: " + std::strerror(errno);
+        return false;
+    }
+    if (::fstat(fd, &st) != 0 || !(fehler = mangel(pfad, st)).empty()) {
+        if (fehler.empty()) fehler = benannt(pfad) + " can not be read: " + std::strerror(errno);
+        ::close(fd);
+        return false;
+    }
+    std::string gelesen;
+    char puffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, puffer, sizeof puffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            fehler = benannt(pfad) + " can not be read: " + std::strerror(errno);
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        gelesen.append(puffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    text = std::move(gelesen);
+    return true;
+}
+
+bool Geheimdatei::schreiben(const std::string& pfad, const std::string& text, unsigned modus,
+                            bool ersetzen, std::string& fehler) {
+    const auto misslungen = [&](const std::string& was) {
+        fehler = benannt(pfad) + " can not be written: " + was;
+        return false;
+    };
+    // A name nobody can foresee, opened only if it is new: a link or file planted beside the
+    // target is never written through.
+    std::string neu;
+    int fd = -1;
+    for (int versuch = 0; fd < 0 && versuch < 16; ++versuch) {
+        unsigned char zufall[8];
+        if (::getrandom(zufall, sizeof zufall, 0) != static_cast<ssize_t>(sizeof zufall))
+            return misslungen("no random name for the new file");
+        char hex[2 * sizeof zufall + 1];
+        for (std::size_t i = 0; i < sizeof zufall; ++i)
+            std::snprintf(hex + 2 * i, 3, "%02x", zufall[i]);
+        neu = pfad + ".neu-" + hex;
+        fd = ::open(neu.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, modus);
+        if (fd < 0 && errno != EEXIST) return misslungen(std::strerror(errno));
+    }
+    if (fd < 0) return misslungen("no free name for the new file");
+    // The umask may have taken more than it should; it never adds.
+    errno = 0;
+    int grund = 0;
+    if (::fchmod(fd, modus) != 0 || !alles(fd, text) || ::fsync(fd) != 0)
+        grund = errno != 0 ? errno : EIO;
+    if (::close(fd) != 0 && grund == 0) grund = errno;
+    if (grund != 0) {
+        ::unlink(neu.c_str());
+        return misslungen(std::strerror(grund));
+    }
+    const int umbenannt = ersetzen ? std::rename(neu.c_str(), pfad.c_str())
+                                   : ::renameat2(AT_FDCWD, neu.c_str(), AT_FDCWD, pfad.c_str(),
+                                                 RENAME_NOREPLACE);
+    if (umbenannt != 0) {
+        const int grundUmbenennen = errno;
+        ::unlink(neu.c_str());
+        return misslungen(grundUmbenennen == EEXIST ? "it exists meanwhile and is kept"
+                                                    : std::strerror(grundUmbenennen));
+    }
+    // The rename lasts through a power cut only once the folder is on disk too. The file is in
+    // place already, so a folder that cannot be synced (some file systems refuse) is no failure.
+    const int ordner = ::open(ordnerVon(pfad).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (ordner >= 0) {
+        ::fsync(ordner);
+        ::close(ordner);
+    }
+    return true;
+}
+
+std::string Geheimdatei::mitZeile(const std::string& text, const std::string& kopf,
+                                  const std::string& name, const std::string& zeile) {
+    // Every other line stays as written, a refused one too: the reader ignores it, and whoever
+    // wrote it decides, not the next change of one name.
+    std::string neu = text.empty() ? kopf : std::string();
+    bool ersetzt = false;
+    std::istringstream zeilen(text);
+    std::string alt;
+    while (std::getline(zeilen, alt)) {
+        if (nameDerZeile(alt) == name) {
+            // The name gets one line, where its first one was.
+            if (!ersetzt) neu += zeile + "\n";
+            ersetzt = true;
+            continue;
+        }
+        neu += alt + "\n";
+    }
+    if (!ersetzt) neu += zeile + "\n";
+    return neu;
+}
+
+}  // namespace zyklora::host
