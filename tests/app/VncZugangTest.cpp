@@ -1,17 +1,25 @@
 #include <gtest/gtest.h>
 
+#include <gnutls/gnutls.h>
+#include <gnutls/x509.h>
 #include <pwd.h>
 #include <sodium.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCryptographicHash>
 #include <QTemporaryDir>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <set>
 #include <sstream>
+#include <thread>
 
+#include "app/host/VncZertifikat.h"
 #include "app/host/VncZugang.h"
 #include "tests/fixtures/OhneRechte.h"
 
@@ -20,6 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using host::VncRolle;
+using host::VncZertifikat;
 using host::VncZugang;
 
 std::string lesen(const std::string& pfad) {
@@ -347,6 +356,183 @@ TEST_F(Zugang, SetzenInEinemOrdnerOhneSchreibrechtAendertNichts) {
     EXPECT_EQ(lesen(datei), text);
     EXPECT_EQ(inhalt(pfad("Parameter")),
               (std::set<std::string>{"Viewers.ini", "Viewers.ini.lock"}));
+}
+
+// The SHA-256 of the certificate's DER, worked out without GnuTLS.
+std::string fingerabdruckVon(const std::string& pem) {
+    const std::string anfang = "-----BEGIN CERTIFICATE-----", ende = "-----END CERTIFICATE-----";
+    const std::size_t a = pem.find(anfang), e = pem.find(ende);
+    if (a == std::string::npos || e == std::string::npos) return "no PEM certificate";
+    const QByteArray der = QByteArray::fromBase64(
+        QByteArray::fromStdString(pem.substr(a + anfang.size(), e - a - anfang.size())));
+    return QCryptographicHash::hash(der, QCryptographicHash::Sha256)
+        .toHex(':')
+        .toUpper()
+        .toStdString();
+}
+
+// A TLS handshake over a socket pair: the server with the pair, the client trusting the
+// certificate and checking it for `rechner`. "" when it succeeds, else why not.
+std::string handschlag(const std::string& schluessel, const std::string& zertifikat,
+                       const char* rechner) {
+    int paar[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, paar) != 0) return "no socket pair";
+    std::string serverFehler;
+    std::thread server([&] {
+        gnutls_certificate_credentials_t b = nullptr;
+        gnutls_session_t s = nullptr;
+        gnutls_certificate_allocate_credentials(&b);
+        int r = gnutls_certificate_set_x509_key_file(b, zertifikat.c_str(), schluessel.c_str(),
+                                                     GNUTLS_X509_FMT_PEM);
+        if (r >= 0) r = gnutls_init(&s, GNUTLS_SERVER);
+        if (r >= 0) r = gnutls_set_default_priority(s);
+        if (r >= 0) r = gnutls_credentials_set(s, GNUTLS_CRD_CERTIFICATE, b);
+        if (r >= 0) {
+            gnutls_transport_set_int(s, paar[0]);
+            do r = gnutls_handshake(s);
+            while (r < 0 && gnutls_error_is_fatal(r) == 0);
+        }
+        if (r < 0) serverFehler = gnutls_strerror(r);
+        if (s != nullptr) gnutls_deinit(s);
+        ::close(paar[0]);
+        gnutls_certificate_free_credentials(b);
+    });
+    gnutls_certificate_credentials_t b = nullptr;
+    gnutls_session_t s = nullptr;
+    gnutls_certificate_allocate_credentials(&b);
+    int r = gnutls_certificate_set_x509_trust_file(b, zertifikat.c_str(), GNUTLS_X509_FMT_PEM);
+    if (r == 1) r = gnutls_init(&s, GNUTLS_CLIENT);
+    else if (r >= 0) r = GNUTLS_E_INVALID_REQUEST;
+    if (r >= 0) r = gnutls_set_default_priority(s);
+    if (r >= 0) r = gnutls_credentials_set(s, GNUTLS_CRD_CERTIFICATE, b);
+    if (r >= 0) {
+        gnutls_session_set_verify_cert(s, rechner, 0);
+        gnutls_transport_set_int(s, paar[1]);
+        do r = gnutls_handshake(s);
+        while (r < 0 && gnutls_error_is_fatal(r) == 0);
+    }
+    const std::string fehler = r < 0 ? std::string("client: ") + gnutls_strerror(r) : "";
+    if (s != nullptr) gnutls_deinit(s);
+    ::close(paar[1]);
+    gnutls_certificate_free_credentials(b);
+    server.join();
+    if (!fehler.empty()) return fehler;
+    return serverFehler.empty() ? "" : "server: " + serverFehler;
+}
+
+using Zertifikat = Umgebung;
+
+TEST_F(Zertifikat, EinNeuesPaarGiltFuerDiesenRechnerUndWirdWiederGenommen) {
+    const std::string schluessel = pfad("tls/geheim/vnc.key"), zertifikat = pfad("tls/vnc.crt");
+    const VncZertifikat::Ergebnis e = VncZertifikat::bereitstellen(schluessel, zertifikat, true);
+    ASSERT_TRUE(e.ok) << e.fehler;
+    EXPECT_TRUE(e.neu);
+    EXPECT_EQ(modus(schluessel), 0600u);
+    EXPECT_EQ(modus(pfad("tls")), 0700u);
+    EXPECT_EQ(modus(pfad("tls/geheim")), 0700u);
+    EXPECT_EQ(modus(pfad("Parameter")), 0777u) << "a folder that was there is left as it is";
+    const std::string schluesselText = lesen(schluessel), zertifikatText = lesen(zertifikat);
+    EXPECT_TRUE(std::regex_match(e.fingerabdruck, std::regex("^([0-9A-F]{2}:){31}[0-9A-F]{2}$")))
+        << e.fingerabdruck;
+    EXPECT_EQ(e.fingerabdruck, fingerabdruckVon(zertifikatText));
+
+    gnutls_x509_crt_t z = nullptr;
+    ASSERT_EQ(gnutls_x509_crt_init(&z), 0);
+    const gnutls_datum_t d = {reinterpret_cast<unsigned char*>(
+                                  const_cast<char*>(zertifikatText.data())),
+                              static_cast<unsigned>(zertifikatText.size())};
+    ASSERT_EQ(gnutls_x509_crt_import(z, &d, GNUTLS_X509_FMT_PEM), 0);
+    char rechner[HOST_NAME_MAX + 1] = {};
+    ASSERT_EQ(::gethostname(rechner, sizeof rechner - 1), 0);
+    for (const char* name : {"127.0.0.1", "::1", "localhost", static_cast<const char*>(rechner)})
+        EXPECT_TRUE(gnutls_x509_crt_check_hostname(z, name)) << name;
+    for (const char* name : {"127.0.0.2", "andere.example"})
+        EXPECT_FALSE(gnutls_x509_crt_check_hostname(z, name)) << name;
+    char cn[64] = {};
+    size_t cnLaenge = sizeof cn;
+    ASSERT_EQ(gnutls_x509_crt_get_dn_by_oid(z, GNUTLS_OID_X520_COMMON_NAME, 0, 0, cn, &cnLaenge),
+              0);
+    EXPECT_STREQ(cn, "zyklora-panel");
+    unsigned bits = 0;
+    EXPECT_EQ(gnutls_x509_crt_get_pk_algorithm(z, &bits), GNUTLS_PK_ECDSA);
+    EXPECT_EQ(bits, 256u);
+    const std::time_t jetzt = std::time(nullptr), tag = 24 * 3600;
+    EXPECT_LE(gnutls_x509_crt_get_activation_time(z), jetzt);
+    EXPECT_GE(gnutls_x509_crt_get_expiration_time(z), jetzt + 3652 * tag - 60);
+    EXPECT_LE(gnutls_x509_crt_get_expiration_time(z), jetzt + 3653 * tag);
+    gnutls_x509_crt_deinit(z);
+
+    EXPECT_EQ(handschlag(schluessel, zertifikat, "127.0.0.1"), "");
+    EXPECT_NE(handschlag(schluessel, zertifikat, "andere.example"), "") << "the client checks";
+
+    const VncZertifikat::Ergebnis wieder =
+        VncZertifikat::bereitstellen(schluessel, zertifikat, true);
+    ASSERT_TRUE(wieder.ok) << wieder.fehler;
+    EXPECT_FALSE(wieder.neu);
+    EXPECT_EQ(wieder.fingerabdruck, e.fingerabdruck);
+    EXPECT_EQ(lesen(schluessel), schluesselText);
+    EXPECT_EQ(lesen(zertifikat), zertifikatText);
+}
+
+TEST_F(Zertifikat, EinUnsicheresUnvollstaendigesOderFremdesPaarWirdAbgewiesen) {
+    const std::string andererSchluessel = pfad("anders/vnc.key");
+    ASSERT_TRUE(VncZertifikat::bereitstellen(andererSchluessel, pfad("anders/vnc.crt"), true).ok);
+    struct Fall {
+        const char* was;
+        std::function<void(const std::string&, const std::string&)> machen;
+        bool erzeugen;
+        const char* grund;
+    };
+    const Fall faelle[] = {
+        {"a key others can read",
+         [](const std::string& s, const std::string&) { ::chmod(s.c_str(), 0644); }, true,
+         "(mode 0644)"},
+        {"a key alone", [](const std::string&, const std::string& z) { fs::remove(z); }, true,
+         "exists but its certificate"},
+        {"a certificate alone", [](const std::string& s, const std::string&) { fs::remove(s); },
+         true, "exists but its key"},
+        {"a key of another certificate",
+         [&](const std::string& s, const std::string&) {
+             fs::copy_file(andererSchluessel, s, fs::copy_options::overwrite_existing);
+         },
+         true, "does not belong to the certificate"},
+        {"no certificate in the file",
+         [](const std::string&, const std::string& z) { schreiben(z, "kein Zertifikat\n", 0644); },
+         true, "is not a PEM certificate"},
+        {"a link for a key",
+         [&](const std::string& s, const std::string&) {
+             fs::remove(s);
+             fs::create_symlink(andererSchluessel, s);
+         },
+         true, "is a symbolic link"},
+        {"none, and none to be made",
+         [](const std::string& s, const std::string& z) {
+             fs::remove(s);
+             fs::remove(z);
+         },
+         false, "neither the TLS key"},
+    };
+    int nummer = 0;
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(fall.was);
+        const std::string ordner = pfad("fall" + std::to_string(++nummer));
+        const std::string schluessel = ordner + "/vnc.key", zertifikat = ordner + "/vnc.crt";
+        ASSERT_TRUE(VncZertifikat::bereitstellen(schluessel, zertifikat, true).ok);
+        fall.machen(schluessel, zertifikat);
+        const std::set<std::string> vorher = inhalt(ordner);
+        const std::string schluesselText = lesen(schluessel), zertifikatText = lesen(zertifikat);
+        const VncZertifikat::Ergebnis e =
+            VncZertifikat::bereitstellen(schluessel, zertifikat, fall.erzeugen);
+        EXPECT_FALSE(e.ok);
+        EXPECT_FALSE(e.neu);
+        EXPECT_NE(e.fehler.find(fall.grund), std::string::npos) << e.fehler;
+        const bool nenntDatei = e.fehler.find("'" + schluessel + "'") != std::string::npos ||
+                                e.fehler.find("'" + zertifikat + "'") != std::string::npos;
+        EXPECT_TRUE(nenntDatei) << e.fehler;
+        EXPECT_EQ(inhalt(ordner), vorher) << "nothing made";
+        EXPECT_EQ(lesen(schluessel), schluesselText);
+        EXPECT_EQ(lesen(zertifikat), zertifikatText);
+    }
 }
 
 }  // namespace
