@@ -13,6 +13,7 @@ packages=(
   libsqlite3-dev libsodium-dev libgnutls28-dev mosquitto libmosquitto-dev
   xvfb xdotool x11-apps x11-utils
   libgtest-dev libgmock-dev libbenchmark-dev
+  libneatvnc-dev libaml-dev libpixman-1-dev libdrm-dev libvncserver-dev
 )
 
 install_missing() {

@@ -105,11 +105,15 @@ User=$p
 PasswordFile=Parameter/line-password
 ClientId=zyklora-$p
 EOF
-  ZYKLORA_VNC_PORT=${vnc_ports[$i]} "$bau/bin/zyklora-panel" --panel "$ordner" >"$linie/$p.log" 2>&1 &
+  # Its remote view: the viewer "linie" with a password of its own, a state folder of its own.
+  passwort "vnc-$p" | "$bau/bin/zyklora-panel" --panel "$ordner" --set-viewer linie operate >/dev/null
+  XDG_STATE_HOME=$linie/zustand-$p ZYKLORA_VNC_PORT=${vnc_ports[$i]} \
+    "$bau/bin/zyklora-panel" --panel "$ordner" >"$linie/$p.log" 2>&1 &
   pids+=($!)
   panel_pids+=($!)
   if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    echo "linie: $p over VNC: vncviewer 127.0.0.1:${vnc_ports[$i]} (folder: $ordner)"
+    echo "linie: $p over VNC: vncviewer -X509CA $linie/zustand-$p/zyklora/vnc/cert.pem" \
+      "127.0.0.1:${vnc_ports[$i]}, user linie, password in $linie/geheim/vnc-$p (folder: $ordner)"
   else
     echo "linie: $p as a window (folder: $ordner)"
   fi

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTimer>
+#include <sodium.h>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -18,6 +19,7 @@
 #include "app/host/Panelsteuerung.h"
 #include "app/host/SeitenModul.h"
 #include "app/host/VncDienst.h"
+#include "app/host/VncZugang.h"
 #include "app/host/ZustandsBericht.h"
 
 #ifndef ZYKLORA_DEMO_DIR
@@ -45,12 +47,12 @@ QString vorgabeOrdner() {
     return QString::fromUtf8(ZYKLORA_DEMO_DIR);
 }
 
-// --set-password: the password comes from standard input, not echoed on a terminal.
-int passwortSetzen(const PanelOptionen& o) {
+// A password from standard input, not echoed on a terminal.
+std::string passwortLesen(const QString& wer) {
     const bool terminal = isatty(STDIN_FILENO) != 0;
     termios alt{};
     if (terminal) {
-        std::cerr << "Password for " << o.benutzer.toStdString() << ": " << std::flush;
+        std::cerr << "Password for " << wer.toStdString() << ": " << std::flush;
         tcgetattr(STDIN_FILENO, &alt);
         termios ohneEcho = alt;
         ohneEcho.c_lflag &= static_cast<tcflag_t>(~ECHO);
@@ -63,12 +65,39 @@ int passwortSetzen(const PanelOptionen& o) {
         std::cerr << std::endl;
     }
     if (!passwort.empty() && passwort.back() == '\r') passwort.pop_back();
+    return passwort;
+}
+
+int passwortSetzen(const PanelOptionen& o) {
+    std::string passwort = passwortLesen(o.benutzer);
     Benutzerdatei datei(QDir(o.panelOrdner).filePath("Parameter/Users.ini").toStdString());
     std::string fehler;
-    if (!datei.setzen(o.benutzer.toStdString(), passwort, o.stufe, fehler))
-        return fehlerEnde(QString::fromStdString(fehler), 1);
+    const bool ok = datei.setzen(o.benutzer.toStdString(), passwort, o.stufe, fehler);
+    sodium_memzero(passwort.data(), passwort.size());
+    if (!ok) return fehlerEnde(QString::fromStdString(fehler), 1);
     std::cout << "zyklora-panel: user " << o.benutzer.toStdString() << " set at level " << o.stufe
               << std::endl;
+    return 0;
+}
+
+VncEinstellungen vncEinstellungen(const QString& panelOrdner) {
+    const QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
+    return VncEinstellungen::lesen(umgebung, panelOrdner,
+                                   VncEinstellungen::vorgabeZustandsOrdner(umgebung));
+}
+
+int betrachterSetzen(const PanelOptionen& o) {
+    std::string passwort = passwortLesen(o.betrachter);
+    VncZugang zugang(vncEinstellungen(o.panelOrdner).betrachterDatei.toStdString());
+    std::string fehler;
+    const bool ok =
+        zugang.setzen(o.betrachter.toStdString(), passwort,
+                      o.betrachterBedient ? VncRolle::Bedienen : VncRolle::Zuschauen, fehler);
+    sodium_memzero(passwort.data(), passwort.size());
+    if (!ok) return fehlerEnde(QString::fromStdString(fehler), 1);
+    std::cout << "zyklora-panel: viewer " << o.betrachter.toStdString() << " set "
+              << (o.betrachterBedient ? "to operate" : "to watch only") << " in "
+              << zugang.datei() << std::endl;
     return 0;
 }
 
@@ -107,6 +136,7 @@ int PanelAnwendung::ausfuehren(int argc, char** argv) {
         return fehlerEnde("the panel folder '" + optionen.panelOrdner + "' does not exist", 2);
 
     if (optionen.passwortSetzen()) return passwortSetzen(optionen);
+    if (optionen.betrachterSetzen()) return betrachterSetzen(optionen);
 
     PanelDienste dienste(optionen.panelOrdner, !optionen.ohneBediener());
     SeitenModul modul(SeitenModul::vorgabeDatei());
@@ -115,14 +145,23 @@ int PanelAnwendung::ausfuehren(int argc, char** argv) {
     PanelFenster fenster(modul);
     // Without a display the operator sees the panel over VNC from the start: the page's
     // start-up may already ask something.
+    std::unique_ptr<VncZugang> zugang;
     std::unique_ptr<VncDienst> vnc;
     if (ueberVnc && !optionen.ohneBediener()) {
-        bool ok = false;
-        int port = qEnvironmentVariableIntValue("ZYKLORA_VNC_PORT", &ok);
-        vnc = std::make_unique<VncDienst>(fenster, ok ? static_cast<quint16>(port) : quint16(5900));
+        const VncEinstellungen e = vncEinstellungen(optionen.panelOrdner);
+        zugang = std::make_unique<VncZugang>(e.betrachterDatei.toStdString());
+        plattform::Protokoll& protokoll = dienste.protokoll();
+        vnc = std::make_unique<VncDienst>(fenster, e, *zugang, [&protokoll](const std::string& t) {
+            protokoll.hinweis(t);
+            std::cerr << "zyklora-panel: " << t << std::endl;
+        });
         if (!vnc->laeuft()) return fehlerEnde(vnc->fehler(), 1);
-        std::cout << "zyklora-panel: no display; serving the panel over VNC on 127.0.0.1:"
-                  << vnc->port() << std::endl;
+        std::cout << "zyklora-panel: no display; serving the panel over VNC with TLS on "
+                  << e.adresse.toString().toStdString() << ":" << vnc->port()
+                  << " (certificate SHA-256 " << vnc->fingerabdruck() << ")";
+        if (!e.socketOrdner.isEmpty())
+            std::cout << " and for websockify in " << e.socketOrdner.toStdString();
+        std::cout << std::endl;
     }
     if (!fenster.seiteStarten()) return fehlerEnde(fenster.fehler(), 1);
     Panelsteuerung steuerung(dienste, fenster, !optionen.ohneBediener());

@@ -30,6 +30,16 @@ PanelOptionen PanelOptionen::lesen(const QStringList& argumente, const QString& 
                 if (!zahl || o.stufe < 0 || o.stufe > 5)
                     o.fehler = "the level of --set-password must be 0 to 5";
             }
+        } else if (a == "--set-viewer") {
+            if (i + 2 >= argumente.size()) {
+                o.fehler = "option --set-viewer needs a user and operate or view";
+            } else {
+                o.betrachter = argumente[++i];
+                const QString art = argumente[++i];
+                o.betrachterBedient = art == "operate";
+                if (art != "operate" && art != "view")
+                    o.fehler = "the second value of --set-viewer must be operate or view";
+            }
         } else if (a == "--help" || a == "-h")
             o.hilfe = true;
         else
@@ -42,6 +52,7 @@ PanelOptionen PanelOptionen::lesen(const QStringList& argumente, const QString& 
 QString PanelOptionen::hilfeText() {
     return "usage: zyklora-panel [--panel DIR] [--screenshot FILE] [--state FILE] [Qt options]\n"
            "       zyklora-panel [--panel DIR] --set-password USER LEVEL\n"
+           "       zyklora-panel [--panel DIR] --set-viewer USER operate|view\n"
            "  --panel DIR         panel folder (default: the demo panel folder)\n"
            "  --screenshot FILE   start, show the page, save a PNG picture of it and exit\n"
            "  --state FILE        start, show the page, write its state as JSON and exit\n"
@@ -49,7 +60,11 @@ QString PanelOptionen::hilfeText() {
            "                      add or change a user of the panel folder at LEVEL (0 ... 5); "
            "the\n"
            "                      password is read from standard input, without echo on a "
-           "terminal\n";
+           "terminal\n"
+           "  --set-viewer USER operate|view\n"
+           "                      add or change a viewer of the remote view (VNC), who may "
+           "operate\n"
+           "                      the panel or only watch; the password is read as above\n";
 }
 
 }  // namespace zyklora::host

@@ -14,6 +14,10 @@ struct PanelOptionen {
     /// --set-password USER LEVEL: add or change a user, the password read from standard input.
     QString benutzer;
     int stufe = -1;
+    /// --set-viewer USER operate|view: add or change a remote viewer, the password read from
+    /// standard input.
+    QString betrachter;
+    bool betrachterBedient = false;
     /// The message that explains a bad command line; empty when it was fine.
     QString fehler;
     bool hilfe = false;
@@ -24,6 +28,7 @@ struct PanelOptionen {
     /// One run without an operator: start-up and show, write the files, exit.
     bool ohneBediener() const { return !screenshot.isEmpty() || !zustand.isEmpty(); }
     bool passwortSetzen() const { return !benutzer.isEmpty(); }
+    bool betrachterSetzen() const { return !betrachter.isEmpty(); }
     static QString hilfeText();
 };
 

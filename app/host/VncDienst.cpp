@@ -1,33 +1,38 @@
 #include "app/host/VncDienst.h"
 
+#include "app/host/VncZertifikat.h"
+
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainter>
+#include <QTcpSocket>
 #include <QWindow>
-#include <QtEndian>
-#include <algorithm>
+#include <pixman.h>
+// The server library's headers declare C functions without saying so.
+extern "C" {
+#include <aml.h>
+#include <neatvnc.h>
+}
+#include <csignal>
+#include <cstring>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zyklora::host {
 
 namespace {
 
-quint16 u16(const QByteArray& b, int i) {
-    return qFromBigEndian<quint16>(b.constData() + i);
-}
-quint32 u32(const QByteArray& b, int i) {
-    return qFromBigEndian<quint32>(b.constData() + i);
-}
-void dazu16(QByteArray& b, quint16 v) {
-    char t[2];
-    qToBigEndian(v, t);
-    b.append(t, 2);
-}
-void dazu32(QByteArray& b, quint32 v) {
-    char t[4];
-    qToBigEndian(v, t);
-    b.append(t, 4);
-}
+constexpr uint32_t XRGB8888 = 0x34325258;  // DRM_FORMAT_XRGB8888: QImage::Format_RGB32 on x86
+constexpr qint64 HoechstensVorAnmeldung = 64 << 10;
+constexpr qint64 HoechstensNachInnen = 1 << 20;
+constexpr qint64 Lesepuffer = 64 << 10;
+constexpr int WarteschlangeMs = 30000;
+
+VncDienst* protokollDienst = nullptr;  // the server library logs through one global function
 
 // The keys a panel operator uses, from X keysyms.
 int qtTaste(quint32 keysym, QString& text) {
@@ -67,210 +72,495 @@ int qtTaste(quint32 keysym, QString& text) {
     return 0;
 }
 
+QString rolleText(VncRolle r) {
+    return r == VncRolle::Bedienen ? "to operate" : "to watch only";
+}
+
+// Unix sockets that others may reach only through the folder's group: a folder anyone can
+// enter would hand the panel to every local user.
+QString ordnerFehler(const QString& ordner) {
+    struct stat st {};
+    const QByteArray pfad = QFile::encodeName(ordner);
+    if (::lstat(pfad.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return QString("the socket folder '%1' (ZYKLORA_VNC_SOCKETS) does not exist").arg(ordner);
+    if (st.st_uid != ::geteuid())
+        return QString("the socket folder '%1' belongs to another user").arg(ordner);
+    if ((st.st_mode & 0007) != 0)
+        return QString("the socket folder '%1' is open to every user (mode %2); allow only the "
+                       "panel's user and websockify's group (chmod 0750)")
+            .arg(ordner)
+            .arg(st.st_mode & 0777, 4, 8, QChar('0'));
+    return {};
+}
+
 }  // namespace
 
-VncDienst::VncDienst(QWidget& fenster, quint16 port) : fenster_(fenster) {
-    if (!server_.listen(QHostAddress::LocalHost, port)) {
-        fehler_ = QString("VNC on 127.0.0.1:%1 can not be served: %2")
-                      .arg(port)
-                      .arg(server_.errorString());
+// The server library's callbacks: it passes its server or client, the service hangs on the
+// server as its user data.
+struct VncRueckruf {
+    static VncDienst* dienst(nvnc_client* kunde) {
+        return static_cast<VncDienst*>(nvnc_get_userdata(nvnc_client_get_server(kunde)));
+    }
+    static bool anmeldung(const char* name, const char* passwort, void* selbst) {
+        return static_cast<VncDienst*>(selbst)->anmeldungPruefen(name, passwort);
+    }
+    static void neuUeberTls(nvnc_client* kunde) { dienst(kunde)->neuerKunde(kunde, true); }
+    static void neuOffen(nvnc_client* kunde) { dienst(kunde)->neuerKunde(kunde, false); }
+    static void weg(nvnc_client* kunde) { dienst(kunde)->kundeWeg(kunde); }
+    static void taste(nvnc_client* kunde, uint32_t keysym, bool unten) {
+        VncDienst* d = dienst(kunde);
+        d->eingabe(kunde, [d, keysym, unten] { d->taste(unten, keysym); });
+    }
+    static void zeiger(nvnc_client* kunde, uint16_t x, uint16_t y, enum nvnc_button_mask maske) {
+        VncDienst* d = dienst(kunde);
+        d->eingabe(kunde, [d, x, y, maske] { d->zeiger(static_cast<int>(maske), x, y); });
+    }
+    static void zwischenablage(nvnc*, const char*, uint32_t) {}  // the panel has no clipboard
+    /// The callbacks of one server and a display of the panel's picture on it.
+    static nvnc_display* einrichten(nvnc* server, VncDienst* d, nvnc_client_fn neu) {
+        nvnc_set_userdata(server, d, nullptr);
+        nvnc_set_name(server, "Zyklora");
+        nvnc_set_new_client_fn(server, neu);
+        nvnc_set_key_fn(server, &taste);
+        nvnc_set_pointer_fn(server, &zeiger);
+        nvnc_set_cut_text_receive_fn(server, &zwischenablage);
+        nvnc_display* anzeige = nvnc_display_new(0, 0);
+        nvnc_add_display(server, anzeige);
+        return anzeige;
+    }
+    static void protokoll(const nvnc_log_data* daten, const char* text) {
+        if (protokollDienst == nullptr || daten->level > NVNC_LOG_WARNING) return;
+        protokollDienst->notiz_(std::string("VNC server: ") + text);
+    }
+};
+
+VncDienst::VncDienst(QWidget& fenster, const VncEinstellungen& e, VncZugang& zugang, Notiz notiz)
+    : fenster_(fenster), zugang_(zugang), notiz_(std::move(notiz)),
+      hoechstens_(e.hoechstensBetrachter) {
+    // A viewer that went away must not end the panel when the server writes to it.
+    std::signal(SIGPIPE, SIG_IGN);
+    for (const auto& h : e.hinweise) notiz_(h);
+    if (!serverOeffnen(e)) return;
+    if (!tcp_.listen(e.adresse, e.port)) {
+        fehler_ = QString("the remote view can not listen on %1:%2: %3")
+                      .arg(e.adresse.toString())
+                      .arg(e.port)
+                      .arg(tcp_.errorString());
         return;
     }
-    connect(&server_, &QTcpServer::newConnection, this, &VncDienst::neueVerbindung);
-    connect(&abtastung_, &QTimer::timeout, this, &VncDienst::bildPruefen);
-    abtastung_.start(100);
+    connect(&tcp_, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket* s = tcp_.nextPendingConnection())
+            annehmen(s, Weg::Tls,
+                     QString("%1:%2").arg(s->peerAddress().toString()).arg(s->peerPort()));
+    });
+    if (!e.socketOrdner.isEmpty() && !socketsOeffnen(e.socketOrdner)) return;
+
+    std::string fehler;
+    if (!zugang_.laden(fehler))
+        notiz_(fehler + "; no viewer can log in until it is set with zyklora-panel --set-viewer");
+
+    connect(&wache_, &QTimer::timeout, this, &VncDienst::zeitPruefen);
+    wache_.start(500);
+    bild_ = std::make_unique<VncBild>(
+        fenster_, [this](const QImage& bild, const QRegion& teil) { zeigen(bild, teil); });
 }
 
-VncDienst::~VncDienst() = default;
-
-void VncDienst::neueVerbindung() {
-    while (QTcpSocket* socket = server_.nextPendingConnection()) {
-        auto s = std::make_unique<Sitzung>();
-        s->socket = socket;
-        Sitzung* roh = s.get();
-        connect(socket, &QTcpSocket::readyRead, this, [this, roh] { lesen(*roh); });
-        connect(socket, &QTcpSocket::disconnected, this, [this, roh] {
-            roh->socket->deleteLater();
-            std::erase_if(sitzungen_, [roh](const auto& p) { return p.get() == roh; });
-        });
-        socket->write("RFB 003.008\n");
-        sitzungen_.push_back(std::move(s));
+bool VncDienst::serverOeffnen(const VncEinstellungen& e) {
+    const VncZertifikat::Ergebnis z = VncZertifikat::bereitstellen(
+        e.schluessel.toStdString(), e.zertifikat.toStdString(), e.zertifikatErzeugen);
+    if (!z.ok) {
+        fehler_ = "the remote view can not start: " + QString::fromStdString(z.fehler);
+        return false;
     }
+    fingerabdruck_ = z.fingerabdruck;
+    if (z.neu)
+        notiz_("made a self-signed certificate for the remote view: " + e.zertifikat.toStdString() +
+               ", SHA-256 fingerprint " + fingerabdruck_);
+    if (!privat_.isValid()) {
+        fehler_ = "the remote view can not make its private folder: " + privat_.errorString();
+        return false;
+    }
+    aml_ = aml_new();
+    if (aml_ == nullptr) {
+        fehler_ = "the remote view can not start its event loop";
+        return false;
+    }
+    aml_set_default(aml_);
+    // Encoding runs beside the interface thread, one picture at a time.
+    aml_require_workers(aml_, 1);
+    protokollDienst = this;
+    nvnc_set_log_fn(&VncRueckruf::protokoll);
+    nvnc_set_log_level(NVNC_LOG_WARNING);
+
+    const QByteArray tlsPfad = QFile::encodeName(privat_.filePath("tls.sock"));
+    tls_ = nvnc_open_unix(tlsPfad.constData());
+    if (tls_ == nullptr) {
+        fehler_ = "the remote view's server can not start";
+        return false;
+    }
+    const QByteArray schluessel = QFile::encodeName(e.schluessel);
+    const QByteArray zertifikat = QFile::encodeName(e.zertifikat);
+    if (nvnc_enable_auth(tls_, schluessel.constData(), zertifikat.constData(),
+                         &VncRueckruf::anmeldung, this) != 0) {
+        fehler_ = "the remote view's server can not use TLS with " + e.zertifikat;
+        return false;
+    }
+    tlsAnzeige_ = VncRueckruf::einrichten(tls_, this, &VncRueckruf::neuUeberTls);
+
+    amlMelder_ = std::make_unique<QSocketNotifier>(aml_get_fd(aml_), QSocketNotifier::Read);
+    connect(amlMelder_.get(), &QSocketNotifier::activated, this, &VncDienst::amlLaufen);
+    return true;
 }
 
-void VncDienst::lesen(Sitzung& s) {
-    s.puffer.append(s.socket->readAll());
-    while (nachricht(s)) {
+bool VncDienst::socketsOeffnen(const QString& ordner) {
+    if (const QString f = ordnerFehler(ordner); !f.isEmpty()) {
+        fehler_ = "the remote view can not start: " + f;
+        return false;
     }
-}
+    const QByteArray pfad = QFile::encodeName(privat_.filePath("offen.sock"));
+    offen_ = nvnc_open_unix(pfad.constData());
+    if (offen_ == nullptr) {
+        fehler_ = "the remote view's server for websockify can not start";
+        return false;
+    }
+    offenAnzeige_ = VncRueckruf::einrichten(offen_, this, &VncRueckruf::neuOffen);
 
-// Handles one complete message from the front of the buffer; false when more bytes are needed.
-bool VncDienst::nachricht(Sitzung& s) {
-    QByteArray& b = s.puffer;
-    switch (s.schritt) {
-        case Sitzung::Schritt::Version: {
-            if (b.size() < 12) return false;
-            s.alt = b.startsWith("RFB 003.003");
-            b.remove(0, 12);
-            if (s.alt) {
-                QByteArray typ;
-                dazu32(typ, 1);  // security "none"
-                s.socket->write(typ);
-                s.schritt = Sitzung::Schritt::Init;
-            } else {
-                s.socket->write(QByteArray("\x01\x01", 2));
-                s.schritt = Sitzung::Schritt::Sicherheit;
-            }
-            return true;
-        }
-        case Sitzung::Schritt::Sicherheit: {
-            if (b.size() < 1) return false;
-            bool keine = b[0] == 1;
-            b.remove(0, 1);
-            QByteArray ergebnis;
-            dazu32(ergebnis, keine ? 0 : 1);
-            s.socket->write(ergebnis);
-            if (!keine) {
-                s.socket->disconnectFromHost();
-                return false;
-            }
-            s.schritt = Sitzung::Schritt::Init;
-            return true;
-        }
-        case Sitzung::Schritt::Init: {
-            if (b.size() < 1) return false;
-            b.remove(0, 1);
-            bild_ = bildschirm();
-            QByteArray init;
-            dazu16(init, static_cast<quint16>(bild_.width()));
-            dazu16(init, static_cast<quint16>(bild_.height()));
-            const char format[16] = {32, 24,        0,  1, 0, char(255), 0, char(255),
-                                     0,  char(255), 16, 8, 0, 0,         0, 0};
-            init.append(format, 16);
-            const QByteArray name = "Zyklora";
-            dazu32(init, static_cast<quint32>(name.size()));
-            init.append(name);
-            s.socket->write(init);
-            s.schritt = Sitzung::Schritt::Normal;
-            return true;
-        }
-        case Sitzung::Schritt::Normal:
-            break;
-    }
-    if (b.isEmpty()) return false;
-    switch (static_cast<quint8>(b[0])) {
-        case 0:  // SetPixelFormat
-            if (b.size() < 20) return false;
-            s.bitsProPixel = static_cast<quint8>(b[4]);
-            s.grossEndian = b[6] != 0;
-            s.rotMax = u16(b, 8), s.gruenMax = u16(b, 10), s.blauMax = u16(b, 12);
-            s.rotSchub = static_cast<quint8>(b[14]), s.gruenSchub = static_cast<quint8>(b[15]);
-            s.blauSchub = static_cast<quint8>(b[16]);
-            s.ganz = true;
-            b.remove(0, 20);
-            return true;
-        case 2: {  // SetEncodings: raw is always understood
-            if (b.size() < 4) return false;
-            int laenge = 4 + 4 * u16(b, 2);
-            if (b.size() < laenge) return false;
-            b.remove(0, laenge);
-            return true;
-        }
-        case 3:  // FramebufferUpdateRequest
-            if (b.size() < 10) return false;
-            if (b[1] == 0) s.ganz = true;
-            s.wartet = true;
-            b.remove(0, 10);
-            if (s.ganz) senden(s);
-            return true;
-        case 4:  // KeyEvent
-            if (b.size() < 8) return false;
-            taste(b[1] != 0, u32(b, 4));
-            b.remove(0, 8);
-            return true;
-        case 5:  // PointerEvent
-            if (b.size() < 6) return false;
-            zeiger(static_cast<quint8>(b[1]), u16(b, 2), u16(b, 4));
-            b.remove(0, 6);
-            return true;
-        case 6: {  // ClientCutText
-            if (b.size() < 8) return false;
-            qint64 laenge = 8 + static_cast<qint64>(u32(b, 4));
-            if (b.size() < laenge) return false;
-            b.remove(0, static_cast<int>(laenge));
-            return true;
-        }
-        default:
-            s.socket->disconnectFromHost();  // a message this server does not speak
-            b.clear();
+    for (auto [server, name, weg] : {std::tuple{&bedienen_, "operate.sock", Weg::Bedienen},
+                                     std::tuple{&zuschauen_, "view.sock", Weg::Zuschauen}}) {
+        const QString datei = QDir(ordner).filePath(name);
+        QLocalServer::removeServer(datei);
+        server->setSocketOptions(QLocalServer::UserAccessOption | QLocalServer::GroupAccessOption);
+        if (!server->listen(datei)) {
+            fehler_ = QString("the remote view can not listen on %1: %2")
+                          .arg(datei, server->errorString());
             return false;
+        }
+        QLocalServer* s = server;
+        const Weg w = weg;
+        connect(s, &QLocalServer::newConnection, this, [this, s, w, datei] {
+            while (QLocalSocket* l = s->nextPendingConnection()) annehmen(l, w, datei);
+        });
     }
+    return true;
 }
 
-void VncDienst::senden(Sitzung& s) {
-    if (!s.socket || bild_.isNull()) return;
-    const int w = bild_.width(), h = bild_.height(), bytes = s.bitsProPixel / 8;
-    if (bytes != 1 && bytes != 2 && bytes != 4) return;
-    QByteArray aktualisierung;
-    aktualisierung.reserve(16 + w * h * bytes);
-    aktualisierung.append(char(0));
-    aktualisierung.append(char(0));
-    dazu16(aktualisierung, 1);
-    dazu16(aktualisierung, 0);
-    dazu16(aktualisierung, 0);
-    dazu16(aktualisierung, static_cast<quint16>(w));
-    dazu16(aktualisierung, static_cast<quint16>(h));
-    dazu32(aktualisierung, 0);  // raw
-    for (int y = 0; y < h; ++y) {
-        const QRgb* zeile = reinterpret_cast<const QRgb*>(bild_.constScanLine(y));
-        for (int x = 0; x < w; ++x) {
-            quint32 p =
-                (static_cast<quint32>(qRed(zeile[x]) * s.rotMax / 255) << s.rotSchub) |
-                (static_cast<quint32>(qGreen(zeile[x]) * s.gruenMax / 255) << s.gruenSchub) |
-                (static_cast<quint32>(qBlue(zeile[x]) * s.blauMax / 255) << s.blauSchub);
-            for (int i = 0; i < bytes; ++i) {
-                int schub = s.grossEndian ? 8 * (bytes - 1 - i) : 8 * i;
-                aktualisierung.append(static_cast<char>((p >> schub) & 0xFF));
-            }
+VncDienst::~VncDienst() {
+    bild_.reset();
+    for (auto& v : verbindungen_) {
+        if (v->aussen) {
+            QObject::disconnect(v->aussen, nullptr, this, nullptr);
+            v->aussen->close();
+            v->aussen->deleteLater();
+        }
+        if (v->innen) QObject::disconnect(v->innen.get(), nullptr, this, nullptr);
+    }
+    verbindungen_.clear();
+    amlMelder_.reset();
+    if (tls_ != nullptr) nvnc_close(tls_);
+    if (offen_ != nullptr) nvnc_close(offen_);
+    if (tlsAnzeige_ != nullptr) nvnc_display_unref(tlsAnzeige_);
+    if (offenAnzeige_ != nullptr) nvnc_display_unref(offenAnzeige_);
+    if (vorrat_ != nullptr) nvnc_fb_pool_unref(vorrat_);
+    if (protokollDienst == this) protokollDienst = nullptr;
+    if (aml_ != nullptr) aml_unref(aml_);
+}
+
+bool VncDienst::lebt(const Verbindung* v) const {
+    for (const auto& u : verbindungen_)
+        if (u.get() == v) return true;
+    return false;
+}
+
+void VncDienst::annehmen(QIODevice* aussen, Weg weg, const QString& name) {
+    if (static_cast<int>(verbindungen_.size()) >= hoechstens_) {
+        notiz_(QString("VNC viewer %1 refused: %2 viewers are connected already")
+                   .arg(name)
+                   .arg(hoechstens_)
+                   .toStdString());
+        aussen->close();
+        aussen->deleteLater();
+        return;
+    }
+    // What a viewer sends waits in the kernel, not in the panel, while it is not passed on.
+    if (auto* t = qobject_cast<QAbstractSocket*>(aussen)) t->setReadBufferSize(Lesepuffer);
+    if (auto* l = qobject_cast<QLocalSocket*>(aussen)) l->setReadBufferSize(Lesepuffer);
+    auto v = std::make_unique<Verbindung>();
+    v->weg = weg;
+    v->aussen = aussen;
+    v->name = name;
+    if (weg == Weg::Bedienen) v->rolle = VncRolle::Bedienen;
+    if (weg == Weg::Zuschauen) v->rolle = VncRolle::Zuschauen;
+    v->seit.start();
+    Verbindung* roh = v.get();
+    connect(aussen, &QIODevice::readyRead, this, [this, roh] {
+        if (lebt(roh)) weiterNachInnen(*roh);
+    });
+    auto ende = [this, roh] {
+        if (lebt(roh)) trennen(roh, {});
+    };
+    if (auto* t = qobject_cast<QAbstractSocket*>(aussen))
+        connect(t, &QAbstractSocket::disconnected, this, ende);
+    if (auto* l = qobject_cast<QLocalSocket*>(aussen))
+        connect(l, &QLocalSocket::disconnected, this, ende);
+    verbindungen_.push_back(std::move(v));
+    warteschlange_.push_back(roh);
+    naechsteAnmeldung();
+}
+
+// One viewer at a time goes from connect to client init: so the log-in the server checks and
+// the client it then announces are known to belong to that viewer.
+void VncDienst::naechsteAnmeldung() {
+    // The server turns a viewer away while it has no picture: viewers wait for the first.
+    if (anmeldung_ != nullptr || warteschlange_.empty() || !bildDa_) return;
+    if (seitFehlversuch_.isValid() && seitFehlversuch_.elapsed() < NachFehlversuchMs) {
+        QTimer::singleShot(NachFehlversuchMs - static_cast<int>(seitFehlversuch_.elapsed()), this,
+                           &VncDienst::naechsteAnmeldung);
+        return;
+    }
+    Verbindung* v = warteschlange_.front();
+    warteschlange_.pop_front();
+    anmeldung_ = v;
+    v->seit.restart();
+    v->innen = std::make_unique<QLocalSocket>();
+    QLocalSocket* innen = v->innen.get();
+    connect(innen, &QLocalSocket::readyRead, this, [this, v] {
+        if (lebt(v)) weiterNachAussen(*v);
+    });
+    connect(innen, &QLocalSocket::bytesWritten, this, [this, v] {
+        if (lebt(v)) weiterNachInnen(*v);
+    });
+    connect(innen, &QLocalSocket::connected, this, [this, v] {
+        if (lebt(v)) weiterNachInnen(*v);
+    });
+    connect(innen, &QLocalSocket::disconnected, this, [this, v] {
+        if (!lebt(v)) return;
+        trennen(v, v->angemeldet ? QString()
+                                 : QString("the server ended the log-in (refused or broken)"));
+    });
+    connect(innen, &QLocalSocket::errorOccurred, this, [this, v](QLocalSocket::LocalSocketError) {
+        if (lebt(v) && v->innen && v->innen->state() == QLocalSocket::UnconnectedState)
+            trennen(v, "the server can not be reached: " + v->innen->errorString());
+    });
+    const QString pfad = privat_.filePath(v->weg == Weg::Tls ? "tls.sock" : "offen.sock");
+    innen->connectToServer(pfad);
+}
+
+void VncDienst::weiterNachInnen(Verbindung& v) {
+    if (!v.aussen || !v.innen || v.innen->state() != QLocalSocket::ConnectedState) return;
+    while (v.aussen->bytesAvailable() > 0 && v.innen->bytesToWrite() < HoechstensNachInnen) {
+        const QByteArray stueck = v.aussen->read(Lesepuffer);
+        if (stueck.isEmpty()) break;
+        if (!anfangPruefen(v, stueck)) return;
+        v.innen->write(stueck);
+        // A log-in is a few kilobytes: more before it is done is no viewer.
+        v.vorAnmeldung += v.angemeldet ? 0 : stueck.size();
+        if (v.vorAnmeldung > HoechstensVorAnmeldung) {
+            trennen(&v, QString("dropped: more than %1 KiB before logging in")
+                            .arg(HoechstensVorAnmeldung >> 10));
+            return;
         }
     }
-    s.socket->write(aktualisierung);
-    s.wartet = false;
-    s.ganz = false;
 }
 
-void VncDienst::bildPruefen() {
-    if (sitzungen_.empty()) return;
-    QImage neu = bildschirm();
-    bool anders = neu != bild_;
-    if (anders) bild_ = neu;
-    for (auto& s : sitzungen_) {
-        if (s->schritt == Sitzung::Schritt::Normal && s->wartet && (anders || s->ganz)) senden(*s);
+bool VncDienst::anfangPruefen(Verbindung& v, const QByteArray& stueck) {
+    constexpr int Laenge = 13;  // "RFB 003.008\n" and the security type
+    if (v.anfang.size() >= Laenge) return true;
+    v.anfang += stueck.left(Laenge - v.anfang.size());
+    const QByteArray version = v.anfang.left(12);
+    if (!QByteArray("RFB 003.008\n").startsWith(version) &&
+        !QByteArray("RFB 003.007\n").startsWith(version)) {
+        trennen(&v, "dropped: it does not speak RFB 3.7 or 3.8");
+        return false;
+    }
+    // The server would take a security type it did not offer, "none" too: only the one it
+    // offers on this way in passes.
+    const char erwartet = v.weg == Weg::Tls ? char(19) : char(1);
+    if (v.anfang.size() == Laenge && v.anfang[12] != erwartet) {
+        trennen(&v, v.weg == Weg::Tls ? "dropped: it chose to skip TLS and the log-in"
+                                      : "dropped: it chose a security type not offered");
+        return false;
+    }
+    return true;
+}
+
+void VncDienst::weiterNachAussen(Verbindung& v) {
+    if (!v.aussen || !v.innen) return;
+    v.aussen->write(v.innen->readAll());
+    if (v.aussen->bytesToWrite() > HoechstensVorrat)
+        trennen(&v, QString("dropped: it reads too slowly (more than %1 MiB waited for it)")
+                        .arg(HoechstensVorrat >> 20));
+}
+
+void VncDienst::trennen(Verbindung* v, const QString& grund) {
+    notiz_(QString("VNC viewer %1 %2")
+               .arg(v->name, grund.isEmpty() ? QString("left") : grund)
+               .toStdString());
+    if (anmeldung_ == v) {
+        anmeldung_ = nullptr;
+        // What the server still holds of this viewer is read before the next one logs in.
+        QTimer::singleShot(100, this, &VncDienst::naechsteAnmeldung);
+    }
+    std::erase(warteschlange_, v);
+    if (v->innen) {
+        QLocalSocket* innen = v->innen.release();
+        QObject::disconnect(innen, nullptr, this, nullptr);
+        innen->abort();
+        innen->deleteLater();
+    }
+    if (v->aussen) {
+        QIODevice* aussen = v->aussen;
+        QObject::disconnect(aussen, nullptr, this, nullptr);
+        if (auto* t = qobject_cast<QAbstractSocket*>(aussen)) t->abort();
+        if (auto* l = qobject_cast<QLocalSocket*>(aussen)) l->abort();
+        aussen->deleteLater();
+    }
+    std::erase_if(verbindungen_, [v](const auto& p) { return p.get() == v; });
+}
+
+VncDienst::Verbindung* VncDienst::finden(nvnc_client* kunde) const {
+    for (const auto& v : verbindungen_)
+        if (v->kunde == kunde) return v.get();
+    return nullptr;
+}
+
+bool VncDienst::anmeldungPruefen(const std::string& name, const std::string& passwort) {
+    Verbindung* v = anmeldung_;
+    if (v == nullptr || v->weg != Weg::Tls || v->pruefungen++ > 0) {
+        // A log-in nobody is waiting for, or a second one on the same way in: never taken.
+        if (v != nullptr)
+            QTimer::singleShot(0, this, [this, v] {
+                if (lebt(v)) trennen(v, "dropped: a second log-in on one connection");
+            });
+        return false;
+    }
+    const VncRolle rolle = zugang_.pruefen(name, passwort);
+    for (const auto& h : zugang_.hinweiseAbholen()) notiz_(h);
+    if (rolle == VncRolle::Keine) {
+        seitFehlversuch_.restart();
+        notiz_(QString("VNC viewer %1: log-in as '%2' refused")
+                   .arg(v->name, QString::fromStdString(name))
+                   .toStdString());
+        return false;
+    }
+    v->rolle = rolle;
+    notiz_(QString("VNC viewer %1 logged in as '%2' %3")
+               .arg(v->name, QString::fromStdString(name), rolleText(rolle))
+               .toStdString());
+    return true;
+}
+
+void VncDienst::neuerKunde(nvnc_client* kunde, bool ueberTls) {
+    Verbindung* v = anmeldung_;
+    const bool passt = v != nullptr && !v->angemeldet && (v->weg == Weg::Tls) == ueberTls &&
+                       (!ueberTls || (v->pruefungen == 1 && v->rolle != VncRolle::Keine));
+    if (!passt) {
+        // Nobody's client, or one the server took up without the log-in: it gets no input,
+        // and its way in is closed before the server's first picture can pass.
+        notiz_("VNC server took up a viewer that did not log in; it is not served");
+        if (v != nullptr) trennen(v, "dropped: it did not log in");
+        return;
+    }
+    v->kunde = kunde;
+    v->angemeldet = true;
+    nvnc_set_client_cleanup_fn(kunde, &VncRueckruf::weg);
+    if (!ueberTls)
+        notiz_(QString("VNC viewer through %1 connected %2")
+                   .arg(v->name, rolleText(v->rolle))
+                   .toStdString());
+    anmeldung_ = nullptr;
+    QTimer::singleShot(0, this, &VncDienst::naechsteAnmeldung);
+}
+
+void VncDienst::kundeWeg(nvnc_client* kunde) {
+    if (Verbindung* v = finden(kunde)) v->kunde = nullptr;
+}
+
+void VncDienst::eingabe(nvnc_client* kunde, std::function<void()> ausfuehren) {
+    Verbindung* v = finden(kunde);
+    if (v == nullptr || v->rolle != VncRolle::Bedienen) {
+        if (v != nullptr && !v->hinweisZuschauen) {
+            v->hinweisZuschauen = true;
+            notiz_(QString("VNC viewer %1 may only watch: its input is not taken")
+                       .arg(v->name)
+                       .toStdString());
+        }
+        return;
+    }
+    // Delivered from Qt's loop, not inside the server's dispatch: a key may open a message box
+    // whose own loop must be free to serve the viewers.
+    QMetaObject::invokeMethod(this, std::move(ausfuehren), Qt::QueuedConnection);
+}
+
+void VncDienst::amlLaufen() {
+    if (inAml_) return;
+    inAml_ = true;
+    aml_poll(aml_, 0);
+    aml_dispatch(aml_);
+    inAml_ = false;
+}
+
+void VncDienst::zeigen(const QImage& bild, const QRegion& geaendert) {
+    const auto breite = static_cast<uint16_t>(bild.width());
+    const auto hoehe = static_cast<uint16_t>(bild.height());
+    if (vorrat_ == nullptr)
+        vorrat_ = nvnc_fb_pool_new(breite, hoehe, XRGB8888, breite);
+    else
+        nvnc_fb_pool_resize(vorrat_, breite, hoehe, XRGB8888, breite);
+    nvnc_fb* fb = vorrat_ != nullptr ? nvnc_fb_pool_acquire(vorrat_) : nullptr;
+    if (fb == nullptr) return;
+    std::memcpy(nvnc_fb_get_addr(fb), bild.constBits(), static_cast<size_t>(bild.sizeInBytes()));
+    std::vector<pixman_box16_t> kaesten;
+    for (const QRect& r : geaendert)
+        kaesten.push_back({static_cast<int16_t>(r.left()), static_cast<int16_t>(r.top()),
+                           static_cast<int16_t>(r.right() + 1),
+                           static_cast<int16_t>(r.bottom() + 1)});
+    pixman_region16_t region;
+    pixman_region_init_rects(&region, kaesten.data(), static_cast<int>(kaesten.size()));
+    if (tlsAnzeige_ != nullptr) nvnc_display_feed_buffer(tlsAnzeige_, fb, &region);
+    if (offenAnzeige_ != nullptr) nvnc_display_feed_buffer(offenAnzeige_, fb, &region);
+    pixman_region_fini(&region);
+    nvnc_fb_unref(fb);
+    amlLaufen();
+    if (!bildDa_) {
+        bildDa_ = true;
+        naechsteAnmeldung();
     }
 }
 
-std::vector<std::pair<QWidget*, QRect>> VncDienst::ueberlagerungen() const {
-    std::vector<std::pair<QWidget*, QRect>> liste;
-    const QRect flaeche = fenster_.rect();
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w == &fenster_ || !w->isVisible()) continue;
-        QRect r(QPoint(0, 0), w->size());
-        r.moveCenter(flaeche.center());
-        liste.emplace_back(w, r);
-    }
-    // A modal box lies over everything else.
-    if (QWidget* modal = QApplication::activeModalWidget()) {
-        std::stable_partition(liste.begin(), liste.end(),
-                              [modal](const auto& e) { return e.first != modal; });
-    }
-    return liste;
+qint64 VncDienst::ungelesen(const Verbindung& v) {
+    if (!v.aussen) return 0;
+    qint64 n = v.aussen->bytesToWrite();
+    qintptr fd = -1;
+    if (auto* t = qobject_cast<QAbstractSocket*>(v.aussen.data())) fd = t->socketDescriptor();
+    if (auto* l = qobject_cast<QLocalSocket*>(v.aussen.data())) fd = l->socketDescriptor();
+    int imKern = 0;
+    if (fd >= 0 && ::ioctl(static_cast<int>(fd), SIOCOUTQ, &imKern) == 0) n += imKern;
+    return n;
 }
 
-QImage VncDienst::bildschirm() {
-    QImage bild = fenster_.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    QPainter maler(&bild);
-    for (const auto& [w, r] : ueberlagerungen()) maler.drawPixmap(r.topLeft(), w->grab());
-    return bild;
+void VncDienst::zeitPruefen() {
+    if (anmeldung_ != nullptr && anmeldung_->seit.elapsed() > AnmeldungMs)
+        trennen(anmeldung_, QString("dropped: no log-in within %1 s").arg(AnmeldungMs / 1000));
+    for (Verbindung* v : std::deque<Verbindung*>(warteschlange_))
+        if (v->seit.elapsed() > WarteschlangeMs) trennen(v, "dropped: waited too long to log in");
+    // A viewer that stopped reading keeps what waits for it in the kernel's buffers, below the
+    // queue limit: it is dropped when nothing of it is read for a while.
+    std::vector<Verbindung*> stehen;
+    for (const auto& v : verbindungen_) {
+        const qint64 n = ungelesen(*v);
+        if (n == 0 || n < v->wartet) {
+            v->stehtSeit.invalidate();
+        } else if (!v->stehtSeit.isValid()) {
+            v->stehtSeit.start();
+        } else if (v->stehtSeit.elapsed() > StillstandMs) {
+            stehen.push_back(v.get());
+        }
+        v->wartet = n;
+    }
+    for (Verbindung* v : stehen)
+        trennen(v, QString("dropped: it reads too slowly (nothing of %1 KiB read in %2 s)")
+                       .arg(v->wartet >> 10)
+                       .arg(StillstandMs / 1000));
 }
 
 void VncDienst::zeiger(int maske, int x, int y) {
@@ -278,7 +568,7 @@ void VncDienst::zeiger(int maske, int x, int y) {
     QWidget* ziel = &fenster_;
     QPoint ort(x, y);
     QWidget* modal = QApplication::activeModalWidget();
-    for (const auto& [w, r] : ueberlagerungen()) {
+    for (const auto& [w, r] : bild_->ueberlagerungen()) {
         if (r.contains(ort) && (modal == nullptr || w == modal)) {
             ziel = w;
             ort -= r.topLeft();

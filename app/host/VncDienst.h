@@ -1,65 +1,140 @@
 #pragma once
 
-#include <QByteArray>
-#include <QImage>
+#include "app/host/VncBild.h"
+#include "app/host/VncEinstellungen.h"
+#include "app/host/VncZugang.h"
+
+#include <QElapsedTimer>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QObject>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QTcpServer>
-#include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <unordered_map>
 #include <vector>
+
+struct aml;
+struct nvnc;
+struct nvnc_client;
+struct nvnc_display;
+struct nvnc_fb_pool;
 
 namespace zyklora::host {
 
-/// Serves the panel over VNC (RFB 3.3 to 3.8, raw encoding, no authentication) to viewers on
-/// this machine only: it listens on 127.0.0.1 and nowhere else. The picture is the panel's
-/// window with every other open window (message boxes, the error display) centred over it;
-/// pointer and key events of the viewer reach the window under the pointer, a modal box first.
+/// Serves the panel to remote viewers with libneatvnc, driven from Qt's event loop. A viewer
+/// over TCP logs in with a user and password of the viewers file inside TLS (VeNCrypt); a
+/// websockify in front reaches it through two Unix sockets, one to operate and one to watch,
+/// and does TLS and the log-in itself. Every viewer's bytes pass through this service, which
+/// bounds what a viewer may have queued and drops those that read too slowly, stall in the
+/// log-in or exceed the number of viewers. Only the changed parts of the picture are sent.
 class VncDienst : public QObject {
     Q_OBJECT
 
   public:
-    VncDienst(QWidget& fenster, quint16 port);
+    using Notiz = std::function<void(const std::string&)>;
+
+    /// A viewer whose unread data passes this is dropped.
+    static constexpr qint64 HoechstensVorrat = 8 << 20;
+    /// Time to log in, from the moment the server takes the viewer up.
+    static constexpr int AnmeldungMs = 10000;
+    /// A viewer that reads nothing of what waits for it this long is dropped.
+    static constexpr int StillstandMs = 10000;
+    /// After a refused log-in the next one waits this long.
+    static constexpr int NachFehlversuchMs = 1000;
+
+    VncDienst(QWidget& fenster, const VncEinstellungen& einstellungen, VncZugang& zugang,
+              Notiz notiz);
     ~VncDienst() override;
 
-    bool laeuft() const { return server_.isListening(); }
-    quint16 port() const { return server_.serverPort(); }
+    bool laeuft() const { return fehler_.isEmpty(); }
+    quint16 port() const { return tcp_.serverPort(); }
     const QString& fehler() const { return fehler_; }
+    /// SHA-256 fingerprint of the certificate viewers see.
+    const std::string& fingerabdruck() const { return fingerabdruck_; }
+    /// Viewers connected now, those logging in included.
+    int betrachter() const { return static_cast<int>(verbindungen_.size()); }
 
   private:
-    struct Sitzung {
-        QPointer<QTcpSocket> socket;
-        enum class Schritt { Version, Sicherheit, Init, Normal } schritt = Schritt::Version;
-        bool alt = false;  // RFB 3.3: the server picks the security type
-        QByteArray puffer;
-        bool wartet = false;  // an update was requested and not yet sent
-        bool ganz = true;     // the next update must be complete
-        int bitsProPixel = 32;
-        bool grossEndian = false;
-        int rotMax = 255, gruenMax = 255, blauMax = 255;
-        int rotSchub = 16, gruenSchub = 8, blauSchub = 0;
+    enum class Weg { Tls, Bedienen, Zuschauen };
+    struct Verbindung {
+        Weg weg = Weg::Tls;
+        QPointer<QIODevice> aussen;
+        std::unique_ptr<QLocalSocket> innen;
+        QString name;
+        VncRolle rolle = VncRolle::Keine;
+        bool angemeldet = false;  // the server took it up as a client
+        nvnc_client* kunde = nullptr;
+        int pruefungen = 0;
+        qint64 vorAnmeldung = 0;
+        QByteArray anfang;  // the viewer's version and security type, read before passing on
+        qint64 wartet = 0;  // bytes it had not read at the last look
+        QElapsedTimer stehtSeit;
+        QElapsedTimer seit;
+        bool hinweisZuschauen = false;
     };
 
-    void neueVerbindung();
-    void lesen(Sitzung& s);
-    bool nachricht(Sitzung& s);
-    void senden(Sitzung& s);
-    void bildPruefen();
+    bool serverOeffnen(const VncEinstellungen& e);
+    bool socketsOeffnen(const QString& ordner);
+    void annehmen(QIODevice* aussen, Weg weg, const QString& name);
+    void naechsteAnmeldung();
+    void weiterNachInnen(Verbindung& v);
+    void weiterNachAussen(Verbindung& v);
+    void trennen(Verbindung* v, const QString& grund);
+    Verbindung* finden(nvnc_client* kunde) const;
+    void amlLaufen();
+    void zeigen(const QImage& bild, const QRegion& geaendert);
+    void zeitPruefen();
+    /// Checks the viewer's version and security type before the server sees them.
+    bool anfangPruefen(Verbindung& v, const QByteArray& stueck);
+    /// Bytes sent to the viewer and not yet read by it, the kernel's part included.
+    static qint64 ungelesen(const Verbindung& v);
+
+    // The server's calls, from inside aml_dispatch.
+    friend struct VncRueckruf;
+    bool anmeldungPruefen(const std::string& name, const std::string& passwort);
+    void neuerKunde(nvnc_client* kunde, bool ueberTls);
+    void kundeWeg(nvnc_client* kunde);
+    void eingabe(nvnc_client* kunde, std::function<void()> ausfuehren);
+    bool lebt(const Verbindung* v) const;
+
     void zeiger(int maske, int x, int y);
     void taste(bool unten, quint32 keysym);
-    /// The panel with the other open windows over it.
-    QImage bildschirm();
-    /// The open windows besides the panel, with where they lie on the picture, topmost last.
-    std::vector<std::pair<QWidget*, QRect>> ueberlagerungen() const;
 
     QWidget& fenster_;
-    QTcpServer server_;
-    QTimer abtastung_;
-    QImage bild_;
-    int knoepfe_ = 0;
-    std::vector<std::unique_ptr<Sitzung>> sitzungen_;
+    VncZugang& zugang_;
+    Notiz notiz_;
+    int hoechstens_ = 4;
     QString fehler_;
+    std::string fingerabdruck_;
+
+    QTemporaryDir privat_;  // the server's own sockets, reachable by this user only
+    aml* aml_ = nullptr;
+    std::unique_ptr<QSocketNotifier> amlMelder_;
+    bool inAml_ = false;
+    nvnc* tls_ = nullptr;
+    nvnc* offen_ = nullptr;
+    nvnc_display* tlsAnzeige_ = nullptr;
+    nvnc_display* offenAnzeige_ = nullptr;
+    nvnc_fb_pool* vorrat_ = nullptr;
+    bool bildDa_ = false;
+
+    QTcpServer tcp_;
+    QLocalServer bedienen_;
+    QLocalServer zuschauen_;
+    std::vector<std::unique_ptr<Verbindung>> verbindungen_;
+    std::deque<Verbindung*> warteschlange_;
+    Verbindung* anmeldung_ = nullptr;  // the one viewer between connect and client init
+    QElapsedTimer seitFehlversuch_;
+    QTimer wache_;
+    int knoepfe_ = 0;
+    std::unique_ptr<VncBild> bild_;
 };
 
 }  // namespace zyklora::host

@@ -6,11 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkInterface>
 #include <QProcess>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QtEndian>
 #include <filesystem>
 
 #include "app/host/PanelOptionen.h"
@@ -251,73 +247,6 @@ TEST(PanelOptionen, LiestDieOptionen) {
     PanelOptionen vorgabe = PanelOptionen::lesen({}, "/demo");
     EXPECT_EQ(vorgabe.panelOrdner, "/demo");
     EXPECT_FALSE(vorgabe.ohneBediener());
-}
-
-quint16 freierPort() {
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
-
-QByteArray lesenBis(QTcpSocket& s, qint64 anzahl) {
-    QByteArray daten;
-    while (daten.size() < anzahl) {
-        if (s.bytesAvailable() == 0 && !s.waitForReadyRead(10000)) break;
-        daten.append(s.read(anzahl - daten.size()));
-    }
-    return daten;
-}
-
-TEST(Panel, OhneBildschirmDientEsPerVncNurAufLoopback) {
-    QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
-    umgebung.remove("DISPLAY");
-    umgebung.remove("WAYLAND_DISPLAY");
-    umgebung.remove("QT_QPA_PLATFORM");
-    const quint16 port = freierPort();
-    umgebung.insert("ZYKLORA_VNC_PORT", QString::number(port));
-    Testpanel panel;
-    panel.panelIni(800);
-    QProcess p;
-    p.setProcessEnvironment(umgebung);
-    p.start(ZYKLORA_PANEL_BINARY, {"--panel", QString::fromStdString(panel.ordner())});
-    QString ausgabe;
-    for (int i = 0; i < 100 && !ausgabe.contains("VNC"); ++i) {
-        p.waitForReadyRead(200);
-        ausgabe += QString::fromUtf8(p.readAllStandardOutput());
-    }
-    EXPECT_TRUE(ausgabe.contains(QString("serving the panel over VNC on 127.0.0.1:%1").arg(port)))
-        << ausgabe.toStdString();
-
-    QTcpSocket s;
-    s.connectToHost(QHostAddress::LocalHost, port);
-    ASSERT_TRUE(s.waitForConnected(5000));
-    EXPECT_EQ(lesenBis(s, 12), QByteArray("RFB 003.008\n"));
-    s.write("RFB 003.008\n");
-    EXPECT_EQ(lesenBis(s, 2), QByteArray("\x01\x01", 2)) << "one security type: none";
-    s.write(QByteArray("\x01", 1));
-    EXPECT_EQ(lesenBis(s, 4), QByteArray(4, '\0'));
-    s.write(QByteArray("\x01", 1));
-    QByteArray init = lesenBis(s, 24);
-    ASSERT_EQ(init.size(), 24);
-    EXPECT_EQ(qFromBigEndian<quint16>(init.constData()), 800);
-    EXPECT_EQ(qFromBigEndian<quint16>(init.constData() + 2), 600);
-    lesenBis(s, qFromBigEndian<quint32>(init.constData() + 20));
-    s.write(QByteArray("\x03\x00\x00\x00\x00\x00\x03\x20\x02\x58", 10));
-    QByteArray kopf = lesenBis(s, 16);
-    ASSERT_EQ(kopf.size(), 16);
-    EXPECT_EQ(qFromBigEndian<quint16>(kopf.constData() + 2), 1) << "one rectangle";
-    EXPECT_EQ(qFromBigEndian<quint16>(kopf.constData() + 8), 800);
-    EXPECT_EQ(lesenBis(s, 800 * 600 * 4).size(), 800 * 600 * 4);
-
-    for (const QHostAddress& a : QNetworkInterface::allAddresses()) {
-        if (a.isLoopback() || a.protocol() != QAbstractSocket::IPv4Protocol) continue;
-        QTcpSocket aussen;
-        aussen.connectToHost(a, port);
-        EXPECT_FALSE(aussen.waitForConnected(1000))
-            << "reachable on " << a.toString().toStdString();
-    }
-    p.terminate();
-    p.waitForFinished(5000);
 }
 
 }  // namespace

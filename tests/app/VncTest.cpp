@@ -1,0 +1,548 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLocalSocket>
+#include <QNetworkInterface>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+
+#include "app/host/VncEinstellungen.h"
+#include "app/host/VncZugang.h"
+#include "tests/fixtures/Testpanel.h"
+#include "tests/fixtures/VncBetrachter.h"
+
+namespace zyklora::test {
+namespace {
+
+using host::VncRolle;
+using Umgebung = std::map<QString, QString>;
+
+constexpr uint32_t TasteEingabe = 0xFF0D;  // Return: the keypad's OK
+constexpr uint32_t TasteF10 = 0xFFC7;      // the footer's key 10: write what is pending
+constexpr uint32_t TasteF11 = 0xFFC8;  // the footer's key 11: exit with nothing pending
+
+quint16 freierPort() {
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();
+}
+
+// The panel served over VNC as without a display: its own process on a copy of the demo panel
+// folder (1280 pixels, the line counting once a second), the viewers anna (operate) and udo
+// (watch only).
+struct VncPanel {
+    Testpanel panel;
+    QTemporaryDir zustand;
+    QProcess prozess;
+    quint16 port = freierPort();
+    QString ausgabe;
+    QString protokoll;
+
+    explicit VncPanel(const Umgebung& zusatz = {}, bool betrachter = true) {
+        std::filesystem::copy(ZYKLORA_DEMO_DIR, panel.ordner(),
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::remove(panel.pfad("Parameter/Viewers.ini"));
+        if (betrachter) {
+            host::VncZugang zugang(panel.pfad("Parameter/Viewers.ini"));
+            std::string fehler;
+            EXPECT_TRUE(zugang.setzen("anna", "geheim", VncRolle::Bedienen, fehler)) << fehler;
+            EXPECT_TRUE(zugang.setzen("udo", "seher", VncRolle::Zuschauen, fehler)) << fehler;
+        }
+        QProcessEnvironment u = QProcessEnvironment::systemEnvironment();
+        u.remove("DISPLAY");
+        u.remove("WAYLAND_DISPLAY");
+        u.remove("QT_QPA_PLATFORM");
+        u.insert("XDG_STATE_HOME", zustand.path());
+        u.insert("ZYKLORA_VNC_PORT", QString::number(port));
+        for (const auto& [name, wert] : zusatz) u.insert(name, wert);
+        prozess.setProcessEnvironment(u);
+    }
+    ~VncPanel() {
+        if (prozess.state() != QProcess::NotRunning) {
+            prozess.kill();
+            prozess.waitForFinished(5000);
+        }
+    }
+
+    /// Starts the panel; true once it says it serves.
+    bool starten() {
+        prozess.start(ZYKLORA_PANEL_BINARY, {"--panel", QString::fromStdString(panel.ordner())});
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 20000 && !ausgabe.contains("serving the panel over VNC")) {
+            if (prozess.state() == QProcess::NotRunning) break;
+            prozess.waitForReadyRead(100);
+            sammeln();
+        }
+        return ausgabe.contains("serving the panel over VNC");
+    }
+    void sammeln() {
+        ausgabe += QString::fromUtf8(prozess.readAllStandardOutput());
+        protokoll += QString::fromUtf8(prozess.readAllStandardError());
+    }
+    /// Waits up to `ms` for `text` in the panel's notes.
+    bool notiz(const QString& text, int ms = 10000) {
+        QElapsedTimer t;
+        t.start();
+        for (sammeln(); !protokoll.contains(text) && t.elapsed() < ms; sammeln())
+            prozess.waitForReadyRead(50);
+        return protokoll.contains(text);
+    }
+    bool laeuft() const { return prozess.state() == QProcess::Running; }
+    std::string zertifikat() const {
+        return QDir(zustand.path()).filePath("zyklora/vnc/cert.pem").toStdString();
+    }
+    VncBetrachter::Anmeldung anmeldung(const std::string& benutzer,
+                                       const std::string& passwort) const {
+        VncBetrachter::Anmeldung a;
+        a.port = port;
+        a.benutzer = benutzer;
+        a.passwort = passwort;
+        a.zertifikat = zertifikat();
+        return a;
+    }
+    long rssKiB() const {
+        QFile f(QString("/proc/%1/status").arg(prozess.processId()));
+        if (!f.open(QIODevice::ReadOnly)) return -1;
+        for (const QByteArray& zeile : f.readAll().split('\n'))
+            if (zeile.startsWith("VmRSS:")) return zeile.mid(6).trimmed().split(' ')[0].toLong();
+        return -1;
+    }
+    std::string linie() const { return panel.lesen("Parameter/Line.ini"); }
+};
+
+// What an operator would do to change row 1: tap its setpoint, type 99, take it, write it.
+template <typename Tippen, typename Taste>
+void reiheEinsAuf99(Tippen tippen, Taste taste) {
+    tippen(520, 186);
+    taste('9');
+    taste('9');
+    taste(TasteEingabe);
+    taste(TasteF10);
+}
+
+// Waits until the line file differs from `vorher`; false after `ms`.
+bool linieAendertSich(const VncPanel& p, const std::string& vorher, VncBetrachter& b, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        if (p.linie() != vorher) return true;
+        b.lesen(50);
+    }
+    return p.linie() != vorher;
+}
+
+void operatorAendertReiheEins(VncPanel& p) {
+    VncBetrachter anna;
+    std::string fehler;
+    ASSERT_TRUE(anna.verbinden(p.anmeldung("anna", "geheim"), fehler)) << fehler;
+    ASSERT_TRUE(anna.aufUpdateWarten(5000));
+    const std::string vorher = p.linie();
+    reiheEinsAuf99([&](int x, int y) { anna.tippen(x, y), anna.lesen(300); },
+                   [&](uint32_t k) { anna.taste(k), anna.lesen(100); });
+    EXPECT_TRUE(linieAendertSich(p, vorher, anna, 5000))
+        << "an operating viewer writes row 1 with OK";
+}
+
+QByteArray lesenBis(QIODevice& s, qint64 anzahl, int ms = 5000) {
+    QByteArray daten;
+    QElapsedTimer t;
+    t.start();
+    while (daten.size() < anzahl && t.elapsed() < ms) {
+        if (s.bytesAvailable() == 0 && !s.waitForReadyRead(100)) continue;
+        daten.append(s.read(anzahl - daten.size()));
+    }
+    return daten;
+}
+
+bool geschlossen(QAbstractSocket& s, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (s.state() == QAbstractSocket::ConnectedState && t.elapsed() < ms) {
+        s.readAll();
+        s.waitForReadyRead(100);
+    }
+    return s.state() != QAbstractSocket::ConnectedState;
+}
+
+QByteArray zeigerEreignis(int maske, int x, int y) {
+    QByteArray b(6, '\0');
+    b[0] = 5;
+    b[1] = static_cast<char>(maske);
+    qToBigEndian<quint16>(static_cast<quint16>(x), b.data() + 2);
+    qToBigEndian<quint16>(static_cast<quint16>(y), b.data() + 4);
+    return b;
+}
+
+QByteArray tastenEreignis(bool unten, uint32_t keysym) {
+    QByteArray b(8, '\0');
+    b[0] = 4;
+    b[1] = unten ? 1 : 0;
+    qToBigEndian<quint32>(keysym, b.data() + 4);
+    return b;
+}
+
+QByteArray tippenUndTasten() {
+    QByteArray b = zeigerEreignis(1, 520, 186) + zeigerEreignis(0, 520, 186);
+    for (uint32_t k : {uint32_t('9'), uint32_t('9'), TasteEingabe, TasteF10, TasteF11})
+        b += tastenEreignis(true, k) + tastenEreignis(false, k);
+    return b;
+}
+
+TEST(Vnc, EinBetrachterOhnePasswortWirdAbgewiesenUndSeineEingabenAendernNichts) {
+    VncPanel p;
+    ASSERT_TRUE(p.starten()) << p.ausgabe.toStdString() << p.protokoll.toStdString();
+    EXPECT_TRUE(p.ausgabe.contains(QString("with TLS on 127.0.0.1:%1").arg(p.port)));
+    const std::string vorher = p.linie();
+
+    const struct {
+        const char* benutzer;
+        const char* passwort;
+    } falsch[] = {{"anna", "falsch"}, {"niemand", "geheim"}, {"anna", ""}, {"", ""}};
+    for (const auto& f : falsch) {
+        VncBetrachter b;
+        std::string fehler;
+        EXPECT_FALSE(b.verbinden(p.anmeldung(f.benutzer, f.passwort), fehler))
+            << f.benutzer << "/" << f.passwort;
+    }
+    EXPECT_TRUE(p.notiz("log-in as 'anna' refused"));
+
+    // As the attack went: a client that ignores what the server offers, picks "none", and sends
+    // a tap, 99, OK and F11 anyway.
+    QTcpSocket s;
+    s.connectToHost(QHostAddress::LocalHost, p.port);
+    ASSERT_TRUE(s.waitForConnected(5000));
+    EXPECT_EQ(lesenBis(s, 12), QByteArray("RFB 003.008\n"));
+    s.write("RFB 003.008\n");
+    const QByteArray arten = lesenBis(s, 2);
+    ASSERT_EQ(arten.size(), 2);
+    EXPECT_EQ(arten, QByteArray("\x01\x13", 2)) << "VeNCrypt only, no security type none";
+    s.write(QByteArray("\x01\x01", 2) + tippenUndTasten());
+    EXPECT_TRUE(geschlossen(s, 5000));
+
+    VncBetrachter zuschauer;  // the panel still serves
+    std::string fehler;
+    ASSERT_TRUE(zuschauer.verbinden(p.anmeldung("udo", "seher"), fehler)) << fehler;
+    zuschauer.lesen(1500);
+    EXPECT_TRUE(p.laeuft());
+    EXPECT_EQ(p.linie(), vorher);
+}
+
+TEST(Vnc, EinZuschauerSiehtDasPanelAberSeineTippsUndTastenWirkenNicht) {
+    VncPanel p;
+    ASSERT_TRUE(p.starten()) << p.protokoll.toStdString();
+    const std::string vorher = p.linie();
+    {
+        VncBetrachter udo;
+        std::string fehler;
+        ASSERT_TRUE(udo.verbinden(p.anmeldung("udo", "seher"), fehler)) << fehler;
+        ASSERT_TRUE(udo.aufUpdateWarten(5000));
+        EXPECT_EQ(udo.breite(), 1280);
+        EXPECT_EQ(udo.hoehe(), 1024);
+        const QImage bild = udo.bild();
+        EXPECT_NE(bild.pixel(520, 186), bild.pixel(5, 5)) << "the page, not an empty picture";
+        reiheEinsAuf99([&](int x, int y) { udo.tippen(x, y), udo.lesen(300); },
+                       [&](uint32_t k) { udo.taste(k), udo.lesen(100); });
+        udo.taste(TasteF11);
+        udo.lesen(1500);
+        EXPECT_EQ(p.linie(), vorher) << "a viewer who may only watch wrote row 1";
+        EXPECT_TRUE(p.laeuft()) << "F11 of a viewer who may only watch ended the panel";
+        EXPECT_TRUE(p.notiz("may only watch: its input is not taken"));
+    }
+    operatorAendertReiheEins(p);
+
+    // The same F11 from the operator ends the panel: the keys do reach it.
+    VncBetrachter anna;
+    std::string fehler;
+    ASSERT_TRUE(anna.verbinden(p.anmeldung("anna", "geheim"), fehler)) << fehler;
+    anna.taste(TasteF11);
+    EXPECT_TRUE(p.prozess.waitForFinished(10000));
+}
+
+TEST(Vnc, NachDemErstenBildKommtNurWasSichAendert) {
+    VncPanel p;
+    ASSERT_TRUE(p.starten()) << p.protokoll.toStdString();
+    VncBetrachter b;
+    std::string fehler;
+    ASSERT_TRUE(b.verbinden(p.anmeldung("udo", "seher"), fehler))
+        << fehler << (p.notiz("#", 1000), p.protokoll.toStdString());
+    ASSERT_TRUE(b.aufUpdateWarten(5000));
+    long flaeche = 0;
+    for (const QRect& r : b.letzteRechtecke()) flaeche += long(r.width()) * r.height();
+    EXPECT_EQ(flaeche, 1280L * 1024) << "the first update is the whole picture";
+
+    // The simulated line counts once a second: the actual values change, nothing else.
+    int kleine = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (!b.aufUpdateWarten(3000)) break;
+        flaeche = 0;
+        for (const QRect& r : b.letzteRechtecke()) flaeche += long(r.width()) * r.height();
+        EXPECT_GT(flaeche, 0);
+        EXPECT_LT(flaeche, 1280L * 1024 / 8) << "an update of a count sent " << flaeche
+                                              << " pixels";
+        ++kleine;
+    }
+    EXPECT_EQ(kleine, 3) << "the counts of the line reached the viewer";
+}
+
+TEST(Vnc, EinBetrachterDerNichtLiestWirdGetrenntUndDasPanelBleibtKlein) {
+    VncPanel p;
+    ASSERT_TRUE(p.starten()) << p.protokoll.toStdString();
+    VncBetrachter faul;
+    VncBetrachter::Anmeldung a = p.anmeldung("anna", "geheim");
+    a.kodierungen = "raw";  // 5 MiB a whole picture
+    std::string fehler;
+    ASSERT_TRUE(faul.verbinden(a, fehler)) << fehler;
+    for (int i = 0; i < 100; ++i) ASSERT_TRUE(faul.anfordern(false));
+    EXPECT_TRUE(p.notiz("reads too slowly", 20000)) << p.protokoll.toStdString();
+    EXPECT_LT(p.rssKiB(), 80 * 1024);
+    EXPECT_TRUE(p.laeuft());
+
+    VncBetrachter danach;
+    ASSERT_TRUE(danach.verbinden(p.anmeldung("udo", "seher"), fehler)) << fehler;
+    EXPECT_TRUE(danach.aufUpdateWarten(5000));
+}
+
+TEST(Vnc, KaputteUndRiesigeNachrichtenTrennenNurDenBetrachter) {
+    VncPanel p;
+    ASSERT_TRUE(p.starten()) << p.protokoll.toStdString();
+    auto be = [](std::initializer_list<int> bytes) {
+        std::string s;
+        for (int b : bytes) s.push_back(static_cast<char>(b));
+        return s;
+    };
+    const struct {
+        const char* was;
+        std::string bytes;
+        bool getrennt;
+    } faelle[] = {
+        {"a clipboard of 4 GiB", be({6, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xF0}) + std::string(1 << 20, 'x'),
+         true},
+        {"an unknown message type", be({0xFE, 1, 2, 3, 4, 5, 6, 7}), true},
+        {"a pixel format with shifts of 255",
+         be({0, 0, 0, 0, 32, 24, 0, 1, 0, 255, 0, 255, 0, 255, 255, 255, 255, 0, 0, 0}) +
+             be({3, 0, 0, 0, 0, 0, 5, 0, 4, 0}),
+         false},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.was);
+        VncBetrachter b;
+        std::string fehler;
+        ASSERT_TRUE(b.verbinden(p.anmeldung("anna", "geheim"), fehler)) << fehler;
+        ASSERT_TRUE(b.rohSenden(f.bytes));
+        bool offen = true;
+        for (int i = 0; i < 30 && offen; ++i) offen = b.lesen(100);
+        if (f.getrennt) {
+            EXPECT_FALSE(offen) << "the viewer was not dropped";
+        }
+        ASSERT_TRUE(p.laeuft());
+        VncBetrachter danach;
+        ASSERT_TRUE(danach.verbinden(p.anmeldung("udo", "seher"), fehler)) << fehler;
+        EXPECT_TRUE(danach.aufUpdateWarten(5000)) << "the panel serves the next viewer";
+    }
+
+    // Before a log-in: a flood of bytes that is no TLS.
+    QTcpSocket s;
+    s.connectToHost(QHostAddress::LocalHost, p.port);
+    ASSERT_TRUE(s.waitForConnected(5000));
+    s.write(QByteArray(256 << 10, 'x'));
+    EXPECT_TRUE(geschlossen(s, 10000));
+    EXPECT_TRUE(p.laeuft());
+}
+
+TEST(Vnc, HoechstensSovieleBetrachterWieEingestelltUndWerNichtAnmeldetGehtNachZehnSekunden) {
+    VncPanel p(Umgebung{{"ZYKLORA_VNC_CLIENTS", "2"}});
+    ASSERT_TRUE(p.starten()) << p.protokoll.toStdString();
+    std::string fehler;
+    auto eins = std::make_unique<VncBetrachter>();
+    ASSERT_TRUE(eins->verbinden(p.anmeldung("udo", "seher"), fehler)) << fehler;
+
+    // The second one connects and says nothing: it holds the log-in for 10 seconds at most.
+    QTcpSocket stumm;
+    stumm.connectToHost(QHostAddress::LocalHost, p.port);
+    ASSERT_TRUE(stumm.waitForConnected(5000));
+    QTcpSocket dritter;
+    dritter.connectToHost(QHostAddress::LocalHost, p.port);
+    ASSERT_TRUE(dritter.waitForConnected(5000));
+    EXPECT_TRUE(geschlossen(dritter, 5000)) << "a third viewer of two was taken";
+    EXPECT_TRUE(p.notiz("refused: 2 viewers are connected already"));
+
+    QElapsedTimer t;
+    t.start();
+    EXPECT_TRUE(geschlossen(stumm, 15000));
+    EXPECT_GE(t.elapsed(), 7000) << "dropped before its time to log in was over";
+    EXPECT_TRUE(p.notiz("no log-in within 10 s"));
+
+    eins.reset();
+    VncBetrachter zwei, drei;
+    EXPECT_TRUE(zwei.verbinden(p.anmeldung("udo", "seher"), fehler)) << fehler;
+    EXPECT_TRUE(drei.verbinden(p.anmeldung("anna", "geheim"), fehler)) << fehler;
+}
+
+TEST(Vnc, NurAufLoopbackWennNichtsAnderesEingestelltIst) {
+    VncPanel p;
+    ASSERT_TRUE(p.starten()) << p.protokoll.toStdString();
+    for (const QHostAddress& a : QNetworkInterface::allAddresses()) {
+        if (a.isLoopback() || a.protocol() != QAbstractSocket::IPv4Protocol) continue;
+        QTcpSocket aussen;
+        aussen.connectToHost(a, p.port);
+        EXPECT_FALSE(aussen.waitForConnected(1000))
+            << "reachable on " << a.toString().toStdString();
+    }
+    QTcpSocket innen;
+    innen.connectToHost(QHostAddress::LocalHost, p.port);
+    EXPECT_TRUE(innen.waitForConnected(5000));
+}
+
+TEST(Vnc, EineBetrachterdateiDieAndereLesenKoennenWirdAbgelehnt) {
+    VncPanel p;
+    const std::string datei = p.panel.pfad("Parameter/Viewers.ini");
+    ASSERT_EQ(chmod(datei.c_str(), 0644), 0);
+    ASSERT_TRUE(p.starten()) << p.protokoll.toStdString();
+    EXPECT_TRUE(p.notiz("Viewers.ini")) << p.protokoll.toStdString();
+    VncBetrachter b;
+    std::string fehler;
+    EXPECT_FALSE(b.verbinden(p.anmeldung("anna", "geheim"), fehler));
+    ASSERT_EQ(chmod(datei.c_str(), 0600), 0);
+    EXPECT_TRUE(b.verbinden(p.anmeldung("anna", "geheim"), fehler)) << "read again once owner-only";
+}
+
+TEST(VncEinstellungen, EinWertDerNichtGehtWirdGemeldetUndDieVorgabeGenommen) {
+    const struct {
+        const char* name;
+        const char* wert;
+        bool genommen;
+    } faelle[] = {
+        {"ZYKLORA_VNC_PORT", "5901", true},    {"ZYKLORA_VNC_PORT", "1", true},
+        {"ZYKLORA_VNC_PORT", "65535", true},   {"ZYKLORA_VNC_PORT", "70000", false},
+        {"ZYKLORA_VNC_PORT", "65536", false},  {"ZYKLORA_VNC_PORT", "0", false},
+        {"ZYKLORA_VNC_PORT", "-1", false},     {"ZYKLORA_VNC_PORT", "abc", false},
+        {"ZYKLORA_VNC_PORT", "", false},       {"ZYKLORA_VNC_PORT", "5901 ", false},
+        {"ZYKLORA_VNC_PORT", "0x10", false},   {"ZYKLORA_VNC_ADDRESS", "0.0.0.0", true},
+        {"ZYKLORA_VNC_ADDRESS", "::1", true},  {"ZYKLORA_VNC_ADDRESS", "panel.local", false},
+        {"ZYKLORA_VNC_ADDRESS", "", false},    {"ZYKLORA_VNC_CLIENTS", "1", true},
+        {"ZYKLORA_VNC_CLIENTS", "64", true},   {"ZYKLORA_VNC_CLIENTS", "0", false},
+        {"ZYKLORA_VNC_CLIENTS", "65", false},  {"ZYKLORA_VNC_CLIENTS", "vier", false},
+    };
+    const host::VncEinstellungen vorgabe =
+        host::VncEinstellungen::lesen(QProcessEnvironment(), "/panel", "/zustand");
+    EXPECT_EQ(vorgabe.port, 5900);
+    EXPECT_EQ(vorgabe.adresse, QHostAddress(QHostAddress::LocalHost));
+    EXPECT_EQ(vorgabe.hoechstensBetrachter, 4);
+    EXPECT_TRUE(vorgabe.hinweise.empty());
+    EXPECT_EQ(vorgabe.betrachterDatei, "/panel/Parameter/Viewers.ini");
+    EXPECT_EQ(vorgabe.zertifikat, "/zustand/vnc/cert.pem");
+    EXPECT_TRUE(vorgabe.zertifikatErzeugen);
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(std::string(f.name) + "=" + f.wert);
+        QProcessEnvironment u;
+        u.insert(f.name, f.wert);
+        const host::VncEinstellungen e = host::VncEinstellungen::lesen(u, "/panel", "/zustand");
+        const bool anders = e.port != vorgabe.port || e.adresse != vorgabe.adresse ||
+                            e.hoechstensBetrachter != vorgabe.hoechstensBetrachter;
+        EXPECT_EQ(anders, f.genommen);
+        if (f.genommen) {
+            EXPECT_TRUE(e.hinweise.empty());
+        } else {
+            ASSERT_EQ(e.hinweise.size(), 1u);
+            EXPECT_NE(e.hinweise[0].find(std::string(f.name) + "=" + f.wert), std::string::npos)
+                << e.hinweise[0];
+        }
+    }
+
+    QProcessEnvironment halb;  // a key without its certificate is no pair
+    halb.insert("ZYKLORA_VNC_KEY", "/etc/zyklora/key.pem");
+    const host::VncEinstellungen e = host::VncEinstellungen::lesen(halb, "/panel", "/zustand");
+    EXPECT_TRUE(e.zertifikatErzeugen);
+    EXPECT_EQ(e.hinweise.size(), 1u);
+}
+
+TEST(Vnc, EinPortDerKeinerIstWirdGemeldetUndDieVorgabeGenommen) {
+    VncPanel p(Umgebung{{"ZYKLORA_VNC_PORT", "70000"}});
+    p.starten();
+    p.notiz("5900", 5000);
+    EXPECT_TRUE(p.protokoll.contains("ZYKLORA_VNC_PORT=70000 is not a port 1 … 65535"))
+        << p.protokoll.toStdString();
+    // Another program may hold 5900 on this machine: then the panel says so, naming 5900.
+    EXPECT_TRUE(p.ausgabe.contains("127.0.0.1:5900") || p.protokoll.contains("127.0.0.1:5900"))
+        << p.ausgabe.toStdString() << p.protokoll.toStdString();
+    EXPECT_FALSE(p.ausgabe.contains(":4464"));
+}
+
+// A plain RFB session on a Unix socket, as websockify opens it: no security of its own.
+bool rfbOhneSicherheit(QLocalSocket& s, QByteArray& init) {
+    if (lesenBis(s, 12) != "RFB 003.008\n") return false;
+    s.write("RFB 003.008\n");
+    if (lesenBis(s, 2) != QByteArray("\x01\x01", 2)) return false;
+    s.write(QByteArray("\x01", 1));
+    if (lesenBis(s, 4) != QByteArray(4, '\0')) return false;
+    s.write(QByteArray("\x01", 1));
+    init = lesenBis(s, 24);
+    if (init.size() != 24) return false;
+    lesenBis(s, qFromBigEndian<quint32>(init.constData() + 20));
+    return true;
+}
+
+TEST(Vnc, WebsockifyErreichtDasPanelUeberZweiSocketsNurImEigenenOrdner) {
+    QTemporaryDir ordner;
+    ASSERT_EQ(chmod(ordner.path().toUtf8().constData(), 0755), 0);
+    {
+        VncPanel offen(Umgebung{{"ZYKLORA_VNC_SOCKETS", ordner.path()}});
+        EXPECT_FALSE(offen.starten());
+        offen.prozess.waitForFinished(10000);
+        offen.sammeln();
+        EXPECT_TRUE(offen.protokoll.contains("is open to every user")) << offen.protokoll.toStdString();
+        EXPECT_EQ(offen.prozess.exitCode(), 1);
+    }
+    ASSERT_EQ(chmod(ordner.path().toUtf8().constData(), 0750), 0);
+    VncPanel p(Umgebung{{"ZYKLORA_VNC_SOCKETS", ordner.path()}});
+    ASSERT_TRUE(p.starten()) << p.protokoll.toStdString();
+    for (const char* name : {"operate.sock", "view.sock"}) {
+        struct stat st {};
+        ASSERT_EQ(stat(QDir(ordner.path()).filePath(name).toUtf8().constData(), &st), 0) << name;
+        EXPECT_TRUE(S_ISSOCK(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0007, 0u) << name << ": others may not open it";
+    }
+    const std::string vorher = p.linie();
+    {
+        QLocalSocket zuschauen;
+        zuschauen.connectToServer(QDir(ordner.path()).filePath("view.sock"));
+        ASSERT_TRUE(zuschauen.waitForConnected(5000));
+        QByteArray init;
+        ASSERT_TRUE(rfbOhneSicherheit(zuschauen, init));
+        EXPECT_EQ(qFromBigEndian<quint16>(init.constData()), 1280);
+        zuschauen.write(tippenUndTasten());
+        zuschauen.waitForBytesWritten(1000);
+        lesenBis(zuschauen, 1 << 30, 2000);
+        EXPECT_EQ(p.linie(), vorher);
+        EXPECT_TRUE(p.laeuft());
+    }
+    QLocalSocket bedienen;
+    bedienen.connectToServer(QDir(ordner.path()).filePath("operate.sock"));
+    ASSERT_TRUE(bedienen.waitForConnected(5000));
+    QByteArray init;
+    ASSERT_TRUE(rfbOhneSicherheit(bedienen, init));
+    QByteArray tippen = zeigerEreignis(1, 520, 186) + zeigerEreignis(0, 520, 186);
+    bedienen.write(tippen);
+    lesenBis(bedienen, 1 << 30, 500);
+    for (uint32_t k : {uint32_t('9'), uint32_t('9'), TasteEingabe, TasteF10})
+        bedienen.write(tastenEreignis(true, k) + tastenEreignis(false, k));
+    QElapsedTimer t;
+    t.start();
+    while (p.linie() == vorher && t.elapsed() < 5000) lesenBis(bedienen, 1 << 30, 100);
+    EXPECT_NE(p.linie(), vorher) << "the operate socket takes taps and keys";
+}
+
+}  // namespace
+}  // namespace zyklora::test
