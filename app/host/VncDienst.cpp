@@ -130,16 +130,34 @@ struct VncRueckruf {
     }
     static void protokoll(const nvnc_log_data* daten, const char* text) {
         if (protokollDienst == nullptr || daten->level > NVNC_LOG_WARNING) return;
-        protokollDienst->notiz_(std::string("VNC server: ") + text);
+        protokollDienst->melden(std::string("VNC server: ") + text);
     }
 };
+
+// Viewers come and go as often as anyone local likes: their notes are limited, so the log and
+// the notes kept for the run cannot be made to grow without bound.
+void VncDienst::melden(const std::string& text) {
+    if (!notizFenster_.isValid() || notizFenster_.elapsed() > NotizFensterMs) {
+        if (unterdrueckt_ > 0)
+            notiz_(QString("%1 more notes of the remote view were left out").arg(unterdrueckt_)
+                       .toStdString());
+        notizFenster_.start();
+        notizen_ = 0;
+        unterdrueckt_ = 0;
+    }
+    if (++notizen_ > NotizenJeFenster) {
+        ++unterdrueckt_;
+        return;
+    }
+    notiz_(text);
+}
 
 VncDienst::VncDienst(QWidget& fenster, const VncEinstellungen& e, VncZugang& zugang, Notiz notiz)
     : fenster_(fenster), zugang_(zugang), notiz_(std::move(notiz)),
       hoechstens_(e.hoechstensBetrachter) {
     // A viewer that went away must not end the panel when the server writes to it.
     std::signal(SIGPIPE, SIG_IGN);
-    for (const auto& h : e.hinweise) notiz_(h);
+    for (const auto& h : e.hinweise) melden(h);
     if (!serverOeffnen(e)) return;
     if (!tcp_.listen(e.adresse, e.port)) {
         fehler_ = QString("the remote view can not listen on %1:%2: %3")
@@ -157,7 +175,7 @@ VncDienst::VncDienst(QWidget& fenster, const VncEinstellungen& e, VncZugang& zug
 
     std::string fehler;
     if (!zugang_.laden(fehler))
-        notiz_(fehler + "; no viewer can log in until it is set with zyklora-panel --set-viewer");
+        melden(fehler + "; no viewer can log in until it is set with zyklora-panel --set-viewer");
 
     connect(&wache_, &QTimer::timeout, this, &VncDienst::zeitPruefen);
     wache_.start(500);
@@ -174,7 +192,7 @@ bool VncDienst::serverOeffnen(const VncEinstellungen& e) {
     }
     fingerabdruck_ = z.fingerabdruck;
     if (z.neu)
-        notiz_("made a self-signed certificate for the remote view: " + e.zertifikat.toStdString() +
+        melden("made a self-signed certificate for the remote view: " + e.zertifikat.toStdString() +
                ", SHA-256 fingerprint " + fingerabdruck_);
     if (!privat_.isValid()) {
         fehler_ = "the remote view can not make its private folder: " + privat_.errorString();
@@ -273,7 +291,7 @@ bool VncDienst::lebt(const Verbindung* v) const {
 
 void VncDienst::annehmen(QIODevice* aussen, Weg weg, const QString& name) {
     if (static_cast<int>(verbindungen_.size()) >= hoechstens_) {
-        notiz_(QString("VNC viewer %1 refused: %2 viewers are connected already")
+        melden(QString("VNC viewer %1 refused: %2 viewers are connected already")
                    .arg(name)
                    .arg(hoechstens_)
                    .toStdString());
@@ -392,7 +410,7 @@ void VncDienst::weiterNachAussen(Verbindung& v) {
 }
 
 void VncDienst::trennen(Verbindung* v, const QString& grund) {
-    notiz_(QString("VNC viewer %1 %2")
+    melden(QString("VNC viewer %1 %2")
                .arg(v->name, grund.isEmpty() ? QString("left") : grund)
                .toStdString());
     if (anmeldung_ == v) {
@@ -434,16 +452,16 @@ bool VncDienst::anmeldungPruefen(const std::string& name, const std::string& pas
         return false;
     }
     const VncRolle rolle = zugang_.pruefen(name, passwort);
-    for (const auto& h : zugang_.hinweiseAbholen()) notiz_(h);
+    for (const auto& h : zugang_.hinweiseAbholen()) melden(h);
     if (rolle == VncRolle::Keine) {
         seitFehlversuch_.restart();
-        notiz_(QString("VNC viewer %1: log-in as '%2' refused")
+        melden(QString("VNC viewer %1: log-in as '%2' refused")
                    .arg(v->name, QString::fromStdString(name))
                    .toStdString());
         return false;
     }
     v->rolle = rolle;
-    notiz_(QString("VNC viewer %1 logged in as '%2' %3")
+    melden(QString("VNC viewer %1 logged in as '%2' %3")
                .arg(v->name, QString::fromStdString(name), rolleText(rolle))
                .toStdString());
     return true;
@@ -456,7 +474,7 @@ void VncDienst::neuerKunde(nvnc_client* kunde, bool ueberTls) {
     if (!passt) {
         // Nobody's client, or one the server took up without the log-in: it gets no input,
         // and its way in is closed before the server's first picture can pass.
-        notiz_("VNC server took up a viewer that did not log in; it is not served");
+        melden("VNC server took up a viewer that did not log in; it is not served");
         if (v != nullptr) trennen(v, "dropped: it did not log in");
         return;
     }
@@ -464,7 +482,7 @@ void VncDienst::neuerKunde(nvnc_client* kunde, bool ueberTls) {
     v->angemeldet = true;
     nvnc_set_client_cleanup_fn(kunde, &VncRueckruf::weg);
     if (!ueberTls)
-        notiz_(QString("VNC viewer through %1 connected %2")
+        melden(QString("VNC viewer through %1 connected %2")
                    .arg(v->name, rolleText(v->rolle))
                    .toStdString());
     anmeldung_ = nullptr;
@@ -480,7 +498,7 @@ void VncDienst::eingabe(nvnc_client* kunde, std::function<void()> ausfuehren) {
     if (v == nullptr || v->rolle != VncRolle::Bedienen) {
         if (v != nullptr && !v->hinweisZuschauen) {
             v->hinweisZuschauen = true;
-            notiz_(QString("VNC viewer %1 may only watch: its input is not taken")
+            melden(QString("VNC viewer %1 may only watch: its input is not taken")
                        .arg(v->name)
                        .toStdString());
         }

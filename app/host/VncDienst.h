@@ -110,6 +110,12 @@ class VncDienst : public QObject {
     QWidget& fenster_;
     VncZugang& zugang_;
     Notiz notiz_;
+    void melden(const std::string& text);
+    static constexpr int NotizenJeFenster = 30;
+    static constexpr int NotizFensterMs = 60000;
+    QElapsedTimer notizFenster_;
+    int notizen_ = 0;
+    int unterdrueckt_ = 0;
     int hoechstens_ = 4;
     QString fehler_;
     std::string fingerabdruck_;

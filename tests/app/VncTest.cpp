@@ -390,6 +390,24 @@ TEST(Vnc, HoechstensSovieleBetrachterWieEingestelltUndWerNichtAnmeldetGehtNachZe
     EXPECT_TRUE(drei.verbinden(p.anmeldung("anna", "geheim"), fehler)) << fehler;
 }
 
+TEST(Vnc, VieleVerbindungenLassenDasProtokollNichtWachsen) {
+    VncPanel p;
+    ASSERT_TRUE(p.starten()) << p.protokoll.toStdString();
+    for (int i = 0; i < 200; ++i) {
+        QTcpSocket s;
+        s.connectToHost(QHostAddress::LocalHost, p.port);
+        if (s.waitForConnected(2000)) s.write("RFB 003.003\n");
+        s.waitForBytesWritten(100);
+    }
+    p.notiz("#", 3000);
+    const qsizetype notizen = p.protokoll.count("VNC viewer");
+    EXPECT_GT(notizen, 10) << "the connections were noted";
+    EXPECT_LE(notizen, 30) << "each of 200 connections left notes in the log";
+    VncBetrachter b;  // and the panel still serves
+    std::string fehler;
+    EXPECT_TRUE(b.verbinden(p.anmeldung("udo", "seher"), fehler)) << fehler;
+}
+
 TEST(Vnc, NurAufLoopbackWennNichtsAnderesEingestelltIst) {
     VncPanel p;
     ASSERT_TRUE(p.starten()) << p.protokoll.toStdString();
