@@ -10,6 +10,7 @@ paket=$(ls "$arbeit"/paket/zyklora_*.deb)
 info=$(dpkg-deb --info "$paket")
 grep -q "Package: zyklora" <<<"$info"
 grep -q "Depends:.*libmosquitto1" <<<"$info"
+grep -q "Depends:.*libneatvnc0" <<<"$info"
 dpkg-deb -x "$paket" "$arbeit/root"
 test -x "$arbeit/root/usr/bin/zyklora-panel"
 test -x "$arbeit/root/usr/bin/zyklora-machine"
