@@ -352,12 +352,29 @@ TEST(Vnc, KaputteUndRiesigeNachrichtenTrennenNurDenBetrachter) {
         EXPECT_TRUE(danach.aufUpdateWarten(5000)) << "the panel serves the next viewer";
     }
 
-    // Before a log-in: a flood of bytes that is no TLS.
-    QTcpSocket s;
-    s.connectToHost(QHostAddress::LocalHost, p.port);
-    ASSERT_TRUE(s.waitForConnected(5000));
-    s.write(QByteArray(256 << 10, 'x'));
-    EXPECT_TRUE(geschlossen(s, 10000));
+    // Before a log-in: what is not RFB 3.7 or 3.8 with VeNCrypt ends the connection at once.
+    const struct {
+        const char* was;
+        QByteArray bytes;
+    } vorher[] = {
+        {"a flood of bytes that is no RFB", QByteArray(256 << 10, 'x')},
+        {"RFB 3.3, where the server picks the security", "RFB 003.003\n"},
+        {"a version that does not exist", "RFB 004.001\n"},
+        {"security type none", QByteArray("RFB 003.008\n\x01", 13)},
+        {"security type VNC password", QByteArray("RFB 003.008\n\x02", 13)},
+    };
+    for (const auto& f : vorher) {
+        SCOPED_TRACE(f.was);
+        QTcpSocket s;
+        s.connectToHost(QHostAddress::LocalHost, p.port);
+        ASSERT_TRUE(s.waitForConnected(5000));
+        s.write(f.bytes);
+        EXPECT_TRUE(geschlossen(s, 5000));
+    }
+    EXPECT_TRUE(p.notiz("dropped: it does not speak RFB 3.7 or 3.8"));
+    VncBetrachter danach;
+    std::string fehler;
+    EXPECT_TRUE(danach.verbinden(p.anmeldung("udo", "seher"), fehler)) << fehler;
     EXPECT_TRUE(p.laeuft());
 }
 
