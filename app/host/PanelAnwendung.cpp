@@ -9,6 +9,7 @@
 #include <sodium.h>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <iostream>
 #include <memory>
 
@@ -122,6 +123,10 @@ void PanelAnwendung::plattformWaehlen(int argc, char** argv) {
 }
 
 int PanelAnwendung::ausfuehren(int argc, char** argv) {
+    // Pictures of the whole window (a grab, an encoded update) come and go: above 1 MiB each is
+    // mapped and given back when freed. Left to itself the allocator raises this bound after the
+    // first such picture and keeps every later one in the heap for good.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
     QApplication app(argc, argv);
     QApplication::setApplicationName("zyklora-panel");
     PanelOptionen optionen =

@@ -15,8 +15,8 @@ constexpr int HoechstensRechtecke = 24;
 
 }  // namespace
 
-VncBild::VncBild(QWidget& fenster, Weitergabe weitergabe)
-    : fenster_(fenster), weitergabe_(std::move(weitergabe)) {
+VncBild::VncBild(QWidget& fenster, Leinwand leinwand, Fertig fertig)
+    : fenster_(fenster), leinwand_(std::move(leinwand)), fertig_(std::move(fertig)) {
     takt_.setSingleShot(true);
     connect(&takt_, &QTimer::timeout, this, &VncBild::abgeben);
     seitLetzter_.start();
@@ -115,22 +115,30 @@ void VncBild::uebernehmen(QPainter& maler, QWidget& quelle, const QRect& lage,
     }
 }
 
+void VncBild::weiter() {
+    if (!schaden_.isEmpty() && !takt_.isActive()) takt_.start(0);
+}
+
 void VncBild::abgeben() {
-    seitLetzter_.restart();
     const QSize groesse = fenster_.size();
-    if (bild_.size() != groesse) {
-        bild_ = QImage(groesse, QImage::Format_RGB32);
-        bild_.fill(Qt::black);
+    if (groesse_ != groesse) {
+        groesse_ = groesse;
         schaden_ = QRect(QPoint(0, 0), groesse);
     }
     QRegion teil = schaden_ & QRect(QPoint(0, 0), groesse);
-    schaden_ = QRegion();
-    if (teil.isEmpty() || !fenster_.isVisible()) return;
+    if (teil.isEmpty() || !fenster_.isVisible()) {
+        schaden_ = QRegion();
+        return;
+    }
     if (teil.rectCount() > HoechstensRechtecke) teil = teil.boundingRect();
+    QImage* bild = leinwand_(groesse, teil);
+    if (bild == nullptr) return;  // kept until the receiver calls weiter()
+    schaden_ = QRegion();
+    seitLetzter_.restart();
 
     const auto oben = ueberlagerungen();
     {
-        QPainter maler(&bild_);
+        QPainter maler(bild);
         uebernehmen(maler, fenster_, QRect(QPoint(0, 0), groesse), teil);
         for (const auto& [w, lage] : oben) {
             const QRegion drauf = teil & lage;
@@ -139,7 +147,7 @@ void VncBild::abgeben() {
     }
     gezeigt_.clear();
     for (const auto& [w, lage] : oben) gezeigt_.emplace_back(w, lage);
-    weitergabe_(bild_, teil);
+    fertig_(teil);
 }
 
 }  // namespace zyklora::host

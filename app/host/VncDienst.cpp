@@ -180,7 +180,8 @@ VncDienst::VncDienst(QWidget& fenster, const VncEinstellungen& e, VncZugang& zug
     connect(&wache_, &QTimer::timeout, this, &VncDienst::zeitPruefen);
     wache_.start(500);
     bild_ = std::make_unique<VncBild>(
-        fenster_, [this](const QImage& bild, const QRegion& teil) { zeigen(bild, teil); });
+        fenster_, [this](QSize g, const QRegion& teil) { return leinwand(g, teil); },
+        [this](const QRegion& teil) { zeigen(teil); });
 }
 
 bool VncDienst::serverOeffnen(const VncEinstellungen& e) {
@@ -278,7 +279,11 @@ VncDienst::~VncDienst() {
     if (offen_ != nullptr) nvnc_close(offen_);
     if (tlsAnzeige_ != nullptr) nvnc_display_unref(tlsAnzeige_);
     if (offenAnzeige_ != nullptr) nvnc_display_unref(offenAnzeige_);
-    if (vorrat_ != nullptr) nvnc_fb_pool_unref(vorrat_);
+    for (auto& p : puffer_)
+        if (p.fb != nullptr) {
+            nvnc_fb_set_release_fn(p.fb, nullptr, nullptr);
+            nvnc_fb_unref(p.fb);
+        }
     if (protokollDienst == this) protokollDienst = nullptr;
     if (aml_ != nullptr) aml_unref(aml_);
 }
@@ -403,7 +408,9 @@ bool VncDienst::anfangPruefen(Verbindung& v, const QByteArray& stueck) {
 
 void VncDienst::weiterNachAussen(Verbindung& v) {
     if (!v.aussen || !v.innen) return;
-    v.aussen->write(v.innen->readAll());
+    const QByteArray daten = v.innen->readAll();
+    v.vonInnen += daten.size();
+    v.aussen->write(daten);
     if (v.aussen->bytesToWrite() > HoechstensVorrat)
         trennen(&v, QString("dropped: it reads too slowly (more than %1 MiB waited for it)")
                         .arg(HoechstensVorrat >> 20));
@@ -422,8 +429,24 @@ void VncDienst::trennen(Verbindung* v, const QString& grund) {
     if (v->innen) {
         QLocalSocket* innen = v->innen.release();
         QObject::disconnect(innen, nullptr, this, nullptr);
-        innen->abort();
-        innen->deleteLater();
+        if (v->vonInnen >= 12 || innen->state() == QLocalSocket::UnconnectedState) {
+            innen->abort();
+            innen->deleteLater();
+        } else {
+            // The server library falls over a connection closed before it has sent its
+            // version: this end stays open until the version came, two seconds at most.
+            auto gelesen = std::make_shared<qint64>(v->vonInnen);
+            auto schliessen = [innen] {
+                innen->abort();
+                innen->deleteLater();
+            };
+            connect(innen, &QLocalSocket::readyRead, innen, [innen, gelesen, schliessen] {
+                *gelesen += innen->readAll().size();
+                if (*gelesen >= 12) schliessen();
+            });
+            connect(innen, &QLocalSocket::disconnected, innen, [innen] { innen->deleteLater(); });
+            QTimer::singleShot(2000, innen, schliessen);
+        }
     }
     if (v->aussen) {
         QIODevice* aussen = v->aussen;
@@ -517,16 +540,56 @@ void VncDienst::amlLaufen() {
     inAml_ = false;
 }
 
-void VncDienst::zeigen(const QImage& bild, const QRegion& geaendert) {
-    const auto breite = static_cast<uint16_t>(bild.width());
-    const auto hoehe = static_cast<uint16_t>(bild.height());
-    if (vorrat_ == nullptr)
-        vorrat_ = nvnc_fb_pool_new(breite, hoehe, XRGB8888, breite);
-    else
-        nvnc_fb_pool_resize(vorrat_, breite, hoehe, XRGB8888, breite);
-    nvnc_fb* fb = vorrat_ != nullptr ? nvnc_fb_pool_acquire(vorrat_) : nullptr;
-    if (fb == nullptr) return;
-    std::memcpy(nvnc_fb_get_addr(fb), bild.constBits(), static_cast<size_t>(bild.sizeInBytes()));
+void pufferFrei(nvnc_fb* fb, void* selbst) {
+    auto* d = static_cast<VncDienst*>(selbst);
+    for (auto& p : d->puffer_)
+        if (p.fb == fb) p.frei = true;
+    // Called from inside the server: what waited is painted from Qt's loop.
+    if (d->bild_) QMetaObject::invokeMethod(d, [d] { d->bild_->weiter(); }, Qt::QueuedConnection);
+}
+
+void VncDienst::pufferAnlegen(QSize groesse) {
+    const auto breite = static_cast<uint16_t>(groesse.width());
+    const auto hoehe = static_cast<uint16_t>(groesse.height());
+    for (auto& p : puffer_) {
+        // The server keeps its own reference to the one on view until it has the next.
+        if (p.fb != nullptr) nvnc_fb_unref(p.fb);
+        p.fb = nvnc_fb_new(breite, hoehe, XRGB8888, breite);
+        p.bild = p.fb == nullptr ? QImage()
+                                 : QImage(static_cast<uchar*>(nvnc_fb_get_addr(p.fb)), breite,
+                                          hoehe, breite * 4, QImage::Format_RGB32);
+        p.frei = true;
+        p.rueckstand = QRect(QPoint(0, 0), groesse);
+        if (p.fb != nullptr) nvnc_fb_set_release_fn(p.fb, &pufferFrei, this);
+    }
+    aufSicht_ = -1;
+}
+
+QImage* VncDienst::leinwand(QSize groesse, const QRegion& geaendert) {
+    if (puffer_[0].bild.size() != groesse) pufferAnlegen(groesse);
+    const int n = aufSicht_ == 0 ? 1 : 0;
+    Puffer& p = puffer_[n];
+    if (p.fb == nullptr || !p.frei) return nullptr;
+    if (aufSicht_ >= 0) {
+        const QRegion nachholen = p.rueckstand - geaendert;
+        const QImage& quelle = puffer_[aufSicht_].bild;
+        for (const QRect& r : nachholen)
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                std::memcpy(p.bild.scanLine(y) + r.left() * 4, quelle.constScanLine(y) + r.left() * 4,
+                            static_cast<size_t>(r.width()) * 4);
+    }
+    gemalt_ = n;
+    return &p.bild;
+}
+
+void VncDienst::zeigen(const QRegion& geaendert) {
+    if (gemalt_ < 0) return;
+    Puffer& p = puffer_[gemalt_];
+    p.rueckstand = QRegion();
+    if (aufSicht_ >= 0) puffer_[aufSicht_].rueckstand += geaendert;
+    p.frei = false;
+    aufSicht_ = gemalt_;
+    gemalt_ = -1;
     std::vector<pixman_box16_t> kaesten;
     for (const QRect& r : geaendert)
         kaesten.push_back({static_cast<int16_t>(r.left()), static_cast<int16_t>(r.top()),
@@ -534,10 +597,9 @@ void VncDienst::zeigen(const QImage& bild, const QRegion& geaendert) {
                            static_cast<int16_t>(r.bottom() + 1)});
     pixman_region16_t region;
     pixman_region_init_rects(&region, kaesten.data(), static_cast<int>(kaesten.size()));
-    if (tlsAnzeige_ != nullptr) nvnc_display_feed_buffer(tlsAnzeige_, fb, &region);
-    if (offenAnzeige_ != nullptr) nvnc_display_feed_buffer(offenAnzeige_, fb, &region);
+    if (tlsAnzeige_ != nullptr) nvnc_display_feed_buffer(tlsAnzeige_, p.fb, &region);
+    if (offenAnzeige_ != nullptr) nvnc_display_feed_buffer(offenAnzeige_, p.fb, &region);
     pixman_region_fini(&region);
-    nvnc_fb_unref(fb);
     amlLaufen();
     if (!bildDa_) {
         bildDa_ = true;

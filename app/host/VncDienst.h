@@ -24,7 +24,7 @@ struct aml;
 struct nvnc;
 struct nvnc_client;
 struct nvnc_display;
-struct nvnc_fb_pool;
+struct nvnc_fb;
 
 namespace zyklora::host {
 
@@ -73,6 +73,7 @@ class VncDienst : public QObject {
         nvnc_client* kunde = nullptr;
         int pruefungen = 0;
         qint64 vorAnmeldung = 0;
+        qint64 vonInnen = 0;  // bytes the server sent it
         QByteArray anfang;  // the viewer's version and security type, read before passing on
         qint64 wartet = 0;  // bytes it had not read at the last look
         QElapsedTimer stehtSeit;
@@ -89,7 +90,11 @@ class VncDienst : public QObject {
     void trennen(Verbindung* v, const QString& grund);
     Verbindung* finden(nvnc_client* kunde) const;
     void amlLaufen();
-    void zeigen(const QImage& bild, const QRegion& geaendert);
+    /// Lends the picture not on view to be painted: it is brought up to the one on view first.
+    QImage* leinwand(QSize groesse, const QRegion& geaendert);
+    /// Puts the painted picture on view with its changed part.
+    void zeigen(const QRegion& geaendert);
+    void pufferAnlegen(QSize groesse);
     void zeitPruefen();
     /// Checks the viewer's version and security type before the server sees them.
     bool anfangPruefen(Verbindung& v, const QByteArray& stueck);
@@ -128,7 +133,18 @@ class VncDienst : public QObject {
     nvnc* offen_ = nullptr;
     nvnc_display* tlsAnzeige_ = nullptr;
     nvnc_display* offenAnzeige_ = nullptr;
-    nvnc_fb_pool* vorrat_ = nullptr;
+    /// Two pictures: the server reads the one on view (while it encodes it) and the panel
+    /// paints the other; each knows where it lags behind the one on view.
+    struct Puffer {
+        nvnc_fb* fb = nullptr;
+        QImage bild;  // the same pixels
+        bool frei = true;  // the server holds it nowhere
+        QRegion rueckstand;
+    };
+    Puffer puffer_[2];
+    int aufSicht_ = -1;
+    int gemalt_ = -1;
+    friend void pufferFrei(nvnc_fb*, void*);
     bool bildDa_ = false;
 
     QTcpServer tcp_;

@@ -10,7 +10,11 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -65,6 +69,10 @@ struct VncPanel {
         u.remove("QT_QPA_PLATFORM");
         u.insert("XDG_STATE_HOME", zustand.path());
         u.insert("ZYKLORA_VNC_PORT", QString::number(port));
+#ifdef __SANITIZE_ADDRESS__
+        // Freed memory is kept from reuse for a while; measured growth is then only that.
+        u.insert("ASAN_OPTIONS", u.value("ASAN_OPTIONS") + ":quarantine_size_mb=4");
+#endif
         for (const auto& [name, wert] : zusatz) u.insert(name, wert);
         prozess.setProcessEnvironment(u);
     }
@@ -299,14 +307,22 @@ TEST(Vnc, NachDemErstenBildKommtNurWasSichAendert) {
 TEST(Vnc, EinBetrachterDerNichtLiestWirdGetrenntUndDasPanelBleibtKlein) {
     VncPanel p;
     ASSERT_TRUE(p.starten()) << p.protokoll.toStdString();
+    VncBetrachter erster;  // the panel with its first viewer served: what it holds anyway
+    std::string fehler;
+    ASSERT_TRUE(erster.verbinden(p.anmeldung("udo", "seher"), fehler)) << fehler;
+    ASSERT_TRUE(erster.aufUpdateWarten(5000));
+    const long vorher = p.rssKiB();
+
     VncBetrachter faul;
     VncBetrachter::Anmeldung a = p.anmeldung("anna", "geheim");
     a.kodierungen = "raw";  // 5 MiB a whole picture
-    std::string fehler;
     ASSERT_TRUE(faul.verbinden(a, fehler)) << fehler;
     for (int i = 0; i < 100; ++i) ASSERT_TRUE(faul.anfordern(false));
     EXPECT_TRUE(p.notiz("reads too slowly", 20000)) << p.protokoll.toStdString();
+    EXPECT_LT(p.rssKiB() - vorher, 36 * 1024) << "from " << vorher << " KiB";
+#ifndef __SANITIZE_ADDRESS__
     EXPECT_LT(p.rssKiB(), 80 * 1024);
+#endif
     EXPECT_TRUE(p.laeuft());
 
     VncBetrachter danach;
@@ -407,19 +423,30 @@ TEST(Vnc, HoechstensSovieleBetrachterWieEingestelltUndWerNichtAnmeldetGehtNachZe
     EXPECT_TRUE(drei.verbinden(p.anmeldung("anna", "geheim"), fehler)) << fehler;
 }
 
-TEST(Vnc, VieleVerbindungenLassenDasProtokollNichtWachsen) {
+TEST(Vnc, VieleKurzeVerbindungenBeendenDasPanelNichtUndFuellenNichtDasProtokoll) {
     VncPanel p;
     ASSERT_TRUE(p.starten()) << p.protokoll.toStdString();
-    for (int i = 0; i < 200; ++i) {
-        QTcpSocket s;
-        s.connectToHost(QHostAddress::LocalHost, p.port);
-        if (s.waitForConnected(2000)) s.write("RFB 003.003\n");
-        s.waitForBytesWritten(100);
+    // As fast as a local process can: connect, send a version, close; for three seconds.
+    sockaddr_in ziel{};
+    ziel.sin_family = AF_INET;
+    ziel.sin_port = htons(p.port);
+    ziel.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    QElapsedTimer t;
+    int verbindungen = 0;
+    for (t.start(); t.elapsed() < 3000;) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&ziel), sizeof ziel) == 0) {
+            ++verbindungen;
+            static_cast<void>(::write(fd, "RFB 003.003\n", 12));
+        }
+        ::close(fd);
     }
+    EXPECT_GT(verbindungen, 200);
     p.notiz("#", 3000);
+    ASSERT_TRUE(p.laeuft()) << "connections closed at once ended the panel";
     const qsizetype notizen = p.protokoll.count("VNC viewer");
     EXPECT_GT(notizen, 10) << "the connections were noted";
-    EXPECT_LE(notizen, 30) << "each of 200 connections left notes in the log";
+    EXPECT_LE(notizen, 30) << "each of " << verbindungen << " connections left notes in the log";
     VncBetrachter b;  // and the panel still serves
     std::string fehler;
     EXPECT_TRUE(b.verbinden(p.anmeldung("udo", "seher"), fehler)) << fehler;
