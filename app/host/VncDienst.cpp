@@ -167,9 +167,12 @@ VncDienst::VncDienst(QWidget& fenster, const VncEinstellungen& e, VncZugang& zug
         return;
     }
     connect(&tcp_, &QTcpServer::newConnection, this, [this] {
-        while (QTcpSocket* s = tcp_.nextPendingConnection())
+        while (QTcpSocket* s = tcp_.nextPendingConnection()) {
+            // An update's last short piece would otherwise wait for the viewer's delayed ACK.
+            s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
             annehmen(s, Weg::Tls,
                      QString("%1:%2").arg(s->peerAddress().toString()).arg(s->peerPort()));
+        }
     });
     if (!e.socketOrdner.isEmpty() && !socketsOeffnen(e.socketOrdner)) return;
 
