@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/Perzentil.h"
 #include "core/Fehlerbericht.h"
 #include "module/Zyklora.h"
 #include "platform/LaufzeitFehler.h"
@@ -37,6 +38,7 @@ using namespace zyklora;
 using namespace zyklora::plattform;
 namespace lp = Linienprotokoll;
 using Uhr = std::chrono::steady_clock;
+using zyklora::bench::perzentil;
 
 double ms(Uhr::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -143,12 +145,6 @@ struct Eigenmaschine {
                         lp::zustandKodieren(dd, {Wert(wert), ++seq, lp::jetztMs()}), true);
     }
 };
-
-double perzentil(std::vector<double> w, double p) {
-    if (w.empty()) return 0;
-    std::sort(w.begin(), w.end());
-    return w[std::min(w.size() - 1, static_cast<std::size_t>(p * static_cast<double>(w.size())))];
-}
 
 // A DD actual value published by the machine → the page's label repainted showing it, at a
 // steady rate of changes a second. Each value counts from its publish until the first paint of

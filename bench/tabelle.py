@@ -47,9 +47,26 @@ ZEILEN = [
      "≤ 2 ms", lambda m, f: m <= 2),
     ("BM_OKBestaetigt", None, None, None, "≤ 3 ms", lambda m, f: m <= 3),
     ("BM_StartBisAlleWerte", None, None, None, "≤ 200 ms", lambda m, f: m <= 200),
+    ("BM_VncEinBetrachter", "cpu_pct", "BM_VncEinBetrachter", "floor_cpu_pct",
+     "≤ 2 %", lambda m, f: m <= 2),
+    ("BM_VncEinBetrachter", "RSS_MiB", "BM_VncEinBetrachter", "floor_RSS_MiB",
+     "≤ 60 MiB", lambda m, f: m <= 60),
+    ("BM_VncEinBetrachter", "peak_RSS_MiB", "BM_VncEinBetrachter", "floor_peak_RSS_MiB", "—", None),
+    ("BM_VncEinBetrachter", "updates_per_s", None, None,
+     "≈ 1 (the counts)", lambda m, f: 0.8 <= m <= 1.2),
+    ("BM_VncAenderungBisBetrachter", "p50_ms", None, None, "—", None),
+    ("BM_VncAenderungBisBetrachter", "p99_ms", None, None, "≤ 50 ms", lambda m, f: m <= 50),
+    ("BM_VncAenderungBisBetrachter", "max_ms", None, None, "—", None),
+    ("BM_VncNichtLeser", "RSS_5s_MiB", None, None, "< 80 MiB", lambda m, f: m < 80),
+    ("BM_VncNichtLeser", "peak_RSS_5s_MiB", None, None, "—", None),
+    ("BM_VncNichtLeser", "RSS_dropped_MiB", None, None, "< 80 MiB", lambda m, f: m < 80),
+    ("BM_VncNichtLeser", "dropped_after_s", None, None, "—", None),
 ]
 
 EINHEIT_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+# A counter's unit by how its name ends, the first that fits.
+ENDUNGEN = [("_ms", "ms"), ("_MiB", "MiB"), ("_us_per_shown", "µs"), ("_pct", "%"),
+            ("_after_s", "s"), ("_per_s", "/s")]
 
 
 def grundname(lauf):
@@ -84,12 +101,9 @@ def wert(b, groesse):
         return b["real_time"] * EINHEIT_MS[b.get("time_unit", "ns")], "ms"
     if groesse not in b:
         return None, ""
-    if groesse.endswith("_ms"):
-        return b[groesse], "ms"
-    if groesse.endswith("_MiB"):
-        return b[groesse], "MiB"
-    if groesse.endswith("_us_per_shown"):
-        return b[groesse], "µs"
+    for endung, einheit in ENDUNGEN:
+        if groesse.endswith(endung):
+            return b[groesse], einheit
     return b[groesse], ""
 
 

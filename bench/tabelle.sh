@@ -3,8 +3,9 @@
 # (benchmark | median | floor | ratio | target), made by bench/tabelle.py from the run's JSON.
 #   bench/tabelle.sh [build folder] [benchmark options]
 # The build folder defaults to build-release (a Release build); the options default to three
-# repetitions of every benchmark but the line's, which need a broker and take a minute:
-# pass --benchmark_filter=. for all of them. The benchmarks' own output goes to stderr.
+# repetitions of every benchmark but the line's, which need a broker and take a minute, and the
+# remote view's, which take up to a minute each: pass --benchmark_filter=. for all of them.
+# The benchmarks' own output goes to stderr.
 set -euo pipefail
 hier="$(cd "$(dirname "$0")" && pwd)"
 wurzel="$(dirname "$hier")"
@@ -20,7 +21,7 @@ if [ ! -x "$programm" ]; then
 fi
 optionen=("$@")
 if [ ${#optionen[@]} -eq 0 ]; then
-  optionen=(--benchmark_filter='-BM_DDVeroeffentlicht|BM_DDBoden|BM_OKBestaetigt|BM_StartBisAlleWerte')
+  optionen=(--benchmark_filter='-BM_DDVeroeffentlicht|BM_DDBoden|BM_OKBestaetigt|BM_StartBisAlleWerte|BM_Vnc')
 fi
 json="$(mktemp /tmp/zyklora-tabelle-XXXXXX.json)"
 trap 'rm -f "$json"' EXIT
