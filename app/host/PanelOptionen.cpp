@@ -37,7 +37,9 @@ PanelOptionen PanelOptionen::lesen(const QStringList& argumente, const QString& 
                 o.betrachter = argumente[++i];
                 const QString art = argumente[++i];
                 o.betrachterBedient = art == "operate";
-                if (art != "operate" && art != "view")
+                if (o.betrachter.isEmpty())
+                    o.fehler = "option --set-viewer needs a user name";
+                else if (art != "operate" && art != "view")
                     o.fehler = "the second value of --set-viewer must be operate or view";
             }
         } else if (a == "--help" || a == "-h")

@@ -30,9 +30,10 @@ constexpr uint32_t XRGB8888 = 0x34325258;  // DRM_FORMAT_XRGB8888: QImage::Forma
 constexpr qint64 HoechstensVorAnmeldung = 64 << 10;
 constexpr qint64 HoechstensNachInnen = 1 << 20;
 constexpr qint64 Lesepuffer = 64 << 10;
-constexpr int WarteschlangeMs = 30000;
 
-VncDienst* protokollDienst = nullptr;  // the server library logs through one global function
+// The server library logs through one global function and its servers carry only a viewer's
+// number: the one service of the process is found here.
+VncDienst* aktiverDienst = nullptr;
 
 // The keys a panel operator uses, from X keysyms.
 int qtTaste(quint32 keysym, QString& text) {
@@ -72,6 +73,22 @@ int qtTaste(quint32 keysym, QString& text) {
     return 0;
 }
 
+// A user name as the log may show it: what a viewer sends is not written out unless it could
+// be a viewer's name, so it cannot forge lines.
+QString nameText(const std::string& name) {
+    if (!VncZugang::namensfehler(name).empty())
+        return QString("an invalid name (%1 bytes)").arg(name.size());
+    return "'" + QString::fromStdString(name) + "'";
+}
+
+void* alsZeiger(quint64 nummer) {
+    return reinterpret_cast<void*>(static_cast<quintptr>(nummer));
+}
+
+quint64 alsNummer(const void* zeiger) {
+    return static_cast<quint64>(reinterpret_cast<quintptr>(zeiger));
+}
+
 QString rolleText(VncRolle r) {
     return r == VncRolle::Bedienen ? "to operate" : "to watch only";
 }
@@ -85,9 +102,10 @@ QString ordnerFehler(const QString& ordner) {
         return QString("the socket folder '%1' (ZYKLORA_VNC_SOCKETS) does not exist").arg(ordner);
     if (st.st_uid != ::geteuid())
         return QString("the socket folder '%1' belongs to another user").arg(ordner);
-    if ((st.st_mode & 0007) != 0)
-        return QString("the socket folder '%1' is open to every user (mode %2); allow only the "
-                       "panel's user and websockify's group (chmod 0750)")
+    // Writing in it would let a member of the group put a socket of its own in the panel's place.
+    if ((st.st_mode & 0027) != 0)
+        return QString("the socket folder '%1' is open to every user or writable by its group "
+                       "(mode %2); allow only the panel's user and websockify's group (chmod 0750)")
             .arg(ordner)
             .arg(st.st_mode & 0777, 4, 8, QChar('0'));
     return {};
@@ -95,46 +113,40 @@ QString ordnerFehler(const QString& ordner) {
 
 }  // namespace
 
-// The server library's callbacks: it passes its server or client, the service hangs on the
-// server as its user data.
+// The server library's callbacks: each server carries its viewer's number as user data.
 struct VncRueckruf {
-    static VncDienst* dienst(nvnc_client* kunde) {
-        return static_cast<VncDienst*>(nvnc_get_userdata(nvnc_client_get_server(kunde)));
+    static quint64 nummer(nvnc_client* kunde) {
+        return alsNummer(nvnc_get_userdata(nvnc_client_get_server(kunde)));
     }
-    static bool anmeldung(const char* name, const char* passwort, void* selbst) {
-        return static_cast<VncDienst*>(selbst)->anmeldungPruefen(name, passwort);
+    static bool anmeldung(const char* name, const char* passwort, void* nummer) {
+        return aktiverDienst != nullptr &&
+               aktiverDienst->anmeldungPruefen(alsNummer(nummer), name, passwort);
     }
-    static void neuUeberTls(nvnc_client* kunde) { dienst(kunde)->neuerKunde(kunde, true); }
-    static void neuOffen(nvnc_client* kunde) { dienst(kunde)->neuerKunde(kunde, false); }
-    static void weg(nvnc_client* kunde) { dienst(kunde)->kundeWeg(kunde); }
+    static void neu(nvnc_client* kunde) {
+        if (aktiverDienst != nullptr) aktiverDienst->neuerKunde(nummer(kunde));
+    }
     static void taste(nvnc_client* kunde, uint32_t keysym, bool unten) {
-        VncDienst* d = dienst(kunde);
-        d->eingabe(kunde, [d, keysym, unten] { d->taste(unten, keysym); });
+        if (aktiverDienst == nullptr) return;
+        VncDienst* d = aktiverDienst;
+        d->eingabe(nummer(kunde), [d, keysym, unten](VncDienst::Verbindung&) {
+            d->taste(unten, keysym);
+        });
     }
     static void zeiger(nvnc_client* kunde, uint16_t x, uint16_t y, enum nvnc_button_mask maske) {
-        VncDienst* d = dienst(kunde);
-        d->eingabe(kunde, [d, x, y, maske] { d->zeiger(static_cast<int>(maske), x, y); });
+        if (aktiverDienst == nullptr) return;
+        VncDienst* d = aktiverDienst;
+        d->eingabe(nummer(kunde), [d, x, y, maske](VncDienst::Verbindung& v) {
+            d->zeiger(v, static_cast<int>(maske), x, y);
+        });
     }
     static void zwischenablage(nvnc*, const char*, uint32_t) {}  // the panel has no clipboard
-    /// The callbacks of one server and a display of the panel's picture on it.
-    static nvnc_display* einrichten(nvnc* server, VncDienst* d, nvnc_client_fn neu) {
-        nvnc_set_userdata(server, d, nullptr);
-        nvnc_set_name(server, "Zyklora");
-        nvnc_set_new_client_fn(server, neu);
-        nvnc_set_key_fn(server, &taste);
-        nvnc_set_pointer_fn(server, &zeiger);
-        nvnc_set_cut_text_receive_fn(server, &zwischenablage);
-        nvnc_display* anzeige = nvnc_display_new(0, 0);
-        nvnc_add_display(server, anzeige);
-        return anzeige;
-    }
     static void protokoll(const nvnc_log_data* daten, const char* text) {
-        if (protokollDienst == nullptr || daten->level > NVNC_LOG_WARNING) return;
-        protokollDienst->melden(std::string("VNC server: ") + text);
+        if (aktiverDienst == nullptr || daten->level > NVNC_LOG_WARNING) return;
+        aktiverDienst->melden(std::string("VNC server: ") + text);
     }
 };
 
-// Viewers come and go as often as anyone local likes: their notes are limited, so the log and
+// Viewers come and go as often as anyone likes: their notes are limited, so the log and
 // the notes kept for the run cannot be made to grow without bound.
 void VncDienst::melden(const std::string& text) {
     if (!notizFenster_.isValid() || notizFenster_.elapsed() > NotizFensterMs) {
@@ -158,7 +170,7 @@ VncDienst::VncDienst(QWidget& fenster, const VncEinstellungen& e, VncZugang& zug
     // A viewer that went away must not end the panel when the server writes to it.
     std::signal(SIGPIPE, SIG_IGN);
     for (const auto& h : e.hinweise) melden(h);
-    if (!serverOeffnen(e)) return;
+    if (!vorbereiten(e)) return;
     if (!tcp_.listen(e.adresse, e.port)) {
         fehler_ = QString("the remote view can not listen on %1:%2: %3")
                       .arg(e.adresse.toString())
@@ -182,12 +194,13 @@ VncDienst::VncDienst(QWidget& fenster, const VncEinstellungen& e, VncZugang& zug
 
     connect(&wache_, &QTimer::timeout, this, &VncDienst::zeitPruefen);
     wache_.start(500);
+    uhr_.start();
     bild_ = std::make_unique<VncBild>(
         fenster_, [this](QSize g, const QRegion& teil) { return leinwand(g, teil); },
         [this](const QRegion& teil) { zeigen(teil); });
 }
 
-bool VncDienst::serverOeffnen(const VncEinstellungen& e) {
+bool VncDienst::vorbereiten(const VncEinstellungen& e) {
     const VncZertifikat::Ergebnis z = VncZertifikat::bereitstellen(
         e.schluessel.toStdString(), e.zertifikat.toStdString(), e.zertifikatErzeugen);
     if (!z.ok) {
@@ -195,6 +208,8 @@ bool VncDienst::serverOeffnen(const VncEinstellungen& e) {
         return false;
     }
     fingerabdruck_ = z.fingerabdruck;
+    schluessel_ = QFile::encodeName(e.schluessel);
+    zertifikat_ = QFile::encodeName(e.zertifikat);
     if (z.neu)
         melden("made a self-signed certificate for the remote view: " + e.zertifikat.toStdString() +
                ", SHA-256 fingerprint " + fingerabdruck_);
@@ -210,25 +225,9 @@ bool VncDienst::serverOeffnen(const VncEinstellungen& e) {
     aml_set_default(aml_);
     // Encoding runs beside the interface thread, one picture at a time.
     aml_require_workers(aml_, 1);
-    protokollDienst = this;
+    aktiverDienst = this;
     nvnc_set_log_fn(&VncRueckruf::protokoll);
     nvnc_set_log_level(NVNC_LOG_WARNING);
-
-    const QByteArray tlsPfad = QFile::encodeName(privat_.filePath("tls.sock"));
-    tls_ = nvnc_open_unix(tlsPfad.constData());
-    if (tls_ == nullptr) {
-        fehler_ = "the remote view's server can not start";
-        return false;
-    }
-    const QByteArray schluessel = QFile::encodeName(e.schluessel);
-    const QByteArray zertifikat = QFile::encodeName(e.zertifikat);
-    if (nvnc_enable_auth(tls_, schluessel.constData(), zertifikat.constData(),
-                         &VncRueckruf::anmeldung, this) != 0) {
-        fehler_ = "the remote view's server can not use TLS with " + e.zertifikat;
-        return false;
-    }
-    tlsAnzeige_ = VncRueckruf::einrichten(tls_, this, &VncRueckruf::neuUeberTls);
-
     amlMelder_ = std::make_unique<QSocketNotifier>(aml_get_fd(aml_), QSocketNotifier::Read);
     connect(amlMelder_.get(), &QSocketNotifier::activated, this, &VncDienst::amlLaufen);
     return true;
@@ -239,14 +238,6 @@ bool VncDienst::socketsOeffnen(const QString& ordner) {
         fehler_ = "the remote view can not start: " + f;
         return false;
     }
-    const QByteArray pfad = QFile::encodeName(privat_.filePath("offen.sock"));
-    offen_ = nvnc_open_unix(pfad.constData());
-    if (offen_ == nullptr) {
-        fehler_ = "the remote view's server for websockify can not start";
-        return false;
-    }
-    offenAnzeige_ = VncRueckruf::einrichten(offen_, this, &VncRueckruf::neuOffen);
-
     for (auto [server, name, weg] : {std::tuple{&bedienen_, "operate.sock", Weg::Bedienen},
                                      std::tuple{&zuschauen_, "view.sock", Weg::Zuschauen}}) {
         const QString datei = QDir(ordner).filePath(name);
@@ -275,30 +266,38 @@ VncDienst::~VncDienst() {
             v->aussen->deleteLater();
         }
         if (v->innen) QObject::disconnect(v->innen.get(), nullptr, this, nullptr);
+        if (v->server != nullptr) abbau_.push_back({v->server, v->anzeige, v->pfad});
     }
     verbindungen_.clear();
     amlMelder_.reset();
-    if (tls_ != nullptr) nvnc_close(tls_);
-    if (offen_ != nullptr) nvnc_close(offen_);
-    if (tlsAnzeige_ != nullptr) nvnc_display_unref(tlsAnzeige_);
-    if (offenAnzeige_ != nullptr) nvnc_display_unref(offenAnzeige_);
+    for (const Abbau& a : abbau_) {
+        nvnc_close(a.server);
+        if (a.anzeige != nullptr) nvnc_display_unref(a.anzeige);
+    }
     for (auto& p : puffer_)
         if (p.fb != nullptr) {
             nvnc_fb_set_release_fn(p.fb, nullptr, nullptr);
             nvnc_fb_unref(p.fb);
         }
-    if (protokollDienst == this) protokollDienst = nullptr;
+    if (aktiverDienst == this) aktiverDienst = nullptr;
     if (aml_ != nullptr) aml_unref(aml_);
 }
 
-bool VncDienst::lebt(const Verbindung* v) const {
-    for (const auto& u : verbindungen_)
-        if (u.get() == v) return true;
-    return false;
+VncDienst::Verbindung* VncDienst::finden(quint64 nummer) const {
+    for (const auto& v : verbindungen_)
+        if (v->nummer == nummer) return v.get();
+    return nullptr;
+}
+
+int VncDienst::zaehlen(bool angemeldet, bool ueberTcp) const {
+    int n = 0;
+    for (const auto& v : verbindungen_)
+        if (v->angemeldet == angemeldet && (angemeldet || (v->weg == Weg::Tls) == ueberTcp)) ++n;
+    return n;
 }
 
 void VncDienst::annehmen(QIODevice* aussen, Weg weg, const QString& name) {
-    if (static_cast<int>(verbindungen_.size()) >= hoechstens_) {
+    if (zaehlen(true, false) >= hoechstens_) {
         melden(QString("VNC viewer %1 refused: %2 viewers are connected already")
                    .arg(name)
                    .arg(hoechstens_)
@@ -307,68 +306,102 @@ void VncDienst::annehmen(QIODevice* aussen, Weg weg, const QString& name) {
         aussen->deleteLater();
         return;
     }
+    // Those logging in on this way in are bounded apart from those logged in, so nobody can
+    // keep a viewer who has logged in from its picture; the oldest gives way to the newest.
+    if (zaehlen(false, weg == Weg::Tls) >= HoechstensAusstehend) {
+        for (const auto& v : verbindungen_)
+            if (!v->angemeldet && (v->weg == Weg::Tls) == (weg == Weg::Tls)) {
+                trennen(v.get(), QString("dropped: %1 viewers were logging in at once")
+                                     .arg(HoechstensAusstehend));
+                break;
+            }
+    }
     // What a viewer sends waits in the kernel, not in the panel, while it is not passed on.
     if (auto* t = qobject_cast<QAbstractSocket*>(aussen)) t->setReadBufferSize(Lesepuffer);
     if (auto* l = qobject_cast<QLocalSocket*>(aussen)) l->setReadBufferSize(Lesepuffer);
     auto v = std::make_unique<Verbindung>();
+    v->nummer = naechsteNummer_++;
     v->weg = weg;
     v->aussen = aussen;
     v->name = name;
     if (weg == Weg::Bedienen) v->rolle = VncRolle::Bedienen;
     if (weg == Weg::Zuschauen) v->rolle = VncRolle::Zuschauen;
     v->seit.start();
-    Verbindung* roh = v.get();
-    connect(aussen, &QIODevice::readyRead, this, [this, roh] {
-        if (lebt(roh)) weiterNachInnen(*roh);
+    const quint64 nummer = v->nummer;
+    connect(aussen, &QIODevice::readyRead, this, [this, nummer] {
+        if (Verbindung* w = finden(nummer)) weiterNachInnen(*w);
     });
-    auto ende = [this, roh] {
-        if (lebt(roh)) trennen(roh, {});
+    auto ende = [this, nummer] {
+        if (Verbindung* w = finden(nummer)) trennen(w, {});
     };
     if (auto* t = qobject_cast<QAbstractSocket*>(aussen))
         connect(t, &QAbstractSocket::disconnected, this, ende);
     if (auto* l = qobject_cast<QLocalSocket*>(aussen))
         connect(l, &QLocalSocket::disconnected, this, ende);
+    Verbindung& neu = *v;
     verbindungen_.push_back(std::move(v));
-    warteschlange_.push_back(roh);
-    naechsteAnmeldung();
-}
-
-// One viewer at a time goes from connect to client init: so the log-in the server checks and
-// the client it then announces are known to belong to that viewer.
-void VncDienst::naechsteAnmeldung() {
-    // The server turns a viewer away while it has no picture: viewers wait for the first.
-    if (anmeldung_ != nullptr || warteschlange_.empty() || !bildDa_) return;
-    if (seitFehlversuch_.isValid() && seitFehlversuch_.elapsed() < NachFehlversuchMs) {
-        QTimer::singleShot(NachFehlversuchMs - static_cast<int>(seitFehlversuch_.elapsed()), this,
-                           &VncDienst::naechsteAnmeldung);
+    if (!serverAnlegen(neu)) {
+        trennen(&neu, "dropped: no server could be made for it");
         return;
     }
-    Verbindung* v = warteschlange_.front();
-    warteschlange_.pop_front();
-    anmeldung_ = v;
-    v->seit.restart();
-    v->innen = std::make_unique<QLocalSocket>();
-    QLocalSocket* innen = v->innen.get();
-    connect(innen, &QLocalSocket::readyRead, this, [this, v] {
-        if (lebt(v)) weiterNachAussen(*v);
+    if (aufSicht_ >= 0) innenVerbinden(neu);  // else once the first picture is there
+}
+
+bool VncDienst::serverAnlegen(Verbindung& v) {
+    v.pfad = privat_.filePath(QString("v%1.sock").arg(v.nummer));
+    const QByteArray pfad = QFile::encodeName(v.pfad);
+    v.server = nvnc_open_unix(pfad.constData());
+    if (v.server == nullptr) return false;
+    nvnc_set_userdata(v.server, alsZeiger(v.nummer), nullptr);
+    if (v.weg == Weg::Tls &&
+        nvnc_enable_auth(v.server, schluessel_.constData(), zertifikat_.constData(),
+                         &VncRueckruf::anmeldung, alsZeiger(v.nummer)) != 0)
+        return false;
+    nvnc_set_name(v.server, "Zyklora");
+    nvnc_set_new_client_fn(v.server, &VncRueckruf::neu);
+    nvnc_set_key_fn(v.server, &VncRueckruf::taste);
+    nvnc_set_pointer_fn(v.server, &VncRueckruf::zeiger);
+    nvnc_set_cut_text_receive_fn(v.server, &VncRueckruf::zwischenablage);
+    v.anzeige = nvnc_display_new(0, 0);
+    nvnc_add_display(v.server, v.anzeige);
+    return true;
+}
+
+void VncDienst::innenVerbinden(Verbindung& v) {
+    if (v.innen || v.server == nullptr || aufSicht_ < 0) return;
+    // The server takes a viewer only with a picture to show.
+    const Puffer& p = puffer_[aufSicht_];
+    pixman_region16_t alles;
+    pixman_region_init_rect(&alles, 0, 0, static_cast<unsigned>(p.bild.width()),
+                            static_cast<unsigned>(p.bild.height()));
+    nvnc_display_feed_buffer(v.anzeige, p.fb, &alles);
+    pixman_region_fini(&alles);
+
+    v.innen = std::make_unique<QLocalSocket>();
+    QLocalSocket* innen = v.innen.get();
+    const quint64 nummer = v.nummer;
+    connect(innen, &QLocalSocket::readyRead, this, [this, nummer] {
+        if (Verbindung* w = finden(nummer)) weiterNachAussen(*w);
     });
-    connect(innen, &QLocalSocket::bytesWritten, this, [this, v] {
-        if (lebt(v)) weiterNachInnen(*v);
+    connect(innen, &QLocalSocket::bytesWritten, this, [this, nummer] {
+        if (Verbindung* w = finden(nummer)) weiterNachInnen(*w);
     });
-    connect(innen, &QLocalSocket::connected, this, [this, v] {
-        if (lebt(v)) weiterNachInnen(*v);
+    connect(innen, &QLocalSocket::connected, this, [this, nummer] {
+        if (Verbindung* w = finden(nummer)) weiterNachInnen(*w);
     });
-    connect(innen, &QLocalSocket::disconnected, this, [this, v] {
-        if (!lebt(v)) return;
-        trennen(v, v->angemeldet ? QString()
-                                 : QString("the server ended the log-in (refused or broken)"));
+    connect(innen, &QLocalSocket::disconnected, this, [this, nummer] {
+        if (Verbindung* w = finden(nummer))
+            trennen(w, w->angemeldet ? QString()
+                                     : QString("the server ended the log-in (refused or broken)"));
     });
-    connect(innen, &QLocalSocket::errorOccurred, this, [this, v](QLocalSocket::LocalSocketError) {
-        if (lebt(v) && v->innen && v->innen->state() == QLocalSocket::UnconnectedState)
-            trennen(v, "the server can not be reached: " + v->innen->errorString());
-    });
-    const QString pfad = privat_.filePath(v->weg == Weg::Tls ? "tls.sock" : "offen.sock");
-    innen->connectToServer(pfad);
+    connect(innen, &QLocalSocket::errorOccurred, this,
+            [this, nummer](QLocalSocket::LocalSocketError) {
+                Verbindung* w = finden(nummer);
+                if (w != nullptr && w->innen &&
+                    w->innen->state() == QLocalSocket::UnconnectedState)
+                    trennen(w, "the server can not be reached: " + w->innen->errorString());
+            });
+    innen->connectToServer(v.pfad);
 }
 
 void VncDienst::weiterNachInnen(Verbindung& v) {
@@ -423,34 +456,6 @@ void VncDienst::trennen(Verbindung* v, const QString& grund) {
     melden(QString("VNC viewer %1 %2")
                .arg(v->name, grund.isEmpty() ? QString("left") : grund)
                .toStdString());
-    if (anmeldung_ == v) {
-        anmeldung_ = nullptr;
-        // What the server still holds of this viewer is read before the next one logs in.
-        QTimer::singleShot(100, this, &VncDienst::naechsteAnmeldung);
-    }
-    std::erase(warteschlange_, v);
-    if (v->innen) {
-        QLocalSocket* innen = v->innen.release();
-        QObject::disconnect(innen, nullptr, this, nullptr);
-        if (v->vonInnen >= 12 || innen->state() == QLocalSocket::UnconnectedState) {
-            innen->abort();
-            innen->deleteLater();
-        } else {
-            // The server library falls over a connection closed before it has sent its
-            // version: this end stays open until the version came, two seconds at most.
-            auto gelesen = std::make_shared<qint64>(v->vonInnen);
-            auto schliessen = [innen] {
-                innen->abort();
-                innen->deleteLater();
-            };
-            connect(innen, &QLocalSocket::readyRead, innen, [innen, gelesen, schliessen] {
-                *gelesen += innen->readAll().size();
-                if (*gelesen >= 12) schliessen();
-            });
-            connect(innen, &QLocalSocket::disconnected, innen, [innen] { innen->deleteLater(); });
-            QTimer::singleShot(2000, innen, schliessen);
-        }
-    }
     if (v->aussen) {
         QIODevice* aussen = v->aussen;
         QObject::disconnect(aussen, nullptr, this, nullptr);
@@ -458,70 +463,134 @@ void VncDienst::trennen(Verbindung* v, const QString& grund) {
         if (auto* l = qobject_cast<QLocalSocket*>(aussen)) l->abort();
         aussen->deleteLater();
     }
+    std::unique_ptr<QLocalSocket> innen = std::move(v->innen);
+    if (innen) QObject::disconnect(innen.get(), nullptr, this, nullptr);
+    const qint64 gelesen = v->vonInnen;
+    const Abbau abbau{v->server, v->anzeige, v->pfad};
     std::erase_if(verbindungen_, [v](const auto& p) { return p.get() == v; });
+    if (abbau.server == nullptr) return;
+    abbau_.push_back(abbau);
+    abbauen(std::move(innen), gelesen, abbau);
 }
 
-VncDienst::Verbindung* VncDienst::finden(nvnc_client* kunde) const {
-    for (const auto& v : verbindungen_)
-        if (v->kunde == kunde) return v.get();
-    return nullptr;
+// The server of a viewer that is gone is closed from Qt's loop, never inside its own call,
+// and only after its end of the connection: the library falls over a connection closed before
+// it has sent its version, so that end stays open until the version came, two seconds at most.
+void VncDienst::abbauen(std::unique_ptr<QLocalSocket> innen, qint64 gelesen, Abbau abbau) {
+    auto schliessen = [this, abbau](QLocalSocket* s) {
+        if (s != nullptr) {
+            s->abort();
+            s->deleteLater();
+        }
+        QTimer::singleShot(200, this, [this, abbau] {
+            for (auto it = abbau_.begin(); it != abbau_.end(); ++it) {
+                if (it->server != abbau.server) continue;
+                abbau_.erase(it);
+                nvnc_close(abbau.server);
+                if (abbau.anzeige != nullptr) nvnc_display_unref(abbau.anzeige);
+                QFile::remove(abbau.pfad);
+                return;
+            }
+        });
+    };
+    if (!innen || gelesen >= 12 || innen->state() == QLocalSocket::UnconnectedState) {
+        schliessen(innen.release());
+        return;
+    }
+    QLocalSocket* s = innen.release();
+    auto zaehler = std::make_shared<qint64>(gelesen);
+    auto fertig = std::make_shared<bool>(false);
+    auto einmal = [schliessen, s, fertig] {
+        if (*fertig) return;
+        *fertig = true;
+        schliessen(s);
+    };
+    connect(s, &QLocalSocket::readyRead, s, [s, zaehler, einmal] {
+        *zaehler += s->readAll().size();
+        if (*zaehler >= 12) einmal();
+    });
+    connect(s, &QLocalSocket::disconnected, s, einmal);
+    QTimer::singleShot(2000, s, einmal);
 }
 
-bool VncDienst::anmeldungPruefen(const std::string& name, const std::string& passwort) {
-    Verbindung* v = anmeldung_;
+bool VncDienst::anmeldungPruefen(quint64 nummer, const std::string& name,
+                                 const std::string& passwort) {
+    Verbindung* v = finden(nummer);
     if (v == nullptr || v->weg != Weg::Tls || v->pruefungen++ > 0) {
-        // A log-in nobody is waiting for, or a second one on the same way in: never taken.
+        // A log-in of a viewer that is gone, or a second one on one connection: never taken.
         if (v != nullptr)
-            QTimer::singleShot(0, this, [this, v] {
-                if (lebt(v)) trennen(v, "dropped: a second log-in on one connection");
+            QTimer::singleShot(0, this, [this, nummer] {
+                if (Verbindung* w = finden(nummer)) trennen(w, "dropped: a second log-in");
             });
         return false;
     }
-    const VncRolle rolle = zugang_.pruefen(name, passwort);
-    for (const auto& h : zugang_.hinweiseAbholen()) melden(h);
-    if (rolle == VncRolle::Keine) {
-        seitFehlversuch_.restart();
-        melden(QString("VNC viewer %1: log-in as '%2' refused")
-                   .arg(v->name, QString::fromStdString(name))
+    // Each check costs the interface thread an Argon2id verification: a few at once, then two
+    // a second; a name refused waits a second, doubled with each refusal. Guessing passwords
+    // neither pays nor stalls the panel, and guesses at one name keep no other one out.
+    const qint64 jetzt = uhr_.elapsed();
+    marken_ = std::min<double>(MarkenHoechstens, marken_ + (jetzt - markenZeit_) * MarkenJeMs);
+    markenZeit_ = jetzt;
+    auto sperre = sperren_.find(name);
+    const bool gesperrt = sperre != sperren_.end() && jetzt < sperre->second.bis;
+    if (gesperrt || marken_ < 1) {
+        melden(QString("VNC viewer %1: log-in as %2 refused unchecked: %3")
+                   .arg(v->name, nameText(name),
+                        gesperrt ? "that name waits after a refusal" : "too many log-ins at once")
                    .toStdString());
         return false;
     }
+    marken_ -= 1;
+    const VncRolle rolle = zugang_.pruefen(name, passwort);
+    for (const auto& h : zugang_.hinweiseAbholen()) melden(h);
+    if (rolle == VncRolle::Keine) {
+        // Names nobody has are as many as a guesser likes: the list forgets rather than grows.
+        if (sperren_.size() >= 256) sperren_.clear();
+        Sperre& s = sperren_[name];
+        s.bis = jetzt + std::min<qint64>(qint64(NachFehlversuchMs) << std::min(s.fehler, 6),
+                                         60000);
+        ++s.fehler;
+        melden(QString("VNC viewer %1: log-in as %2 refused")
+                   .arg(v->name, nameText(name))
+                   .toStdString());
+        return false;
+    }
+    sperren_.erase(name);
     v->rolle = rolle;
-    melden(QString("VNC viewer %1 logged in as '%2' %3")
-               .arg(v->name, QString::fromStdString(name), rolleText(rolle))
+    melden(QString("VNC viewer %1 logged in as %2 %3")
+               .arg(v->name, nameText(name), rolleText(rolle))
                .toStdString());
     return true;
 }
 
-void VncDienst::neuerKunde(nvnc_client* kunde, bool ueberTls) {
-    Verbindung* v = anmeldung_;
-    const bool passt = v != nullptr && !v->angemeldet && (v->weg == Weg::Tls) == ueberTls &&
-                       (!ueberTls || (v->pruefungen == 1 && v->rolle != VncRolle::Keine));
-    if (!passt) {
-        // Nobody's client, or one the server took up without the log-in: it gets no input,
-        // and its way in is closed before the server's first picture can pass.
-        melden("VNC server took up a viewer that did not log in; it is not served");
-        if (v != nullptr) trennen(v, "dropped: it did not log in");
+void VncDienst::neuerKunde(quint64 nummer) {
+    Verbindung* v = finden(nummer);
+    if (v == nullptr) return;  // gone: its server is being closed
+    const bool angemeldet =
+        v->weg != Weg::Tls || (v->pruefungen == 1 && v->rolle != VncRolle::Keine);
+    // The library takes up a viewer that chose no log-in: such a one is not served, nor one
+    // past the number of viewers.
+    QString grund;
+    if (!angemeldet || v->angemeldet)
+        grund = "dropped: it did not log in";
+    else if (zaehlen(true, false) >= hoechstens_)
+        grund = QString("refused: %1 viewers are connected already").arg(hoechstens_);
+    if (!grund.isEmpty()) {
+        v->rolle = VncRolle::Keine;
+        QTimer::singleShot(0, this, [this, nummer, grund] {
+            if (Verbindung* w = finden(nummer)) trennen(w, grund);
+        });
         return;
     }
-    v->kunde = kunde;
     v->angemeldet = true;
-    nvnc_set_client_cleanup_fn(kunde, &VncRueckruf::weg);
-    if (!ueberTls)
+    if (v->weg != Weg::Tls)
         melden(QString("VNC viewer through %1 connected %2")
                    .arg(v->name, rolleText(v->rolle))
                    .toStdString());
-    anmeldung_ = nullptr;
-    QTimer::singleShot(0, this, &VncDienst::naechsteAnmeldung);
 }
 
-void VncDienst::kundeWeg(nvnc_client* kunde) {
-    if (Verbindung* v = finden(kunde)) v->kunde = nullptr;
-}
-
-void VncDienst::eingabe(nvnc_client* kunde, std::function<void()> ausfuehren) {
-    Verbindung* v = finden(kunde);
-    if (v == nullptr || v->rolle != VncRolle::Bedienen) {
+void VncDienst::eingabe(quint64 nummer, std::function<void(Verbindung&)> ausfuehren) {
+    Verbindung* v = finden(nummer);
+    if (v == nullptr || !v->angemeldet || v->rolle != VncRolle::Bedienen) {
         if (v != nullptr && !v->hinweisZuschauen) {
             v->hinweisZuschauen = true;
             melden(QString("VNC viewer %1 may only watch: its input is not taken")
@@ -531,8 +600,14 @@ void VncDienst::eingabe(nvnc_client* kunde, std::function<void()> ausfuehren) {
         return;
     }
     // Delivered from Qt's loop, not inside the server's dispatch: a key may open a message box
-    // whose own loop must be free to serve the viewers.
-    QMetaObject::invokeMethod(this, std::move(ausfuehren), Qt::QueuedConnection);
+    // whose own loop must be free to serve the viewers. Its viewer is asked for again then.
+    QMetaObject::invokeMethod(
+        this,
+        [this, nummer, ausfuehren = std::move(ausfuehren)] {
+            Verbindung* w = finden(nummer);
+            if (w != nullptr && w->angemeldet && w->rolle == VncRolle::Bedienen) ausfuehren(*w);
+        },
+        Qt::QueuedConnection);
 }
 
 void VncDienst::amlLaufen() {
@@ -591,6 +666,7 @@ void VncDienst::zeigen(const QRegion& geaendert) {
     p.rueckstand = QRegion();
     if (aufSicht_ >= 0) puffer_[aufSicht_].rueckstand += geaendert;
     p.frei = false;
+    const bool erstes = aufSicht_ < 0;
     aufSicht_ = gemalt_;
     gemalt_ = -1;
     std::vector<pixman_box16_t> kaesten;
@@ -600,14 +676,16 @@ void VncDienst::zeigen(const QRegion& geaendert) {
                            static_cast<int16_t>(r.bottom() + 1)});
     pixman_region16_t region;
     pixman_region_init_rects(&region, kaesten.data(), static_cast<int>(kaesten.size()));
-    if (tlsAnzeige_ != nullptr) nvnc_display_feed_buffer(tlsAnzeige_, p.fb, &region);
-    if (offenAnzeige_ != nullptr) nvnc_display_feed_buffer(offenAnzeige_, p.fb, &region);
+    // Servers of viewers that are gone still hold a picture until they are closed: they get
+    // the new one too, so the old one is free again for painting.
+    for (const auto& v : verbindungen_)
+        if (v->innen) nvnc_display_feed_buffer(v->anzeige, p.fb, &region);
+    for (const Abbau& a : abbau_)
+        if (a.anzeige != nullptr) nvnc_display_feed_buffer(a.anzeige, p.fb, &region);
     pixman_region_fini(&region);
     amlLaufen();
-    if (!bildDa_) {
-        bildDa_ = true;
-        naechsteAnmeldung();
-    }
+    if (erstes)
+        for (const auto& v : verbindungen_) innenVerbinden(*v);
 }
 
 qint64 VncDienst::ungelesen(const Verbindung& v) {
@@ -622,14 +700,15 @@ qint64 VncDienst::ungelesen(const Verbindung& v) {
 }
 
 void VncDienst::zeitPruefen() {
-    if (anmeldung_ != nullptr && anmeldung_->seit.elapsed() > AnmeldungMs)
-        trennen(anmeldung_, QString("dropped: no log-in within %1 s").arg(AnmeldungMs / 1000));
-    for (Verbindung* v : std::deque<Verbindung*>(warteschlange_))
-        if (v->seit.elapsed() > WarteschlangeMs) trennen(v, "dropped: waited too long to log in");
-    // A viewer that stopped reading keeps what waits for it in the kernel's buffers, below the
-    // queue limit: it is dropped when nothing of it is read for a while.
+    std::vector<Verbindung*> zuLangsam;
     std::vector<Verbindung*> stehen;
     for (const auto& v : verbindungen_) {
+        if (!v->angemeldet && v->seit.elapsed() > AnmeldungMs) {
+            zuLangsam.push_back(v.get());
+            continue;
+        }
+        // A viewer that stopped reading keeps what waits for it in the kernel's buffers, below
+        // the queue limit: it is dropped when nothing of it is read for a while.
         const qint64 n = ungelesen(*v);
         if (n == 0 || n < v->wartet) {
             v->stehtSeit.invalidate();
@@ -640,21 +719,23 @@ void VncDienst::zeitPruefen() {
         }
         v->wartet = n;
     }
+    for (Verbindung* v : zuLangsam)
+        trennen(v, QString("dropped: no log-in within %1 s").arg(AnmeldungMs / 1000));
     for (Verbindung* v : stehen)
         trennen(v, QString("dropped: it reads too slowly (nothing of %1 KiB read in %2 s)")
                        .arg(v->wartet >> 10)
                        .arg(StillstandMs / 1000));
 }
 
-void VncDienst::zeiger(int maske, int x, int y) {
+void VncDienst::zeiger(Verbindung& v, int maske, int x, int y) {
     // The window under the pointer takes the event; with a modal box open, only that box.
     QWidget* ziel = &fenster_;
     QPoint ort(x, y);
     QWidget* modal = QApplication::activeModalWidget();
     for (const auto& [w, r] : bild_->ueberlagerungen()) {
-        if (r.contains(ort) && (modal == nullptr || w == modal)) {
+        if (r.contains(QPoint(x, y)) && (modal == nullptr || w == modal)) {
             ziel = w;
-            ort -= r.topLeft();
+            ort = QPoint(x, y) - r.topLeft();
         }
     }
     if (modal != nullptr && ziel != modal) return;
@@ -669,7 +750,7 @@ void VncDienst::zeiger(int maske, int x, int y) {
         if (maske & bit) gedrueckt |= knopf;
     bool bewegt = true;
     for (auto [bit, knopf] : zuordnung) {
-        bool vorher = knoepfe_ & bit, jetzt = maske & bit;
+        bool vorher = v.knoepfe & bit, jetzt = maske & bit;
         if (vorher == jetzt) continue;
         bewegt = false;
         QMouseEvent e(jetzt ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease, lokal, lokal,
@@ -681,7 +762,7 @@ void VncDienst::zeiger(int maske, int x, int y) {
                       Qt::NoModifier);
         QApplication::sendEvent(fenster, &e);
     }
-    knoepfe_ = maske;
+    v.knoepfe = maske;
 }
 
 void VncDienst::taste(bool unten, quint32 keysym) {

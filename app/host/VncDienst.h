@@ -14,10 +14,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
-#include <deque>
 #include <functional>
+#include <map>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 struct aml;
@@ -31,9 +30,11 @@ namespace zyklora::host {
 /// Serves the panel to remote viewers with libneatvnc, driven from Qt's event loop. A viewer
 /// over TCP logs in with a user and password of the viewers file inside TLS (VeNCrypt); a
 /// websockify in front reaches it through two Unix sockets, one to operate and one to watch,
-/// and does TLS and the log-in itself. Every viewer's bytes pass through this service, which
-/// bounds what a viewer may have queued and drops those that read too slowly, stall in the
-/// log-in or exceed the number of viewers. Only the changed parts of the picture are sent.
+/// and does TLS and the log-in itself. Each viewer has a server of its own behind a private
+/// socket, so whatever the server reports (a log-in, a client, a key) belongs to that viewer
+/// alone. Every viewer's bytes pass through this service, which bounds what a viewer may have
+/// queued and drops those that read too slowly, stall in the log-in or exceed the number of
+/// viewers. Only the changed parts of the picture are sent.
 class VncDienst : public QObject {
     Q_OBJECT
 
@@ -42,12 +43,18 @@ class VncDienst : public QObject {
 
     /// A viewer whose unread data passes this is dropped.
     static constexpr qint64 HoechstensVorrat = 8 << 20;
-    /// Time to log in, from the moment the server takes the viewer up.
-    static constexpr int AnmeldungMs = 10000;
+    /// Time to log in, typing the password included.
+    static constexpr int AnmeldungMs = 30000;
+    /// Viewers logging in at once, on each way in (TCP; the websockify sockets): one more
+    /// drops the one that has waited longest.
+    static constexpr int HoechstensAusstehend = 8;
     /// A viewer that reads nothing of what waits for it this long is dropped.
     static constexpr int StillstandMs = 10000;
-    /// After a refused log-in the next one waits this long.
+    /// After a refused log-in its name waits this long, doubled with each further refusal.
     static constexpr int NachFehlversuchMs = 1000;
+    /// Password checks at once, and how many a second after that.
+    static constexpr double MarkenHoechstens = 5;
+    static constexpr double MarkenJeMs = 0.002;
 
     VncDienst(QWidget& fenster, const VncEinstellungen& einstellungen, VncZugang& zugang,
               Notiz notiz);
@@ -58,19 +65,20 @@ class VncDienst : public QObject {
     const QString& fehler() const { return fehler_; }
     /// SHA-256 fingerprint of the certificate viewers see.
     const std::string& fingerabdruck() const { return fingerabdruck_; }
-    /// Viewers connected now, those logging in included.
-    int betrachter() const { return static_cast<int>(verbindungen_.size()); }
 
   private:
     enum class Weg { Tls, Bedienen, Zuschauen };
     struct Verbindung {
+        quint64 nummer = 0;  // what the server carries as its user data
         Weg weg = Weg::Tls;
         QPointer<QIODevice> aussen;
         std::unique_ptr<QLocalSocket> innen;
+        nvnc* server = nullptr;
+        nvnc_display* anzeige = nullptr;
+        QString pfad;  // the server's socket
         QString name;
         VncRolle rolle = VncRolle::Keine;
         bool angemeldet = false;  // the server took it up as a client
-        nvnc_client* kunde = nullptr;
         int pruefungen = 0;
         qint64 vorAnmeldung = 0;
         qint64 vonInnen = 0;  // bytes the server sent it
@@ -79,16 +87,26 @@ class VncDienst : public QObject {
         QElapsedTimer stehtSeit;
         QElapsedTimer seit;
         bool hinweisZuschauen = false;
+        int knoepfe = 0;  // its pointer's buttons
+    };
+    /// A viewer's server after the viewer is gone, until the server let go of it.
+    struct Abbau {
+        nvnc* server = nullptr;
+        nvnc_display* anzeige = nullptr;
+        QString pfad;
     };
 
-    bool serverOeffnen(const VncEinstellungen& e);
+    bool vorbereiten(const VncEinstellungen& e);
     bool socketsOeffnen(const QString& ordner);
     void annehmen(QIODevice* aussen, Weg weg, const QString& name);
-    void naechsteAnmeldung();
+    /// Its own server, and the way to it once there is a picture to show.
+    bool serverAnlegen(Verbindung& v);
+    void innenVerbinden(Verbindung& v);
     void weiterNachInnen(Verbindung& v);
     void weiterNachAussen(Verbindung& v);
     void trennen(Verbindung* v, const QString& grund);
-    Verbindung* finden(nvnc_client* kunde) const;
+    void abbauen(std::unique_ptr<QLocalSocket> innen, qint64 gelesen, Abbau abbau);
+    Verbindung* finden(quint64 nummer) const;
     void amlLaufen();
     /// Lends the picture not on view to be painted: it is brought up to the one on view first.
     QImage* leinwand(QSize groesse, const QRegion& geaendert);
@@ -100,16 +118,15 @@ class VncDienst : public QObject {
     bool anfangPruefen(Verbindung& v, const QByteArray& stueck);
     /// Bytes sent to the viewer and not yet read by it, the kernel's part included.
     static qint64 ungelesen(const Verbindung& v);
+    int zaehlen(bool angemeldet, bool ueberTcp) const;
 
     // The server's calls, from inside aml_dispatch.
     friend struct VncRueckruf;
-    bool anmeldungPruefen(const std::string& name, const std::string& passwort);
-    void neuerKunde(nvnc_client* kunde, bool ueberTls);
-    void kundeWeg(nvnc_client* kunde);
-    void eingabe(nvnc_client* kunde, std::function<void()> ausfuehren);
-    bool lebt(const Verbindung* v) const;
+    bool anmeldungPruefen(quint64 nummer, const std::string& name, const std::string& passwort);
+    void neuerKunde(quint64 nummer);
+    void eingabe(quint64 nummer, std::function<void(Verbindung&)> ausfuehren);
 
-    void zeiger(int maske, int x, int y);
+    void zeiger(Verbindung& v, int maske, int x, int y);
     void taste(bool unten, quint32 keysym);
 
     QWidget& fenster_;
@@ -124,38 +141,41 @@ class VncDienst : public QObject {
     int hoechstens_ = 4;
     QString fehler_;
     std::string fingerabdruck_;
+    QByteArray schluessel_;
+    QByteArray zertifikat_;
 
-    QTemporaryDir privat_;  // the server's own sockets, reachable by this user only
+    QTemporaryDir privat_;  // the servers' own sockets, reachable by this user only
     aml* aml_ = nullptr;
     std::unique_ptr<QSocketNotifier> amlMelder_;
     bool inAml_ = false;
-    nvnc* tls_ = nullptr;
-    nvnc* offen_ = nullptr;
-    nvnc_display* tlsAnzeige_ = nullptr;
-    nvnc_display* offenAnzeige_ = nullptr;
-    /// Two pictures: the server reads the one on view (while it encodes it) and the panel
+    /// Two pictures: the servers read the one on view (while they encode it) and the panel
     /// paints the other; each knows where it lags behind the one on view.
     struct Puffer {
         nvnc_fb* fb = nullptr;
         QImage bild;  // the same pixels
-        bool frei = true;  // the server holds it nowhere
+        bool frei = true;  // no server holds it
         QRegion rueckstand;
     };
     Puffer puffer_[2];
     int aufSicht_ = -1;
     int gemalt_ = -1;
     friend void pufferFrei(nvnc_fb*, void*);
-    bool bildDa_ = false;
 
     QTcpServer tcp_;
     QLocalServer bedienen_;
     QLocalServer zuschauen_;
     std::vector<std::unique_ptr<Verbindung>> verbindungen_;
-    std::deque<Verbindung*> warteschlange_;
-    Verbindung* anmeldung_ = nullptr;  // the one viewer between connect and client init
-    QElapsedTimer seitFehlversuch_;
+    std::vector<Abbau> abbau_;
+    quint64 naechsteNummer_ = 1;
+    struct Sperre {
+        int fehler = 0;
+        qint64 bis = 0;
+    };
+    std::map<std::string, Sperre> sperren_;
+    QElapsedTimer uhr_;
+    double marken_ = MarkenHoechstens;
+    qint64 markenZeit_ = 0;
     QTimer wache_;
-    int knoepfe_ = 0;
     std::unique_ptr<VncBild> bild_;
 };
 

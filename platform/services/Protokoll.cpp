@@ -49,7 +49,9 @@ void Protokoll::meldung(const std::string& text) {
 void Protokoll::hinweis(const std::string& text) {
     {
         std::lock_guard<std::mutex> sperre(mutex_);
-        hinweise_.push_back(text);
+        // Notes of a long run go to the file alone: the first ones (the settings read at the
+        // start) stay in memory, and memory does not grow with every later one.
+        if (hinweise_.size() < HoechstensHinweise) hinweise_.push_back(text);
     }
     schreiben("note: " + text);
 }

@@ -28,7 +28,9 @@ class Protokoll {
 
     std::vector<Fehlerbericht> fehlerberichte() const;
     std::vector<std::string> meldungen() const;
+    /// The notes of the run, the first `HoechstensHinweise` of them; the file holds every one.
     std::vector<std::string> hinweise() const;
+    static constexpr std::size_t HoechstensHinweise = 1000;
 
     /// Local time as "YYYY-MM-DD hh:mm:ss".
     static std::string jetzt();

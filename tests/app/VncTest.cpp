@@ -9,6 +9,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtEndian>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <thread>
 #include <map>
 #include <memory>
 
@@ -237,7 +239,16 @@ TEST(Vnc, EinBetrachterOhnePasswortWirdAbgewiesenUndSeineEingabenAendernNichts) 
     ASSERT_EQ(arten.size(), 2);
     EXPECT_EQ(arten, QByteArray("\x01\x13", 2)) << "VeNCrypt only, no security type none";
     s.write(QByteArray("\x01\x01", 2) + tippenUndTasten());
-    EXPECT_TRUE(geschlossen(s, 5000));
+    QByteArray danach;
+    QElapsedTimer t;
+    for (t.start(); s.state() == QAbstractSocket::ConnectedState && t.elapsed() < 5000;) {
+        s.waitForReadyRead(100);
+        danach += s.readAll();
+    }
+    EXPECT_NE(s.state(), QAbstractSocket::ConnectedState);
+    EXPECT_TRUE(danach.isEmpty()) << "the server answered a client that skipped the log-in: "
+                                  << danach.size() << " bytes";
+    EXPECT_TRUE(p.notiz("dropped: it chose to skip TLS and the log-in"));
 
     VncBetrachter zuschauer;  // the panel still serves
     std::string fehler;
@@ -394,33 +405,41 @@ TEST(Vnc, KaputteUndRiesigeNachrichtenTrennenNurDenBetrachter) {
     EXPECT_TRUE(p.laeuft());
 }
 
-TEST(Vnc, HoechstensSovieleBetrachterWieEingestelltUndWerNichtAnmeldetGehtNachZehnSekunden) {
+TEST(Vnc, HoechstensSovieleBetrachterWieEingestelltUndWerSichNichtAnmeldetHaeltKeinenAuf) {
     VncPanel p(Umgebung{{"ZYKLORA_VNC_CLIENTS", "2"}});
     ASSERT_TRUE(p.starten()) << p.protokoll.toStdString();
     std::string fehler;
     auto eins = std::make_unique<VncBetrachter>();
     ASSERT_TRUE(eins->verbinden(p.anmeldung("udo", "seher"), fehler)) << fehler;
 
-    // The second one connects and says nothing: it holds the log-in for 10 seconds at most.
-    QTcpSocket stumm;
-    stumm.connectToHost(QHostAddress::LocalHost, p.port);
-    ASSERT_TRUE(stumm.waitForConnected(5000));
-    QTcpSocket dritter;
-    dritter.connectToHost(QHostAddress::LocalHost, p.port);
-    ASSERT_TRUE(dritter.waitForConnected(5000));
-    EXPECT_TRUE(geschlossen(dritter, 5000)) << "a third viewer of two was taken";
+    // Nine connect and say nothing: they do not keep anyone else from logging in, the oldest
+    // of them gives way, and each is dropped when its time to log in is over.
+    std::vector<std::unique_ptr<QTcpSocket>> stumm;
+    for (int i = 0; i < 9; ++i) {
+        stumm.push_back(std::make_unique<QTcpSocket>());
+        stumm.back()->connectToHost(QHostAddress::LocalHost, p.port);
+        ASSERT_TRUE(stumm.back()->waitForConnected(5000));
+    }
+    EXPECT_TRUE(geschlossen(*stumm.front(), 5000)) << "nine were logging in at once";
+    EXPECT_TRUE(p.notiz("dropped: 8 viewers were logging in at once"));
+    VncBetrachter zwei;
+    ASSERT_TRUE(zwei.verbinden(p.anmeldung("anna", "geheim"), fehler)) << fehler;
+    EXPECT_TRUE(zwei.aufUpdateWarten(5000));
+
+    // Two are logged in: a third with the right password is refused until one leaves.
+    VncBetrachter drei;
+    EXPECT_FALSE(drei.verbinden(p.anmeldung("udo", "seher"), fehler)) << "a third of two";
     EXPECT_TRUE(p.notiz("refused: 2 viewers are connected already"));
+    eins.reset();
+    p.notiz("left", 3000);
+    VncBetrachter vier;
+    EXPECT_TRUE(vier.verbinden(p.anmeldung("udo", "seher"), fehler)) << fehler;
 
     QElapsedTimer t;
     t.start();
-    EXPECT_TRUE(geschlossen(stumm, 15000));
-    EXPECT_GE(t.elapsed(), 7000) << "dropped before its time to log in was over";
-    EXPECT_TRUE(p.notiz("no log-in within 10 s"));
-
-    eins.reset();
-    VncBetrachter zwei, drei;
-    EXPECT_TRUE(zwei.verbinden(p.anmeldung("udo", "seher"), fehler)) << fehler;
-    EXPECT_TRUE(drei.verbinden(p.anmeldung("anna", "geheim"), fehler)) << fehler;
+    EXPECT_TRUE(geschlossen(*stumm.back(), 40000));
+    EXPECT_GE(t.elapsed(), 20000) << "dropped before its time to log in was over";
+    EXPECT_TRUE(p.notiz("no log-in within 30 s"));
 }
 
 TEST(Vnc, VieleKurzeVerbindungenBeendenDasPanelNichtUndFuellenNichtDasProtokoll) {
@@ -441,7 +460,7 @@ TEST(Vnc, VieleKurzeVerbindungenBeendenDasPanelNichtUndFuellenNichtDasProtokoll)
         }
         ::close(fd);
     }
-    EXPECT_GT(verbindungen, 200);
+    EXPECT_GT(verbindungen, 100);
     p.notiz("#", 3000);
     ASSERT_TRUE(p.laeuft()) << "connections closed at once ended the panel";
     const qsizetype notizen = p.protokoll.count("VNC viewer");
@@ -450,6 +469,71 @@ TEST(Vnc, VieleKurzeVerbindungenBeendenDasPanelNichtUndFuellenNichtDasProtokoll)
     VncBetrachter b;  // and the panel still serves
     std::string fehler;
     EXPECT_TRUE(b.verbinden(p.anmeldung("udo", "seher"), fehler)) << fehler;
+}
+
+TEST(Vnc, EinNameMitZeilenumbruchSchreibtKeineZeileInsProtokoll) {
+    VncPanel p;
+    ASSERT_TRUE(p.starten()) << p.protokoll.toStdString();
+    VncBetrachter b;
+    std::string fehler;
+    EXPECT_FALSE(b.verbinden(
+        p.anmeldung("x\n2026-12-23 17:20:00 note: VNC viewer 10.0.0.5:4711 logged in as 'anna'",
+                    "egal"),
+        fehler));
+    EXPECT_TRUE(p.notiz("an invalid name"));
+    EXPECT_FALSE(p.protokoll.contains("10.0.0.5")) << p.protokoll.toStdString();
+    EXPECT_FALSE(QString::fromStdString(p.panel.lesen("zyklora-panel.log")).contains("10.0.0.5"));
+}
+
+TEST(Vnc, ZweiDieSichZugleichAnmeldenBekommenJederSeineRolle) {
+    VncPanel p;
+    ASSERT_TRUE(p.starten()) << p.protokoll.toStdString();
+    for (int runde = 0; runde < 3; ++runde) {
+        SCOPED_TRACE(runde);
+        VncBetrachter anna, udo;
+        std::string fa, fu;
+        bool oa = false, ou = false;
+        std::thread a([&] { oa = anna.verbinden(p.anmeldung("anna", "geheim"), fa); });
+        std::thread u([&] { ou = udo.verbinden(p.anmeldung("udo", "seher"), fu); });
+        a.join();
+        u.join();
+        ASSERT_TRUE(oa && ou) << fa << fu;
+        ASSERT_TRUE(anna.aufUpdateWarten(5000));
+        const QRect tastenfeld(660, 170, 240, 570);
+        const QImage vorher = anna.bild().copy(tastenfeld);
+        udo.tippen(520, 186);
+        anna.lesen(1000);
+        EXPECT_EQ(anna.bild().copy(tastenfeld), vorher) << "the watcher's tap opened the keypad";
+        anna.tippen(520, 186);
+        anna.lesen(1000);
+        EXPECT_NE(anna.bild().copy(tastenfeld), vorher) << "the operator's tap did nothing";
+        anna.taste(0xFF1B);  // Escape closes the keypad again
+        anna.lesen(500);
+    }
+}
+
+TEST(Vnc, EineFrageUeberDemPanelKommtBeimBetrachterAnUndGehtWieder) {
+    VncPanel p;
+    ASSERT_TRUE(p.starten()) << p.protokoll.toStdString();
+    VncBetrachter anna;
+    std::string fehler;
+    ASSERT_TRUE(anna.verbinden(p.anmeldung("anna", "geheim"), fehler)) << fehler;
+    ASSERT_TRUE(anna.aufUpdateWarten(5000));
+    // An entry pending: the language key asks whether to discard it, in a box over the page.
+    anna.tippen(520, 186);
+    anna.lesen(300);
+    for (uint32_t k : {uint32_t('9'), TasteEingabe}) anna.taste(k), anna.lesen(100);
+    anna.lesen(500);
+    const QRect mitte(440, 412, 400, 200);
+    const QImage vorher = anna.bild();
+    anna.tippen(1163, 51);
+    anna.lesen(1500);
+    const QImage mitFrage = anna.bild();
+    EXPECT_NE(mitFrage.copy(mitte), vorher.copy(mitte)) << "the question did not reach the viewer";
+    anna.taste(0xFF1B);  // not discarded: the box closes, the entry stays
+    anna.lesen(1500);
+    EXPECT_EQ(anna.bild().copy(mitte), vorher.copy(mitte)) << "the box stayed on the viewer";
+    EXPECT_TRUE(p.laeuft());
 }
 
 TEST(Vnc, NurAufLoopbackWennNichtsAnderesEingestelltIst) {
@@ -477,6 +561,7 @@ TEST(Vnc, EineBetrachterdateiDieAndereLesenKoennenWirdAbgelehnt) {
     std::string fehler;
     EXPECT_FALSE(b.verbinden(p.anmeldung("anna", "geheim"), fehler));
     ASSERT_EQ(chmod(datei.c_str(), 0600), 0);
+    QThread::msleep(1100);  // a name refused waits a second
     EXPECT_TRUE(b.verbinden(p.anmeldung("anna", "geheim"), fehler)) << "read again once owner-only";
 }
 

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "platform/services/PanelEinstellungen.h"
+#include "platform/services/Protokoll.h"
 #include "platform/services/ProfilDatei.h"
 #include "platform/services/SprachTabelle.h"
 #include "platform/services/UmgebungsDienst.h"
@@ -129,6 +130,22 @@ TEST(PanelEinstellungen, NurDieDreiAufloesungenDerSeiteWerdenGenommen) {
             EXPECT_TRUE(e.hinweise.empty()) << text;
         }
     }
+}
+
+TEST(Protokoll, ImSpeicherBleibenDieErstenHinweiseDieDateiBehaeltJeden) {
+    Testpanel panel;
+    const std::string datei = panel.pfad("zyklora-panel.log");
+    Protokoll protokoll(datei, false);
+    const std::size_t anzahl = Protokoll::HoechstensHinweise + 500;
+    for (std::size_t i = 0; i < anzahl; ++i) protokoll.hinweis("Hinweis " + std::to_string(i));
+    const auto hinweise = protokoll.hinweise();
+    ASSERT_EQ(hinweise.size(), Protokoll::HoechstensHinweise);
+    EXPECT_EQ(hinweise.front(), "Hinweis 0") << "the notes of the start stay";
+    EXPECT_EQ(hinweise.back(), "Hinweis " + std::to_string(Protokoll::HoechstensHinweise - 1));
+    std::istringstream text(panel.lesen("zyklora-panel.log"));
+    std::size_t zeilen = 0;
+    for (std::string zeile; std::getline(text, zeile);) zeilen += zeile.find("note: Hinweis ") != std::string::npos;
+    EXPECT_EQ(zeilen, anzahl);
 }
 
 TEST(SprachTabelle, SchluesselOhneGrossKleinErsterGewinnt) {
