@@ -14,6 +14,7 @@ packages=(
   xvfb xdotool x11-apps x11-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   libneatvnc-dev libaml-dev libpixman-1-dev libdrm-dev libvncserver-dev
+  novnc websockify python3-websockify python3-nacl chromium
 )
 
 install_missing() {
@@ -27,6 +28,21 @@ install_missing() {
   echo "Installing: ${missing[*]}"
   $sudo apt-get update -q
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+# The browser test's Playwright (only its driver: it runs Debian's Chromium, never a browser of
+# its own), from the committed lock file into the ignored tests/browser/node_modules, again
+# whenever the lock file changed.
+install_node_modules() {
+  local dir=tests/browser
+  if ! command -v npm >/dev/null; then
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends nodejs npm
+  fi
+  cmp -s "$dir/package-lock.json" "$dir/node_modules/.zyklora-lock" && return 0
+  (cd "$dir" && npm ci --ignore-scripts --no-audit --no-fund)
+  cp "$dir/package-lock.json" "$dir/node_modules/.zyklora-lock"
 }
 
 build() {
@@ -53,6 +69,7 @@ case "$command" in
     ;;
   test)
     install_missing
+    install_node_modules
     if [ "${1:-}" = "--sanitize" ]; then
       dir=${ZYKLORA_BUILD_DIR:-build-sanitize}
       build "$dir" -DCMAKE_BUILD_TYPE=Debug -DZYKLORA_SANITIZE=ON -DZYKLORA_BENCH=OFF
