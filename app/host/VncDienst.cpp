@@ -370,12 +370,13 @@ bool VncDienst::serverAnlegen(Verbindung& v) {
 void VncDienst::innenVerbinden(Verbindung& v) {
     if (v.innen || v.server == nullptr || aufSicht_ < 0) return;
     // The server takes a viewer only with a picture to show.
-    const Puffer& p = puffer_[aufSicht_];
+    Puffer& p = puffer_[aufSicht_];
     pixman_region16_t alles;
     pixman_region_init_rect(&alles, 0, 0, static_cast<unsigned>(p.bild.width()),
                             static_cast<unsigned>(p.bild.height()));
     nvnc_display_feed_buffer(v.anzeige, p.fb, &alles);
     pixman_region_fini(&alles);
+    p.frei = false;  // this server holds it now
 
     v.innen = std::make_unique<QLocalSocket>();
     QLocalSocket* innen = v.innen.get();
@@ -678,11 +679,14 @@ void VncDienst::zeigen(const QRegion& geaendert) {
     pixman_region_init_rects(&region, kaesten.data(), static_cast<int>(kaesten.size()));
     // Servers of viewers that are gone still hold a picture until they are closed: they get
     // the new one too, so the old one is free again for painting.
+    int gezeigt = 0;
     for (const auto& v : verbindungen_)
-        if (v->innen) nvnc_display_feed_buffer(v->anzeige, p.fb, &region);
+        if (v->innen) nvnc_display_feed_buffer(v->anzeige, p.fb, &region), ++gezeigt;
     for (const Abbau& a : abbau_)
-        if (a.anzeige != nullptr) nvnc_display_feed_buffer(a.anzeige, p.fb, &region);
+        if (a.anzeige != nullptr) nvnc_display_feed_buffer(a.anzeige, p.fb, &region), ++gezeigt;
     pixman_region_fini(&region);
+    // Held by no server, it is not given back by one either.
+    if (gezeigt == 0) p.frei = true;
     amlLaufen();
     if (erstes)
         for (const auto& v : verbindungen_) innenVerbinden(*v);
