@@ -688,8 +688,12 @@ void VncDienst::zeigen(const QRegion& geaendert) {
     // Held by no server, it is not given back by one either.
     if (gezeigt == 0) p.frei = true;
     amlLaufen();
-    if (erstes)
-        for (const auto& v : verbindungen_) innenVerbinden(*v);
+    if (!erstes) return;
+    // Connecting may drop a viewer at once (what it sent is no RFB): by number, not by iterator.
+    std::vector<quint64> nummern;
+    for (const auto& v : verbindungen_) nummern.push_back(v->nummer);
+    for (quint64 n : nummern)
+        if (Verbindung* v = finden(n)) innenVerbinden(*v);
 }
 
 qint64 VncDienst::ungelesen(const Verbindung& v) {
