@@ -248,6 +248,7 @@ bool VncDienst::socketsOeffnen(const QString& ordner) {
                           .arg(datei, server->errorString());
             return false;
         }
+        (weg == Weg::Bedienen ? bedienenPfad_ : zuschauenPfad_) = datei;
         QLocalServer* s = server;
         const Weg w = weg;
         connect(s, &QLocalServer::newConnection, this, [this, s, w, datei] {
@@ -306,15 +307,46 @@ void VncDienst::annehmen(QIODevice* aussen, Weg weg, const QString& name) {
         aussen->deleteLater();
         return;
     }
+    // Every viewer holds a few file handles, and a server that is closing some more for a
+    // moment: beyond this many the next is refused before anything is made for it.
+    if (verbindungen_.size() + abbau_.size() >= HoechstensGesamt) {
+        melden(QString("VNC viewer %1 refused: too many connections at once").arg(name)
+                   .toStdString());
+        aussen->close();
+        aussen->deleteLater();
+        return;
+    }
+    const QString adresse = weg == Weg::Tls ? name.left(name.lastIndexOf(':')) : name;
     // Those logging in on this way in are bounded apart from those logged in, so nobody can
-    // keep a viewer who has logged in from its picture; the oldest gives way to the newest.
+    // keep a viewer who has logged in from its picture; the address with the most of them
+    // gives way with its oldest, so one that floods pushes out its own first.
     if (zaehlen(false, weg == Weg::Tls) >= HoechstensAusstehend) {
+        std::map<QString, int> jeAdresse;
         for (const auto& v : verbindungen_)
-            if (!v->angemeldet && (v->weg == Weg::Tls) == (weg == Weg::Tls)) {
-                trennen(v.get(), QString("dropped: %1 viewers were logging in at once")
-                                     .arg(HoechstensAusstehend));
+            if (!v->angemeldet && (v->weg == Weg::Tls) == (weg == Weg::Tls)) ++jeAdresse[v->adresse];
+        ++jeAdresse[adresse];
+        const QString meiste =
+            std::max_element(jeAdresse.begin(), jeAdresse.end(),
+                             [](const auto& a, const auto& b) { return a.second < b.second; })
+                ->first;
+        Verbindung* aelteste = nullptr;
+        for (const auto& v : verbindungen_)
+            if (!v->angemeldet && (v->weg == Weg::Tls) == (weg == Weg::Tls) &&
+                v->adresse == meiste) {
+                aelteste = v.get();
                 break;
             }
+        if (aelteste == nullptr) {  // the newcomer's own address has the most: it gives way
+            melden(QString("VNC viewer %1 refused: %2 viewers are logging in at once")
+                       .arg(name)
+                       .arg(HoechstensAusstehend)
+                       .toStdString());
+            aussen->close();
+            aussen->deleteLater();
+            return;
+        }
+        trennen(aelteste, QString("dropped: %1 viewers were logging in at once")
+                              .arg(HoechstensAusstehend));
     }
     // What a viewer sends waits in the kernel, not in the panel, while it is not passed on.
     if (auto* t = qobject_cast<QAbstractSocket*>(aussen)) t->setReadBufferSize(Lesepuffer);
@@ -324,6 +356,7 @@ void VncDienst::annehmen(QIODevice* aussen, Weg weg, const QString& name) {
     v->weg = weg;
     v->aussen = aussen;
     v->name = name;
+    v->adresse = adresse;
     if (weg == Weg::Bedienen) v->rolle = VncRolle::Bedienen;
     if (weg == Weg::Zuschauen) v->rolle = VncRolle::Zuschauen;
     v->seit.start();
@@ -494,11 +527,13 @@ void VncDienst::abbauen(std::unique_ptr<QLocalSocket> innen, qint64 gelesen, Abb
             }
         });
     };
+    if (innen) gelesen += innen->bytesAvailable();
     if (!innen || gelesen >= 12 || innen->state() == QLocalSocket::UnconnectedState) {
         schliessen(innen.release());
         return;
     }
     QLocalSocket* s = innen.release();
+    s->setParent(this);  // gone with the service if it ends first
     auto zaehler = std::make_shared<qint64>(gelesen);
     auto fertig = std::make_shared<bool>(false);
     auto einmal = [schliessen, s, fertig] {
@@ -529,18 +564,26 @@ bool VncDienst::anmeldungPruefen(quint64 nummer, const std::string& name,
     // a second; a name refused waits a second, doubled with each refusal. Guessing passwords
     // neither pays nor stalls the panel, and guesses at one name keep no other one out.
     const qint64 jetzt = uhr_.elapsed();
-    marken_ = std::min<double>(MarkenHoechstens, marken_ + (jetzt - markenZeit_) * MarkenJeMs);
-    markenZeit_ = jetzt;
+    auto auffuellen = [jetzt](Marken& m, double hoechstens, double jeMs) {
+        m.stand = std::min(hoechstens, m.stand + (jetzt - m.zeit) * jeMs);
+        m.zeit = jetzt;
+    };
+    // One address guessing cannot use up what the others need: it has a share of its own.
+    if (markenJe_.size() >= 256 && !markenJe_.contains(v->adresse)) markenJe_.clear();
+    Marken& eigene = markenJe_.try_emplace(v->adresse, Marken{MarkenHoechstens, jetzt}).first->second;
+    auffuellen(eigene, MarkenHoechstens, MarkenJeMs);
+    auffuellen(marken_, 2 * MarkenHoechstens, 2 * MarkenJeMs);
     auto sperre = sperren_.find(name);
     const bool gesperrt = sperre != sperren_.end() && jetzt < sperre->second.bis;
-    if (gesperrt || marken_ < 1) {
+    if (gesperrt || eigene.stand < 1 || marken_.stand < 1) {
         melden(QString("VNC viewer %1: log-in as %2 refused unchecked: %3")
                    .arg(v->name, nameText(name),
                         gesperrt ? "that name waits after a refusal" : "too many log-ins at once")
                    .toStdString());
         return false;
     }
-    marken_ -= 1;
+    eigene.stand -= 1;
+    marken_.stand -= 1;
     const VncRolle rolle = zugang_.pruefen(name, passwort);
     for (const auto& h : zugang_.hinweiseAbholen()) melden(h);
     if (rolle == VncRolle::Keine) {
@@ -708,6 +751,16 @@ qint64 VncDienst::ungelesen(const Verbindung& v) {
 }
 
 void VncDienst::zeitPruefen() {
+    // Qt closes a local server whose accept failed (no file handle was left): it listens again
+    // instead of leaving the browsers out for good.
+    for (auto [server, datei] : {std::pair{&bedienen_, bedienenPfad_}, std::pair{&zuschauen_, zuschauenPfad_}}) {
+        if (datei.isEmpty() || server->isListening()) continue;
+        QLocalServer::removeServer(datei);
+        if (server->listen(datei))
+            melden(QString("the remote view listens on %1 again (it had run out of file handles)")
+                       .arg(datei)
+                       .toStdString());
+    }
     std::vector<Verbindung*> zuLangsam;
     std::vector<Verbindung*> stehen;
     for (const auto& v : verbindungen_) {

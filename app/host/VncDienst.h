@@ -48,11 +48,14 @@ class VncDienst : public QObject {
     /// Viewers logging in at once, on each way in (TCP; the websockify sockets): one more
     /// drops the one that has waited longest.
     static constexpr int HoechstensAusstehend = 8;
+    /// Connections at once, closing servers included: each holds a few file handles.
+    static constexpr std::size_t HoechstensGesamt = 64;
     /// A viewer that reads nothing of what waits for it this long is dropped.
     static constexpr int StillstandMs = 10000;
     /// After a refused log-in its name waits this long, doubled with each further refusal.
     static constexpr int NachFehlversuchMs = 1000;
-    /// Password checks at once, and how many a second after that.
+    /// Password checks at once from one address, and how many a second after that; twice as
+    /// many from all together.
     static constexpr double MarkenHoechstens = 5;
     static constexpr double MarkenJeMs = 0.002;
 
@@ -77,6 +80,7 @@ class VncDienst : public QObject {
         nvnc_display* anzeige = nullptr;
         QString pfad;  // the server's socket
         QString name;
+        QString adresse;  // the viewer's IP address, or the socket it came through
         VncRolle rolle = VncRolle::Keine;
         bool angemeldet = false;  // the server took it up as a client
         int pruefungen = 0;
@@ -164,6 +168,8 @@ class VncDienst : public QObject {
     QTcpServer tcp_;
     QLocalServer bedienen_;
     QLocalServer zuschauen_;
+    QString bedienenPfad_;
+    QString zuschauenPfad_;
     std::vector<std::unique_ptr<Verbindung>> verbindungen_;
     std::vector<Abbau> abbau_;
     quint64 naechsteNummer_ = 1;
@@ -173,8 +179,12 @@ class VncDienst : public QObject {
     };
     std::map<std::string, Sperre> sperren_;
     QElapsedTimer uhr_;
-    double marken_ = MarkenHoechstens;
-    qint64 markenZeit_ = 0;
+    struct Marken {
+        double stand = 0;
+        qint64 zeit = 0;
+    };
+    Marken marken_{2 * MarkenHoechstens, 0};
+    std::map<QString, Marken> markenJe_;
     QTimer wache_;
     std::unique_ptr<VncBild> bild_;
 };

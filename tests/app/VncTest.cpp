@@ -14,9 +14,11 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <thread>
 #include <map>
@@ -85,9 +87,12 @@ struct VncPanel {
         }
     }
 
-    /// Starts the panel; true once it says it serves.
-    bool starten() {
-        prozess.start(ZYKLORA_PANEL_BINARY, {"--panel", QString::fromStdString(panel.ordner())});
+    /// Starts the panel (through `vorsatz`, a program that runs it, when given); true once it
+    /// says it serves.
+    bool starten(const QStringList& vorsatz = {}) {
+        QStringList argumente = vorsatz;
+        argumente << ZYKLORA_PANEL_BINARY << "--panel" << QString::fromStdString(panel.ordner());
+        prozess.start(argumente.takeFirst(), argumente);
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < 20000 && !ausgabe.contains("serving the panel over VNC")) {
@@ -697,6 +702,35 @@ TEST(Vnc, WebsockifyErreichtDasPanelUeberZweiSocketsNurImEigenenOrdner) {
     t.start();
     while (p.linie() == vorher && t.elapsed() < 5000) lesenBis(bedienen, 1 << 30, 100);
     EXPECT_NE(p.linie(), vorher) << "the operate socket takes taps and keys";
+}
+
+TEST(Vnc, OhneFreieDateienBleibtDerWegFuerDenBrowserOffen) {
+    QTemporaryDir ordner;
+    ASSERT_EQ(chmod(ordner.path().toUtf8().constData(), 0750), 0);
+    VncPanel p(Umgebung{{"ZYKLORA_VNC_SOCKETS", ordner.path()}});
+    // Few file handles: a flood uses them up, as many more would on a busy machine.
+    ASSERT_TRUE(p.starten({"prlimit", "--nofile=96:96", "--"})) << p.protokoll.toStdString();
+    const QByteArray pfad = QDir(ordner.path()).filePath("operate.sock").toUtf8();
+    sockaddr_un ziel{};
+    ziel.sun_family = AF_UNIX;
+    std::strncpy(ziel.sun_path, pfad.constData(), sizeof ziel.sun_path - 1);
+    std::vector<int> offen;
+    QElapsedTimer t;
+    for (t.start(); t.elapsed() < 3000;) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&ziel), sizeof ziel) == 0 && offen.size() < 200)
+            offen.push_back(fd);  // held open a while, then all closed at once
+        else
+            ::close(fd);
+    }
+    for (int fd : offen) ::close(fd);
+    p.notiz("#", 4000);
+    ASSERT_TRUE(p.laeuft());
+    QLocalSocket s;
+    s.connectToServer(QString::fromUtf8(pfad));
+    ASSERT_TRUE(s.waitForConnected(5000)) << "the operate socket is gone: " << p.protokoll.toStdString();
+    QByteArray init;
+    EXPECT_TRUE(rfbOhneSicherheit(s, init));
 }
 
 }  // namespace
