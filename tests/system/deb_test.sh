@@ -16,6 +16,8 @@ test -x "$arbeit/root/usr/bin/zyklora-panel"
 test -x "$arbeit/root/usr/bin/zyklora-machine"
 test -f "$arbeit/root/usr/lib/zyklora/Zyklora.so"
 test -f "$arbeit/root/usr/share/zyklora/demo-panel/Zyklora/Zyklora.mdb"
+grep -q "^License: Apache-2.0" "$arbeit/root/usr/share/doc/zyklora/copyright"
+grep -q "libneatvnc0 (Neat VNC): ISC" "$arbeit/root/usr/share/doc/zyklora/copyright"
 # A copy the panel may write into, as an integrator would make one from the installed demo.
 cp -r "$arbeit/root/usr/share/zyklora/demo-panel" "$arbeit/panel"
 env -u ZYKLORA_PANEL QT_QPA_PLATFORM=offscreen "$arbeit/root/usr/bin/zyklora-panel" \
