@@ -1,26 +1,18 @@
 #include "bench/Vncpanel.h"
 
 #include <QDir>
-#include <QTcpServer>
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
-#include "app/host/VncZugang.h"
+#include "tests/fixtures/Fernsichtpanel.h"
 
 namespace zyklora::bench {
 
 namespace {
-
-int freierPort() {
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
 
 std::string lesen(const std::string& pfad) {
     std::ifstream f(pfad);
@@ -38,24 +30,9 @@ long statuswert(const std::string& status, const std::string& feld) {
 
 }  // namespace
 
-Vncpanel::Vncpanel() : port_(freierPort()) {
-    std::filesystem::copy(ZYKLORA_DEMO_DIR, panel_.ordner(),
-                          std::filesystem::copy_options::recursive |
-                              std::filesystem::copy_options::overwrite_existing);
-    const std::string betrachter = panel_.pfad("Parameter/Viewers.ini");
-    std::filesystem::remove(betrachter);
-    host::VncZugang zugang(betrachter);
-    if (!zugang.setzen("anna", "geheim", host::VncRolle::Bedienen, fehler_) ||
-        !zugang.setzen("udo", "seher", host::VncRolle::Zuschauen, fehler_))
-        fehler_ = "the viewers could not be set: " + fehler_;
-
-    QProcessEnvironment u = QProcessEnvironment::systemEnvironment();
-    u.remove("DISPLAY");
-    u.remove("WAYLAND_DISPLAY");
-    u.remove("QT_QPA_PLATFORM");
-    u.insert("XDG_STATE_HOME", zustand_.path());
-    u.insert("ZYKLORA_VNC_PORT", QString::number(port_));
-    prozess_.setProcessEnvironment(u);
+Vncpanel::Vncpanel() : port_(test::fernsicht::freierPort()) {
+    fehler_ = test::fernsicht::demoMitBetrachtern(ZYKLORA_DEMO_DIR, panel_.ordner());
+    prozess_.setProcessEnvironment(test::fernsicht::ohneBildschirm(zustand_.path(), port_));
     // Files, not pipes: while a benchmark reads the viewer nobody drains a pipe, and a full
     // one would stop the panel.
     prozess_.setStandardOutputFile(QString::fromStdString(datei("ausgabe.txt")));
@@ -108,12 +85,7 @@ std::string Vncpanel::protokoll() const {
 
 test::VncBetrachter::Anmeldung Vncpanel::anmeldung(const std::string& benutzer,
                                                    const std::string& passwort) const {
-    test::VncBetrachter::Anmeldung a;
-    a.port = port_;
-    a.benutzer = benutzer;
-    a.passwort = passwort;
-    a.zertifikat = QDir(zustand_.path()).filePath("zyklora/vnc/cert.pem").toStdString();
-    return a;
+    return test::fernsicht::anmeldung(port_, zustand_.path(), benutzer, passwort);
 }
 
 Vncpanel::Verbrauch Vncpanel::verbrauch() const {

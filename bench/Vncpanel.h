@@ -45,7 +45,7 @@ class Vncpanel {
     test::Testpanel panel_;
     QTemporaryDir zustand_;
     QProcess prozess_;
-    int port_ = 0;
+    quint16 port_ = 0;
     std::string fehler_;  // what went wrong before the start
 };
 

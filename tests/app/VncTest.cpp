@@ -6,7 +6,6 @@
 #include <QLocalSocket>
 #include <QNetworkInterface>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
@@ -19,13 +18,13 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <filesystem>
 #include <thread>
 #include <map>
 #include <memory>
 
 #include "app/host/VncEinstellungen.h"
 #include "app/host/VncZugang.h"
+#include "tests/fixtures/Fernsichtpanel.h"
 #include "tests/fixtures/Testpanel.h"
 #include "tests/fixtures/VncBetrachter.h"
 
@@ -39,12 +38,6 @@ constexpr uint32_t TasteEingabe = 0xFF0D;  // Return: the keypad's OK
 constexpr uint32_t TasteF10 = 0xFFC7;      // the footer's key 10: write what is pending
 constexpr uint32_t TasteF11 = 0xFFC8;  // the footer's key 11: exit with nothing pending
 
-quint16 freierPort() {
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
-
 // The panel served over VNC as without a display: its own process on a copy of the demo panel
 // folder (1280 pixels, the line counting once a second), the viewers anna (operate) and udo
 // (watch only).
@@ -52,27 +45,13 @@ struct VncPanel {
     Testpanel panel;
     QTemporaryDir zustand;
     QProcess prozess;
-    quint16 port = freierPort();
+    quint16 port = fernsicht::freierPort();
     QString ausgabe;
     QString protokoll;
 
-    explicit VncPanel(const Umgebung& zusatz = {}, bool betrachter = true) {
-        std::filesystem::copy(ZYKLORA_DEMO_DIR, panel.ordner(),
-                              std::filesystem::copy_options::recursive |
-                                  std::filesystem::copy_options::overwrite_existing);
-        std::filesystem::remove(panel.pfad("Parameter/Viewers.ini"));
-        if (betrachter) {
-            host::VncZugang zugang(panel.pfad("Parameter/Viewers.ini"));
-            std::string fehler;
-            EXPECT_TRUE(zugang.setzen("anna", "geheim", VncRolle::Bedienen, fehler)) << fehler;
-            EXPECT_TRUE(zugang.setzen("udo", "seher", VncRolle::Zuschauen, fehler)) << fehler;
-        }
-        QProcessEnvironment u = QProcessEnvironment::systemEnvironment();
-        u.remove("DISPLAY");
-        u.remove("WAYLAND_DISPLAY");
-        u.remove("QT_QPA_PLATFORM");
-        u.insert("XDG_STATE_HOME", zustand.path());
-        u.insert("ZYKLORA_VNC_PORT", QString::number(port));
+    explicit VncPanel(const Umgebung& zusatz = {}) {
+        EXPECT_EQ(fernsicht::demoMitBetrachtern(ZYKLORA_DEMO_DIR, panel.ordner()), "");
+        QProcessEnvironment u = fernsicht::ohneBildschirm(zustand.path(), port);
 #ifdef __SANITIZE_ADDRESS__
         // Freed memory is kept from reuse for a while; measured growth is then only that.
         u.insert("ASAN_OPTIONS", u.value("ASAN_OPTIONS") + ":quarantine_size_mb=4");
@@ -115,17 +94,9 @@ struct VncPanel {
         return protokoll.contains(text);
     }
     bool laeuft() const { return prozess.state() == QProcess::Running; }
-    std::string zertifikat() const {
-        return QDir(zustand.path()).filePath("zyklora/vnc/cert.pem").toStdString();
-    }
     VncBetrachter::Anmeldung anmeldung(const std::string& benutzer,
                                        const std::string& passwort) const {
-        VncBetrachter::Anmeldung a;
-        a.port = port;
-        a.benutzer = benutzer;
-        a.passwort = passwort;
-        a.zertifikat = zertifikat();
-        return a;
+        return fernsicht::anmeldung(port, zustand.path(), benutzer, passwort);
     }
     long rssKiB() const {
         QFile f(QString("/proc/%1/status").arg(prozess.processId()));
