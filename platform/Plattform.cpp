@@ -82,4 +82,10 @@ void Plattform::zuruecksetzen() {
     *this = Plattform();
 }
 
+std::string sprachtext(const std::string& schluessel, const std::string& englisch) {
+    if (Sprachtexte* texte = Plattform::instanz().sprachtexte())
+        if (std::optional<std::string> t = texte->text(schluessel)) return *t;
+    return englisch;
+}
+
 }  // namespace zyklora::plattform

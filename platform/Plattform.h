@@ -66,4 +66,9 @@ class Plattform {
     BildLader bildLader_;
 };
 
+/// The text of `schluessel` in the active language, or `englisch` when no table holds it (no
+/// tables installed, or a key added after the panel folder's tables were written). Texts around
+/// the page use keys "Panel.<name>"; "%1" … in a text are filled in by the caller.
+std::string sprachtext(const std::string& schluessel, const std::string& englisch);
+
 }  // namespace zyklora::plattform
