@@ -1,22 +1,48 @@
 #include "tools/CsvDatei.h"
 
-#include <iterator>
-
 #include "platform/Textform.h"
 
 namespace zyklora::werkzeug {
 
-std::vector<CsvDatei::Zeile> CsvDatei::lesen(std::istream& eingabe, std::string& fehler) {
-    const std::string text((std::istreambuf_iterator<char>(eingabe)),
-                           std::istreambuf_iterator<char>());
+namespace {
+
+std::size_t anfang(std::string_view text) {
+    return text.starts_with(plattform::Bytefolgemarke) ? plattform::Bytefolgemarke.size() : 0;
+}
+
+}  // namespace
+
+std::optional<char> CsvDatei::trennzeichen(std::string_view text) {
+    bool komma = false, semikolon = false, inAnfuehrung = false, inhalt = false;
+    for (std::size_t i = anfang(text); i < text.size(); ++i) {
+        const char c = text[i];
+        // A doubled quote inside quotes leaves and enters them again: the same for this count.
+        if (c == '"')
+            inAnfuehrung = !inAnfuehrung;
+        else if (inAnfuehrung)
+            continue;
+        // Empty lines before the first record are no record, as `lesen` skips them.
+        else if (c == '\n' || c == '\r') {
+            if (inhalt) break;
+            continue;
+        } else if (c == ',')
+            komma = true;
+        else if (c == ';')
+            semikolon = true;
+        inhalt = true;
+    }
+    if (komma && semikolon) return std::nullopt;
+    return semikolon ? ';' : ',';
+}
+
+std::vector<CsvDatei::Zeile> CsvDatei::lesen(std::string_view text, char trenner,
+                                             std::string& fehler) {
     std::vector<Zeile> zeilen;
     Zeile aktuell{1, {}};
     std::string feld;
     bool inAnfuehrung = false, hatInhalt = false;
     int zeile = 1;
-    std::size_t start =
-        text.starts_with(plattform::Bytefolgemarke) ? plattform::Bytefolgemarke.size() : 0;
-    for (std::size_t i = start; i < text.size(); ++i) {
+    for (std::size_t i = anfang(text); i < text.size(); ++i) {
         char c = text[i];
         if (inAnfuehrung) {
             if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
@@ -33,7 +59,7 @@ std::vector<CsvDatei::Zeile> CsvDatei::lesen(std::istream& eingabe, std::string&
         if (c == '"') {
             inAnfuehrung = true;
             hatInhalt = true;
-        } else if (c == ',') {
+        } else if (c == trenner) {
             aktuell.felder.push_back(feld);
             feld.clear();
             hatInhalt = true;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -15,6 +17,7 @@
 #include "platform/services/SqliteDatenbank.h"
 #include "platform/services/SqliteTransaktion.h"
 #include "tools/CsvDatei.h"
+#include "tools/Seitenabgleich.h"
 
 namespace zyklora::werkzeug {
 
@@ -60,6 +63,10 @@ struct Preset {
     double abs_min, abs_max, min, max;
 };
 
+std::string zeilenText(int nummer) {
+    return "line " + std::to_string(nummer) + ": ";
+}
+
 std::optional<int64_t> ganzzahl(const std::string& t) {
     int64_t v = 0;
     auto [ende, fehler] = std::from_chars(t.data(), t.data() + t.size(), v);
@@ -75,17 +82,35 @@ std::optional<double> zahl(const std::string& t) {
     return v;
 }
 
-// Checks one CSV row; the problems of the row, each a message naming its line.
-std::vector<std::string> pruefen(const CsvDatei::Zeile& z, Preset& p) {
-    std::vector<std::string> fehler;
-    const std::string zeile = "line " + std::to_string(z.nummer) + ": ";
-    if (z.felder.size() != PresetWerkzeug::Spalten().size()) {
-        fehler.push_back(zeile + std::to_string(z.felder.size()) + " fields, " +
-                         std::to_string(PresetWerkzeug::Spalten().size()) + " expected");
-        return fehler;
+// A number as the file writes it; with decimal commas "1,5" is 1.5. A point there is refused,
+// not guessed at: a German spreadsheet writes it between thousands ("1.000,5"), a file of
+// another language as the decimal point, and reading it either way may give a wrong limit.
+std::optional<double> dateiZahl(const std::string& t, bool dezimalkomma, std::string& grund) {
+    if (!dezimalkomma) {
+        std::optional<double> v = zahl(t);
+        if (!v && t.find(',') != std::string::npos)
+            grund = " (with a decimal comma? --decimal-comma reads it so)";
+        return v;
     }
-    p.zeile = z.nummer;
-    const auto& f = z.felder;
+    if (t.find('.') != std::string::npos) {
+        grund =
+            " (a point in a file with decimal commas may separate thousands or be a "
+            "decimal point: write the number without thousands separators and with a "
+            "decimal comma, or read the file with --decimal-point)";
+        return std::nullopt;
+    }
+    std::string mitPunkt = t;
+    if (std::count(mitPunkt.begin(), mitPunkt.end(), ',') == 1) mitPunkt[mitPunkt.find(',')] = '.';
+    return zahl(mitPunkt);
+}
+
+// Checks one CSV row, its fields in the order of `Spalten()`; the problems of the row, each a
+// message naming its line.
+std::vector<std::string> pruefen(int nummer, const std::vector<std::string>& f, bool dezimalkomma,
+                                 Preset& p) {
+    std::vector<std::string> fehler;
+    const std::string zeile = zeilenText(nummer);
+    p.zeile = nummer;
     if (!f[0].empty()) {
         p.id = ganzzahl(f[0]);
         if (!p.id || *p.id <= 0)
@@ -109,18 +134,19 @@ std::vector<std::string> pruefen(const CsvDatei::Zeile& z, Preset& p) {
         else
             ziel = *v;
     };
-    auto nummer = [&](const std::string& t, const char* name, double& ziel) {
-        std::optional<double> v = zahl(t);
+    auto nummer_ = [&](const std::string& t, const char* name, double& ziel) {
+        std::string grund;
+        std::optional<double> v = dateiZahl(t, dezimalkomma, grund);
         if (!v)
-            fehler.push_back(zeile + name + " '" + t + "' is not a number");
+            fehler.push_back(zeile + name + " '" + t + "' is not a number" + grund);
         else
             ziel = *v;
     };
     wort16(f[3], "offset_or_bitno", p.offset);
-    nummer(f[4], "abs_min", p.abs_min);
-    nummer(f[5], "abs_max", p.abs_max);
-    nummer(f[6], "Min", p.min);
-    nummer(f[7], "Max", p.max);
+    nummer_(f[4], "abs_min", p.abs_min);
+    nummer_(f[5], "abs_max", p.abs_max);
+    nummer_(f[6], "Min", p.min);
+    nummer_(f[7], "Max", p.max);
     wort16(f[8], "Pass", p.pass);
     if (!fehler.empty()) return fehler;
     const plattform::Presetregeln::Zeile regel{
@@ -130,10 +156,138 @@ std::vector<std::string> pruefen(const CsvDatei::Zeile& z, Preset& p) {
     return fehler;
 }
 
+// Where each column of `Spalten()` is among the header's fields: names compared without
+// regard to case and surrounding blanks. A missing or doubled column is an error; another
+// column a warning, and it is left out.
+std::vector<std::size_t> spaltenFinden(const std::vector<std::string>& kopf,
+                                       PresetWerkzeug::Ergebnis& e) {
+    const auto& spalten = PresetWerkzeug::Spalten();
+    constexpr std::size_t Fehlt = std::string::npos;
+    std::vector<std::size_t> stelle(spalten.size(), Fehlt);
+    const std::string zeile = zeilenText(1);
+    const std::size_t vorher = e.meldungen.size();
+    for (std::size_t i = 0; i < kopf.size(); ++i) {
+        const std::string name = plattform::ohneRand(kopf[i]);
+        const std::string spalte = "column " + std::to_string(i + 1);
+        auto it = std::find_if(spalten.begin(), spalten.end(), [&](const std::string& s) {
+            return plattform::gleichOhneGrossKlein(s, name);
+        });
+        if (it == spalten.end()) {
+            e.warnungen.push_back(
+                zeile + spalte +
+                (name.empty() ? " has no name" : " '" + name + "' is no column of PRESET_DEFS") +
+                ": left out");
+            continue;
+        }
+        std::size_t& s = stelle[static_cast<std::size_t>(it - spalten.begin())];
+        if (s != Fehlt)
+            e.meldungen.push_back(zeile + "the column " + *it + " is there twice (columns " +
+                                  std::to_string(s + 1) + " and " + std::to_string(i + 1) + ")");
+        else
+            s = i;
+    }
+    for (std::size_t j = 0; j < spalten.size(); ++j)
+        if (stelle[j] == Fehlt)
+            e.meldungen.push_back(zeile + "the column " + spalten[j] + " is missing");
+    if (e.meldungen.size() > vorher) {
+        std::string namen;
+        for (const std::string& s : spalten) namen += (namen.empty() ? "" : ",") + s;
+        e.ok = false;
+        e.meldungen.push_back(zeile + "the header must name each of the columns " + namen +
+                              " once, in any order (id may be empty on a row); nothing imported");
+    }
+    return stelle;
+}
+
+// One value as the table holds it, or as import would write it.
+struct Feldwert {
+    int typ = SQLITE_NULL;
+    int64_t ganz = 0;
+    double zahl = 0;
+    std::string text;
+};
+
+Feldwert textWert(const std::string& t) {
+    return {SQLITE_TEXT, 0, 0, t};
+}
+Feldwert ganzWert(int64_t v) {
+    return {SQLITE_INTEGER, v, 0, {}};
+}
+Feldwert zahlWert(double v) {
+    return {SQLITE_FLOAT, 0, v, {}};
+}
+
+std::string anzeige(const Feldwert& w) {
+    switch (w.typ) {
+        case SQLITE_NULL:
+            return "NULL";
+        case SQLITE_INTEGER:
+            return std::to_string(w.ganz);
+        case SQLITE_FLOAT:
+            return plattform::zahlText(w.zahl);
+        case SQLITE_TEXT:
+            return "'" + w.text + "'";
+        default:
+            return "(a blob)";
+    }
+}
+
+// Whether writing `neu` leaves the value `alt` as it is: equal text, or an equal number.
+bool gleich(const Feldwert& alt, const Feldwert& neu) {
+    const bool altZahl = alt.typ == SQLITE_INTEGER || alt.typ == SQLITE_FLOAT;
+    const bool neuZahl = neu.typ == SQLITE_INTEGER || neu.typ == SQLITE_FLOAT;
+    if (altZahl && neuZahl) {
+        if (alt.typ == SQLITE_INTEGER && neu.typ == SQLITE_INTEGER) return alt.ganz == neu.ganz;
+        auto d = [](const Feldwert& w) {
+            return w.typ == SQLITE_INTEGER ? static_cast<double>(w.ganz) : w.zahl;
+        };
+        return d(alt) == d(neu);
+    }
+    return alt.typ == SQLITE_TEXT && neu.typ == SQLITE_TEXT && alt.text == neu.text;
+}
+
+// The columns import writes, after the id, in the order of `Spalten()`.
+constexpr std::size_t Werte = 8;
+using Zeilenwerte = std::array<Feldwert, Werte>;
+
+Zeilenwerte werte(const Preset& p) {
+    return {textWert(p.var_name), textWert(p.machine_type), ganzWert(p.offset), zahlWert(p.abs_min),
+            zahlWert(p.abs_max),  zahlWert(p.min),          zahlWert(p.max),    ganzWert(p.pass)};
+}
+
+// "var_name 'v', machine_type 'X7', offset_or_bitno 0" and, with `alle`, the other columns.
+std::string beschreiben(const Zeilenwerte& w, bool alle) {
+    std::string text;
+    for (std::size_t s = 0; s < (alle ? Werte : 3); ++s)
+        text += (s == 0 ? "" : ", ") + PresetWerkzeug::Spalten()[s + 1] + " " + anzeige(w[s]);
+    return text;
+}
+
+// The rows of the table by id, each with the columns import writes.
+std::map<int64_t, Zeilenwerte> gespeicherteZeilen(SqliteDatenbank& db) {
+    std::map<int64_t, Zeilenwerte> zeilen;
+    SqliteAnweisung a(db,
+                      "SELECT id, var_name, machine_type, offset_or_bitno, abs_min, abs_max, Min, "
+                      "Max, Pass FROM PRESET_DEFS");
+    while (a.schritt()) {
+        if (a.typ(0) != SQLITE_INTEGER) continue;
+        Zeilenwerte& w = zeilen[a.ganzzahl(0)];
+        for (int s = 1; s <= static_cast<int>(Werte); ++s) {
+            Feldwert& ziel = w[static_cast<std::size_t>(s - 1)];
+            ziel.typ = a.typ(s);
+            if (ziel.typ == SQLITE_INTEGER) ziel.ganz = a.ganzzahl(s);
+            if (ziel.typ == SQLITE_FLOAT) ziel.zahl = a.zahl(s);
+            if (ziel.typ == SQLITE_TEXT) ziel.text = a.text(s);
+        }
+    }
+    return zeilen;
+}
+
 // Whether the table was made with AUTOINCREMENT, so that SQLite itself never gives an id twice.
 bool mitAutoincrement(SqliteDatenbank& db) {
-    SqliteAnweisung a(db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = "
-                          "'PRESET_DEFS' COLLATE NOCASE");
+    SqliteAnweisung a(db,
+                      "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = "
+                      "'PRESET_DEFS' COLLATE NOCASE");
     if (!a.schritt() || a.typ(0) != SQLITE_TEXT) return false;
     return plattform::gross(a.text(0)).find("AUTOINCREMENT") != std::string::npos;
 }
@@ -149,12 +303,97 @@ int64_t hoechsteId(SqliteDatenbank& db, bool eigeneMarke) {
     hoeher("SELECT max(id) FROM PRESET_DEFS");
     if (db.hatTabelle("sqlite_sequence"))
         hoeher("SELECT seq FROM sqlite_sequence WHERE name = 'PRESET_DEFS' COLLATE NOCASE");
-    if (eigeneMarke) hoeher("SELECT max(hoechste_id) FROM PRESET_ID_MARKE");
+    // A dry run does not make the table of the mark; an import has made it by now.
+    if (eigeneMarke && db.hatTabelle("PRESET_ID_MARKE"))
+        hoeher("SELECT max(hoechste_id) FROM PRESET_ID_MARKE");
     return marke;
 }
 
 PresetWerkzeug::Ergebnis fehlschlag(std::string meldung) {
-    return {false, {std::move(meldung)}};
+    return {false, {std::move(meldung)}, {}};
+}
+
+PresetWerkzeug::Ergebnis nichtsImportiert(PresetWerkzeug::Ergebnis e) {
+    e.ok = false;
+    e.meldungen.push_back("nothing imported: " + std::to_string(e.meldungen.size()) +
+                          " problem(s)");
+    return e;
+}
+
+// What an import does to the table: the id each CSV row gets, and the changes, old -> new.
+struct Plan {
+    std::vector<int64_t> ids;
+    int64_t marke = 0;
+    std::vector<std::string> aenderungen;
+    int geaendert = 0, neu = 0, gleich = 0, entfernt = 0;
+
+    std::string zahlen() const {
+        return std::to_string(geaendert) + " changed, " + std::to_string(neu) + " new, " +
+               std::to_string(gleich) + " unchanged; " + std::to_string(entfernt) + " removed";
+    }
+};
+
+// Plans the import of `presets` into the table of `db` (none: the file or its table is not
+// there yet); false with the problems in `e` when the ids of the CSV cannot be given.
+bool planen(SqliteDatenbank* db, bool eigeneMarke, const std::vector<Preset>& presets,
+            const std::map<int64_t, int>& ids, const std::string& datei, Plan& plan,
+            PresetWerkzeug::Ergebnis& e) {
+    const std::map<int64_t, Zeilenwerte> alt =
+        db ? gespeicherteZeilen(*db) : std::map<int64_t, Zeilenwerte>{};
+    int64_t marke = db ? hoechsteId(*db, eigeneMarke) : 0;
+    // An id the table no longer holds but once gave out belongs to a removed preset.
+    for (const Preset& p : presets)
+        if (p.id && *p.id <= marke && !alt.contains(*p.id))
+            e.meldungen.push_back(
+                zeilenText(p.zeile) + "id " + std::to_string(*p.id) +
+                " is not in the table but not above the highest id given out (" +
+                std::to_string(marke) +
+                "): a removed preset may have had it; leave the id empty to add the row");
+    if (!e.meldungen.empty()) return false;
+    for (const auto& [id, zeile] : ids) marke = std::max(marke, id);
+    // Another program may have given out ids up to the very end of SQLite's range.
+    const auto neue =
+        std::count_if(presets.begin(), presets.end(), [](const Preset& p) { return !p.id; });
+    if (neue > 0 && marke > IdMax - neue) {
+        e.meldungen.push_back("'" + datei + "': the highest id given out (" +
+                              std::to_string(marke) + ") leaves no id up to " +
+                              std::to_string(IdMax) + " for the " + std::to_string(neue) +
+                              " new row(s)");
+        return false;
+    }
+    for (const Preset& p : presets) {
+        const Zeilenwerte neuWerte = werte(p);
+        auto it = p.id ? alt.find(*p.id) : alt.end();
+        // A new preset gets an id above every one given out before.
+        const int64_t id = p.id ? *p.id : ++marke;
+        plan.ids.push_back(id);
+        if (it == alt.end()) {
+            ++plan.neu;
+            plan.aenderungen.push_back(zeilenText(p.zeile) + "new preset, id " +
+                                       std::to_string(id) + ": " + beschreiben(neuWerte, true));
+            continue;
+        }
+        std::string spalten;
+        for (std::size_t s = 0; s < Werte; ++s)
+            if (!gleich(it->second[s], neuWerte[s]))
+                spalten += (spalten.empty() ? "" : "; ") + PresetWerkzeug::Spalten()[s + 1] + " " +
+                           anzeige(it->second[s]) + " -> " + anzeige(neuWerte[s]);
+        if (spalten.empty()) {
+            ++plan.gleich;
+            continue;
+        }
+        ++plan.geaendert;
+        plan.aenderungen.push_back(zeilenText(p.zeile) + "id " + std::to_string(id) + " (" +
+                                   beschreiben(it->second, false) + "): " + spalten);
+    }
+    for (const auto& [id, w] : alt)
+        if (!ids.contains(id)) {
+            ++plan.entfernt;
+            plan.aenderungen.push_back("id " + std::to_string(id) + " removed (" +
+                                       beschreiben(w, false) + ")");
+        }
+    plan.marke = marke;
+    return true;
 }
 
 }  // namespace
@@ -173,93 +412,113 @@ PresetWerkzeug::Ergebnis PresetWerkzeug::anlegen(const std::string& datei) {
         db.ausfuehren(Schema);
         db.ausfuehren(MaschinenIndex);
         transaktion.bestaetigen();
-        return {
-            true,
-            {"'" + datei + "': table PRESET_DEFS and its index PRESET_DEFS_MASCHINE are ready"}};
+        return {true,
+                {"'" + datei + "': table PRESET_DEFS and its index PRESET_DEFS_MASCHINE are ready"},
+                {}};
     } catch (const plattform::LaufzeitFehler& f) {
         return fehlschlag(f.beschreibung());
     }
 }
 
-PresetWerkzeug::Ergebnis PresetWerkzeug::importieren(const std::string& datei, std::istream& csv) {
+PresetWerkzeug::Ergebnis PresetWerkzeug::importieren(const std::string& datei, std::istream& csv,
+                                                     const Importwahl& wahl) {
+    const std::string text((std::istreambuf_iterator<char>(csv)), std::istreambuf_iterator<char>());
+    std::optional<char> trenner = wahl.trenner ? wahl.trenner : CsvDatei::trennzeichen(text);
+    if (!trenner)
+        return fehlschlag(
+            "line 1: the header holds both ',' and ';' outside quotes, so the separator is not "
+            "known: name it with --separator; nothing imported");
+    if (*trenner != ',' && *trenner != ';')
+        return fehlschlag(std::string("the separator '") + *trenner +
+                          "' is neither ',' nor ';'; nothing imported");
+    // A German spreadsheet separates with ';' because its numbers hold the comma.
+    const bool dezimalkomma = wahl.dezimalkomma.value_or(*trenner == ';');
     std::string lesefehler;
-    std::vector<CsvDatei::Zeile> zeilen = CsvDatei::lesen(csv, lesefehler);
+    std::vector<CsvDatei::Zeile> zeilen = CsvDatei::lesen(text, *trenner, lesefehler);
     if (!lesefehler.empty()) return fehlschlag(lesefehler);
-    if (zeilen.empty() || zeilen[0].felder != Spalten()) {
-        std::string kopf;
-        for (const std::string& s : Spalten()) kopf += (kopf.empty() ? "" : ",") + s;
-        return fehlschlag("line 1: the header must be " + kopf);
-    }
+    if (zeilen.empty() || zeilen[0].nummer != 1)
+        return fehlschlag("line 1: the header is missing; nothing imported");
 
     Ergebnis e;
+    const std::vector<std::size_t> stelle = spaltenFinden(zeilen[0].felder, e);
+    if (!e.ok) return e;
+    std::string panelFehler;
+    const Seitenabgleich abgleich =
+        Seitenabgleich::fuerDatenbank(datei, wahl.panelOrdner, panelFehler);
+    if (!panelFehler.empty()) return fehlschlag(panelFehler + "; nothing imported");
+    for (const std::string& h : abgleich.hinweise()) e.warnungen.push_back(h);
+
     std::vector<Preset> presets;
     std::map<int64_t, int> ids;
     std::map<std::tuple<std::string, std::string, int64_t>, int> schluessel;
+    const std::size_t kopfFelder = zeilen[0].felder.size();
     for (std::size_t i = 1; i < zeilen.size(); ++i) {
+        const CsvDatei::Zeile& z = zeilen[i];
+        // Spreadsheets write the empty rows below a table as separators alone: no preset.
+        if (std::all_of(z.felder.begin(), z.felder.end(),
+                        [](const std::string& f) { return f.empty(); }))
+            continue;
+        if (z.felder.size() != kopfFelder) {
+            e.meldungen.push_back(zeilenText(z.nummer) + std::to_string(z.felder.size()) +
+                                  " fields, " + std::to_string(kopfFelder) + " expected");
+            continue;
+        }
+        std::vector<std::string> felder;
+        for (std::size_t s : stelle) felder.push_back(z.felder[s]);
         Preset p{};
-        std::vector<std::string> fehler = pruefen(zeilen[i], p);
+        std::vector<std::string> fehler = pruefen(z.nummer, felder, dezimalkomma, p);
         if (fehler.empty() && p.id) {
             auto [it, neu] = ids.emplace(*p.id, p.zeile);
             if (!neu)
-                fehler.push_back("line " + std::to_string(p.zeile) + ": id " +
-                                 std::to_string(*p.id) + " is used on line " +
-                                 std::to_string(it->second) + " already");
+                fehler.push_back(zeilenText(p.zeile) + "id " + std::to_string(*p.id) +
+                                 " is used on line " + std::to_string(it->second) + " already");
         }
         if (fehler.empty()) {
             auto [it, neu] =
                 schluessel.emplace(std::tuple(p.var_name, p.machine_type, p.offset), p.zeile);
             if (!neu)
-                fehler.push_back("line " + std::to_string(p.zeile) + ": the preset " + p.var_name +
-                                 " offset " + std::to_string(p.offset) + " of " + p.machine_type +
+                fehler.push_back(zeilenText(p.zeile) + "the preset " + p.var_name + " offset " +
+                                 std::to_string(p.offset) + " of " + p.machine_type +
                                  " is on line " + std::to_string(it->second) + " already");
         }
+        if (fehler.empty())
+            for (const std::string& w : abgleich.warnungen(p.var_name, p.machine_type, p.offset))
+                e.warnungen.push_back(zeilenText(p.zeile) + w);
         for (std::string& f : fehler) e.meldungen.push_back(std::move(f));
         presets.push_back(p);
     }
-    if (!e.meldungen.empty()) {
-        e.ok = false;
-        e.meldungen.push_back("nothing imported: " + std::to_string(e.meldungen.size()) +
-                              " problem(s)");
-        return e;
-    }
+    if (!e.meldungen.empty()) return nichtsImportiert(std::move(e));
 
     try {
+        Plan plan;
+        if (wahl.probelauf) {
+            // Only read: the file is left as it is, byte for byte, also when it is not there.
+            std::optional<SqliteDatenbank> db;
+            std::error_code ec;
+            if (std::filesystem::exists(datei, ec))
+                db.emplace(datei, SqliteDatenbank::Modus::Lesen, SqliteDatenbank::WarteMs);
+            const bool mitTabelle = db && db->hatTabelle("PRESET_DEFS");
+            if (mitTabelle) db->ausfuehren("BEGIN");
+            const bool geplant =
+                planen(mitTabelle ? &*db : nullptr, mitTabelle && !mitAutoincrement(*db), presets,
+                       ids, datei, plan, e);
+            if (mitTabelle) db->ausfuehren("COMMIT");
+            if (!geplant) return nichtsImportiert(std::move(e));
+            e.meldungen = plan.aenderungen;
+            e.meldungen.push_back(abgleich.beschreibung());
+            e.meldungen.push_back("dry run, nothing written to '" + datei + "'" +
+                                  (mitTabelle ? "" : " (it has no table PRESET_DEFS yet)") + ": " +
+                                  std::to_string(presets.size()) +
+                                  " presets in the CSV: " + plan.zahlen());
+            return e;
+        }
         SqliteDatenbank db(datei, SqliteDatenbank::Modus::Anlegen, SqliteDatenbank::WarteMs);
         db.ausfuehren(Schema);
         plattform::SqliteTransaktion transaktion(db);
         const bool eigeneMarke = !mitAutoincrement(db);
         if (eigeneMarke) db.ausfuehren(MarkenSchema);
-        int64_t marke = hoechsteId(db, eigeneMarke);
-        // An id the table no longer holds but once gave out belongs to a removed preset.
-        {
-            SqliteAnweisung vorhanden(db, "SELECT 1 FROM PRESET_DEFS WHERE id = ?");
-            for (const Preset& p : presets) {
-                if (!p.id || *p.id > marke) continue;
-                vorhanden.zuruecksetzen();
-                vorhanden.binde(1, *p.id);
-                if (!vorhanden.schritt())
-                    e.meldungen.push_back(
-                        "line " + std::to_string(p.zeile) + ": id " + std::to_string(*p.id) +
-                        " is not in the table but not above the highest id given out (" +
-                        std::to_string(marke) +
-                        "): a removed preset may have had it; leave the id empty to add the row");
-            }
-        }
-        if (!e.meldungen.empty()) {
-            e.ok = false;
-            e.meldungen.push_back("nothing imported: " + std::to_string(e.meldungen.size()) +
-                                  " problem(s)");
-            return e;
-        }
-        for (const auto& [id, zeile] : ids) marke = std::max(marke, id);
-        // Another program may have given out ids up to the very end of SQLite's range.
-        const auto neue = std::count_if(presets.begin(), presets.end(),
-                                        [](const Preset& p) { return !p.id; });
-        if (neue > 0 && marke > IdMax - neue)
-            return fehlschlag("'" + datei + "': the highest id given out (" +
-                              std::to_string(marke) + ") leaves no id up to " +
-                              std::to_string(IdMax) + " for the " + std::to_string(neue) +
-                              " new row(s); nothing imported");
+        if (!planen(&db, eigeneMarke, presets, ids, datei, plan, e))
+            return nichtsImportiert(std::move(e));
         // Rows the CSV no longer holds go; the others are updated in place, so further
         // columns of the table keep their values.
         db.ausfuehren("CREATE TEMP TABLE zyklora_import_ids (id INTEGER PRIMARY KEY)");
@@ -283,10 +542,10 @@ PresetWerkzeug::Ergebnis PresetWerkzeug::importieren(const std::string& datei, s
             "abs_min = excluded.abs_min, abs_max = excluded.abs_max, Min = excluded.Min, Max = "
             "excluded.Max, "
             "Pass = excluded.Pass");
-        for (const Preset& p : presets) {
+        for (std::size_t i = 0; i < presets.size(); ++i) {
+            const Preset& p = presets[i];
             schreiben.zuruecksetzen();
-            // A new preset gets an id above every one given out before.
-            schreiben.binde(1, p.id ? *p.id : ++marke);
+            schreiben.binde(1, plan.ids[i]);
             schreiben.binde(2, p.var_name);
             schreiben.binde(3, p.machine_type);
             schreiben.binde(4, p.offset);
@@ -303,16 +562,23 @@ PresetWerkzeug::Ergebnis PresetWerkzeug::importieren(const std::string& datei, s
         if (eigeneMarke) {
             db.ausfuehren("DELETE FROM PRESET_ID_MARKE");
             SqliteAnweisung merken(db, "INSERT INTO PRESET_ID_MARKE (hoechste_id) VALUES (?)");
-            merken.binde(1, marke);
+            merken.binde(1, plan.marke);
             merken.schritt();
         }
         transaktion.bestaetigen();
+        e.meldungen.push_back(abgleich.beschreibung());
         e.meldungen.push_back("'" + datei + "': " + std::to_string(presets.size()) +
-                              " presets imported");
+                              " presets imported (" + plan.zahlen() + ")");
         return e;
     } catch (const plattform::LaufzeitFehler& f) {
-        return fehlschlag(f.beschreibung() + "; nothing imported");
+        Ergebnis fehler = fehlschlag(f.beschreibung() + "; nothing imported");
+        fehler.warnungen = std::move(e.warnungen);
+        return fehler;
     }
+}
+
+PresetWerkzeug::Ergebnis PresetWerkzeug::importieren(const std::string& datei, std::istream& csv) {
+    return importieren(datei, csv, Importwahl{});
 }
 
 PresetWerkzeug::Ergebnis PresetWerkzeug::exportieren(const std::string& datei, std::ostream& csv) {
@@ -346,7 +612,7 @@ PresetWerkzeug::Ergebnis PresetWerkzeug::exportieren(const std::string& datei, s
             ++anzahl;
         }
         if (!csv) return fehlschlag("the CSV can not be written");
-        return {true, {"'" + datei + "': " + std::to_string(anzahl) + " presets exported"}};
+        return {true, {"'" + datei + "': " + std::to_string(anzahl) + " presets exported"}, {}};
     } catch (const plattform::LaufzeitFehler& f) {
         return fehlschlag(f.beschreibung());
     }

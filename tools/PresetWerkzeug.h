@@ -1,6 +1,7 @@
 #pragma once
 
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -14,9 +15,26 @@ class PresetWerkzeug {
     struct Ergebnis {
         bool ok = true;
         std::vector<std::string> meldungen;
+        /// What was done all the same but may not be meant, each naming its line.
+        std::vector<std::string> warnungen;
     };
 
-    /// The CSV columns, one row per preset; an empty `id` adds a new preset.
+    /// How `importieren` reads the CSV and what it does with it.
+    struct Importwahl {
+        /// ',' or ';'; nothing: the header line's (';' when it holds a ';' and no ',' outside
+        /// quotes).
+        std::optional<char> trenner;
+        /// Numbers written with a decimal comma ("1,5"); nothing: with the separator ';'.
+        std::optional<bool> dezimalkomma;
+        /// The panel folder whose machines the rows are checked against; empty: the folder
+        /// holding the database's folder Zyklora, when it has a Parameter/Panel.ini.
+        std::string panelOrdner;
+        /// Check everything and list what would change, old -> new, but write nothing.
+        bool probelauf = false;
+    };
+
+    /// The CSV columns, one row per preset; an empty `id` adds a new preset. A CSV names each
+    /// of them once in its header, in any order and any case.
     static const std::vector<std::string>& Spalten();
 
     /// Creates the database file `datei` with the table PRESET_DEFS and the index of its
@@ -26,7 +44,11 @@ class PresetWerkzeug {
     /// columns keep their values), rows without one are added with an id never given out
     /// before, the others removed. Every row is checked first, also against what the machine's
     /// variable of the row can hold; one bad row changes nothing. A table without the index of
-    /// its machine types gets it with the rows.
+    /// its machine types gets it with the rows. Rows no page of the panel shows, and columns
+    /// the table does not have, are warnings.
+    static Ergebnis importieren(const std::string& datei, std::istream& csv,
+                                const Importwahl& wahl);
+    /// `importieren` of a CSV as the header line says, checked against the database's panel.
     static Ergebnis importieren(const std::string& datei, std::istream& csv);
     /// Writes every row of the table as CSV, ordered by id.
     static Ergebnis exportieren(const std::string& datei, std::ostream& csv);
