@@ -134,7 +134,7 @@ std::vector<std::string> pruefen(int nummer, const std::vector<std::string>& f, 
         else
             ziel = *v;
     };
-    auto nummer_ = [&](const std::string& t, const char* name, double& ziel) {
+    auto bruchzahl = [&](const std::string& t, const char* name, double& ziel) {
         std::string grund;
         std::optional<double> v = dateiZahl(t, dezimalkomma, grund);
         if (!v)
@@ -143,10 +143,10 @@ std::vector<std::string> pruefen(int nummer, const std::vector<std::string>& f, 
             ziel = *v;
     };
     wort16(f[3], "offset_or_bitno", p.offset);
-    nummer_(f[4], "abs_min", p.abs_min);
-    nummer_(f[5], "abs_max", p.abs_max);
-    nummer_(f[6], "Min", p.min);
-    nummer_(f[7], "Max", p.max);
+    bruchzahl(f[4], "abs_min", p.abs_min);
+    bruchzahl(f[5], "abs_max", p.abs_max);
+    bruchzahl(f[6], "Min", p.min);
+    bruchzahl(f[7], "Max", p.max);
     wort16(f[8], "Pass", p.pass);
     if (!fehler.empty()) return fehler;
     const plattform::Presetregeln::Zeile regel{
@@ -341,6 +341,7 @@ bool planen(SqliteDatenbank* db, bool eigeneMarke, const std::vector<Preset>& pr
     const std::map<int64_t, Zeilenwerte> alt =
         db ? gespeicherteZeilen(*db) : std::map<int64_t, Zeilenwerte>{};
     int64_t marke = db ? hoechsteId(*db, eigeneMarke) : 0;
+    const std::size_t vorher = e.meldungen.size();
     // An id the table no longer holds but once gave out belongs to a removed preset.
     for (const Preset& p : presets)
         if (p.id && *p.id <= marke && !alt.contains(*p.id))
@@ -349,7 +350,7 @@ bool planen(SqliteDatenbank* db, bool eigeneMarke, const std::vector<Preset>& pr
                 " is not in the table but not above the highest id given out (" +
                 std::to_string(marke) +
                 "): a removed preset may have had it; leave the id empty to add the row");
-    if (!e.meldungen.empty()) return false;
+    if (e.meldungen.size() > vorher) return false;
     for (const auto& [id, zeile] : ids) marke = std::max(marke, id);
     // Another program may have given out ids up to the very end of SQLite's range.
     const auto neue =

@@ -744,7 +744,7 @@ TEST_F(Werkzeug, EinProbelaufZeigtAltUndNeuUndSchreibtNichts) {
                              "': 3 presets in the CSV: 1 changed, 1 new, 1 unchanged; 1 removed"),
               std::string::npos)
         << l.ausgabe;
-    EXPECT_EQ(dateien(ordner.pfad("Zyklora")), vorher) << "the database byte for byte";
+    EXPECT_TRUE(dateien(ordner.pfad("Zyklora")) == vorher) << "the database byte for byte";
     EXPECT_EQ(tabelle.inhalt(), zeilenVorher);
 
     // The import does what the dry run said.
@@ -775,7 +775,7 @@ TEST_F(Werkzeug, EinProbelaufZeigtAltUndNeuUndSchreibtNichts) {
                             "out (6)"),
               std::string::npos)
         << l.fehler;
-    EXPECT_EQ(dateien(ordner.pfad("Zyklora")), danach);
+    EXPECT_TRUE(dateien(ordner.pfad("Zyklora")) == danach) << "the database byte for byte";
 
     // A database that is not there yet is not made by a dry run.
     const std::string neu = ordner.pfad("Neu/Zyklora.mdb");
