@@ -157,6 +157,8 @@ wait $pid 2>/dev/null || true
 pid=""
 [ -n "$geschrieben" ] || { cat "$arbeit/panel.log"; cat "$eigen/Parameter/Line.ini"; fehler "OK did not write 7 s into the user's Line.ini"; }
 unveraendert "after an OK of the user"
+[ "$(grep -c "first start: the installed demo panel folder" "$eigen/zyklora-panel.log")" -eq 1 ] \
+  || { cat "$eigen/zyklora-panel.log"; fehler "the user's log does not tell of the copy once"; }
 
 # Root without --panel works on a copy in its home too; on the installed demo it refuses.
 wurzelheim="$arbeit/wurzelheim"
