@@ -15,6 +15,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libneatvnc-dev libaml-dev libpixman-1-dev libdrm-dev libvncserver-dev
   novnc websockify python3-websockify python3-nacl chromium
+  dpkg-dev lintian
 )
 
 install_missing() {

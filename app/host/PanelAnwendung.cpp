@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcessEnvironment>
 #include <QTimer>
 #include <sodium.h>
 #include <cstdlib>
@@ -17,11 +18,13 @@
 #include "app/host/PanelDienste.h"
 #include "app/host/PanelFenster.h"
 #include "app/host/PanelOptionen.h"
+#include "app/host/Panelordner.h"
 #include "app/host/Panelsteuerung.h"
 #include "app/host/SeitenModul.h"
 #include "app/host/VncDienst.h"
 #include "app/host/VncZugang.h"
 #include "app/host/ZustandsBericht.h"
+#include "platform/Plattform.h"
 
 #ifndef ZYKLORA_DEMO_DIR
 #define ZYKLORA_DEMO_DIR ""
@@ -38,14 +41,11 @@ int fehlerEnde(const QString& text, int code) {
     return code;
 }
 
-// The panel folder: the option, else the setting ZYKLORA_PANEL, else the demo folder installed
-// beside the program (<prefix>/share/zyklora/demo-panel), else the demo folder of the build.
-QString vorgabeOrdner() {
-    QByteArray umgebung = qgetenv("ZYKLORA_PANEL");
-    if (!umgebung.isEmpty()) return QString::fromLocal8Bit(umgebung);
-    const QString installiert = QDir(QCoreApplication::applicationDirPath()).filePath("../share/zyklora/demo-panel");
-    if (QFileInfo(installiert).isDir()) return QDir::cleanPath(installiert);
-    return QString::fromUtf8(ZYKLORA_DEMO_DIR);
+// Where the panel looks for its folder, seen from the program: installed or in a build.
+Panelordner::Orte panelOrte() {
+    return Panelordner::Orte::ermitteln(QProcessEnvironment::systemEnvironment(),
+                                        QCoreApplication::applicationDirPath(),
+                                        QString::fromUtf8(ZYKLORA_DEMO_DIR));
 }
 
 // A password from standard input, not echoed on a terminal.
@@ -129,21 +129,26 @@ int PanelAnwendung::ausfuehren(int argc, char** argv) {
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
     QApplication app(argc, argv);
     QApplication::setApplicationName("zyklora-panel");
-    PanelOptionen optionen =
-        PanelOptionen::lesen(QApplication::arguments().mid(1), vorgabeOrdner());
+    PanelOptionen optionen = PanelOptionen::lesen(QApplication::arguments().mid(1), QString());
     if (optionen.hilfe) {
         std::cout << PanelOptionen::hilfeText().toStdString();
         return 0;
     }
     if (!optionen.fehler.isEmpty())
         return fehlerEnde(optionen.fehler + "\n" + PanelOptionen::hilfeText(), 2);
-    if (optionen.panelOrdner.isEmpty() || !QFileInfo(optionen.panelOrdner).isDir())
-        return fehlerEnde("the panel folder '" + optionen.panelOrdner + "' does not exist", 2);
+    const Panelordner::Wahl wahl = Panelordner::waehlen(optionen.panelOrdner, panelOrte());
+    if (!wahl.fehler.isEmpty()) return fehlerEnde(wahl.fehler, 2);
+    optionen.panelOrdner = wahl.ordner;
 
     if (optionen.passwortSetzen()) return passwortSetzen(optionen);
     if (optionen.betrachterSetzen()) return betrachterSetzen(optionen);
 
+    // Told at once, also when the log cannot be written; the log gets it too.
+    if (!optionen.ohneBediener())  // without an operator the log copies its notes to stderr
+        for (const QString& h : wahl.hinweise)
+            std::cerr << "zyklora-panel: " << h.toStdString() << std::endl;
     PanelDienste dienste(optionen.panelOrdner, !optionen.ohneBediener());
+    for (const QString& h : wahl.hinweise) dienste.protokoll().hinweis(h.toStdString());
     SeitenModul modul(SeitenModul::vorgabeDatei());
     if (!modul.geladen()) return fehlerEnde(modul.fehler(), 1);
 
@@ -172,8 +177,18 @@ int PanelAnwendung::ausfuehren(int argc, char** argv) {
     Panelsteuerung steuerung(dienste, fenster, !optionen.ohneBediener());
     steuerung.verbinden();
     QObject::connect(&steuerung, &Panelsteuerung::beendet, &app, &QApplication::quit);
+    // Once at start, on the page: the operator learns before the first entry that it will not
+    // be kept, not only at each OK.
+    auto schreibschutzMelden = [&wahl] {
+        const QString text = QString::fromStdString(plattform::sprachtext(
+            "Panel.OrdnerNichtSchreibbar",
+            "The panel folder %1 can not be written: entries are not stored. The panel's user "
+            "needs the right to write it."));
+        plattform::Plattform::instanz().meldungen().zeige(text.arg(wahl.ordner).toStdString());
+    };
 
     if (optionen.ohneBediener()) {
+        if (!wahl.nichtSchreibbar.isEmpty()) schreibschutzMelden();
         // Let queued changes and paints happen before the page is looked at.
         QApplication::processEvents();
         int code = 0;
@@ -201,6 +216,7 @@ int PanelAnwendung::ausfuehren(int argc, char** argv) {
         });
         takt.start(1000);
     }
+    if (!wahl.nichtSchreibbar.isEmpty()) QTimer::singleShot(0, &app, schreibschutzMelden);
     QObject::connect(&app, &QApplication::aboutToQuit, [&fenster] { fenster.seiteBeenden(); });
     return QApplication::exec();
 }

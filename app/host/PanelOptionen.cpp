@@ -14,8 +14,11 @@ PanelOptionen PanelOptionen::lesen(const QStringList& argumente, const QString& 
             }
             ziel = argumente[++i];
         };
-        if (a == "--panel")
+        if (a == "--panel") {
             wert(o.panelOrdner);
+            // Empty would read as "not given" and start on another folder than the one meant.
+            if (o.fehler.isEmpty() && o.panelOrdner.isEmpty()) o.fehler = "option --panel needs a folder";
+        }
         else if (a == "--screenshot")
             wert(o.screenshot);
         else if (a == "--state")
@@ -55,7 +58,9 @@ QString PanelOptionen::hilfeText() {
     return "usage: zyklora-panel [--panel DIR] [--screenshot FILE] [--state FILE] [Qt options]\n"
            "       zyklora-panel [--panel DIR] --set-password USER LEVEL\n"
            "       zyklora-panel [--panel DIR] --set-viewer USER operate|view\n"
-           "  --panel DIR         panel folder (default: the demo panel folder)\n"
+           "  --panel DIR         panel folder (default: ZYKLORA_PANEL, else your own copy of\n"
+           "                      the installed demo in $XDG_DATA_HOME/zyklora, made on the\n"
+           "                      first start; in a build its demo panel folder)\n"
            "  --screenshot FILE   start, show the page, save a PNG picture of it and exit\n"
            "  --state FILE        start, show the page, write its state as JSON and exit\n"
            "  --set-password USER LEVEL\n"

@@ -8,6 +8,7 @@ namespace zyklora::host {
 
 /// The panel's command-line options (Qt's own options are taken by QApplication first).
 struct PanelOptionen {
+    /// --panel; `vorgabeOrdner` of lesen() when not given.
     QString panelOrdner;
     QString screenshot;
     QString zustand;
