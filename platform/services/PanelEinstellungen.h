@@ -43,6 +43,8 @@ struct PanelEinstellungen {
     int16_t startStufe = 0;
     /// Seconds without input after which the panel logs out to the start level; 0 never.
     int16_t abmeldenNach = 300;
+    /// The lowest level at which the exit key (and the window system's close) ends the panel.
+    int16_t beendenStufe = 5;
     Linieneinstellungen linie;
     /// What could not be read, for the panel's log.
     std::vector<std::string> hinweise;
