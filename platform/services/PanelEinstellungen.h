@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <string>
 #include <vector>
@@ -58,6 +59,13 @@ struct PanelEinstellungen {
 
     /// Designation of machine `nummer` (from 1).
     std::string bezeichnung(int nummer) const;
+
+    /// Shows machine `maschine` in `sprache` instead of CurrentMachine= and Language= (what the
+    /// panel showed last, kept in `quelle`). A machine outside 1 … Machines=, or a language for
+    /// which `hatTabelle` is false, is not taken and leaves a note.
+    void zuletztGezeigtUebernehmen(int maschine, const std::string& sprache,
+                                   const std::string& quelle,
+                                   const std::function<bool(const std::string&)>& hatTabelle);
 };
 
 /// True for the codes of languages written right to left.
