@@ -57,8 +57,12 @@ anzahl() {
 }
 # Waits until the log says `$1` `$2` times.
 warten() {
-  for _ in $(seq 100); do [ "$(anzahl "$1")" -ge "$2" ] && return 0; sleep 0.1; done
-  echo "the panel's log does not say '$1' $2 times"; cat "$log" "$arbeit/panel.log"; exit 1
+  for _ in $(seq 100); do
+    [ "$(anzahl "$1")" -ge "$2" ] && return 0
+    kill -0 $pid 2>/dev/null || { echo "the panel ended instead of its log saying '$1'"; exit 1; }
+    sleep 0.1
+  done
+  echo "the panel's log does not say '$1' $2 times"; cat "$log" "$arbeit/panel.log" 2>/dev/null; exit 1
 }
 # The panel window active, then `$1` pressed as a keyboard would.
 druecken() {
