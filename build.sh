@@ -11,7 +11,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-qpa-plugins fonts-dejavu-core locales
   libsqlite3-dev libsodium-dev libgnutls28-dev mosquitto libmosquitto-dev
-  xvfb xdotool x11-apps x11-utils
+  xvfb xdotool x11-apps x11-utils openbox
   libgtest-dev libgmock-dev libbenchmark-dev
   libneatvnc-dev libaml-dev libpixman-1-dev libdrm-dev libvncserver-dev
   novnc websockify python3-websockify python3-nacl chromium

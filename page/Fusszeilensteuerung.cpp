@@ -29,6 +29,11 @@ int16_t textNr(const Sitzung& sitzung, int taste) {
 
 }  // namespace
 
+bool Fusszeilensteuerung::TasteHatFunktion(int taste) {
+    // What Fußzeile_TasteClick carries out or hands to the host.
+    return taste == 3 || taste == 4 || taste == 9 || taste == 11;
+}
+
 void Fusszeilensteuerung::FußzeileFreigabe(const Sitzung& sitzung, Fusszeilenzustand& f,
                                            Seitenkinder& k, bool Freigabe) {
     if (Freigabe)
@@ -45,7 +50,7 @@ void Fusszeilensteuerung::FußzeileEin(const Sitzung& sitzung, const Fusszeilenz
         if (trap.test([&] {
                 if (i == 4) return sitzung.PasswortStufe == 5;
                 if (i == 9) return mehrereMaschinen();
-                return f.Tasten[i].Aktiv;
+                return f.Tasten[i].Aktiv && TasteHatFunktion(i);
             }))
             trap([&] { Seitenkinder::objekt(fuss).setTasteFreigabe(i, true); });
         trap([&] { Seitenkinder::objekt(fuss).setTasteHintergrund(i, f.TastenFarbe[i]); });
@@ -106,7 +111,9 @@ void Fusszeilensteuerung::TastenZeigen(const Sitzung& sitzung, const Fusszeilenz
                 trap([&] { Seitenkinder::objekt(fuss).setTasteBild(4, motor); });
         } else if (i != 9) {
             trap([&] { Seitenkinder::objekt(fuss).setTasteBild(i, t); });
-            trap([&] { Seitenkinder::objekt(fuss).setTasteFreigabe(i, true); });
+            // A configured key without a function shows its picture, disabled.
+            if (TasteHatFunktion(i))
+                trap([&] { Seitenkinder::objekt(fuss).setTasteFreigabe(i, true); });
         }
     }
     trap([&] { Seitenkinder::objekt(fuss).setTasteBild(11, Bildname::Beenden()); });

@@ -11,11 +11,16 @@ class Trap;
 /// The footer keys as the page configures and enables them.
 class Fusszeilensteuerung {
   public:
+    /// Whether key `taste` does something in its normal form, for the page or its host: 3 logs
+    /// in or out, 4 switches limits mode, 9 shows the next machine, 11 ends the panel. Key 10
+    /// acts only as OK (enabled as such), every other key has none: a key without a function
+    /// is never enabled, whatever the configuration says.
+    static bool TasteHatFunktion(int taste);
     /// On (`FußzeileEin`) or off (`FußzeileAus`).
     static void FußzeileFreigabe(const Sitzung& sitzung, Fusszeilenzustand& fuss,
                                  Seitenkinder& kinder, bool Freigabe);
-    /// Keys enabled by configuration, level and machine count, keys 1 … 10 given back the
-    /// colours they had when the footer was switched off.
+    /// Keys enabled by configuration and function, level and machine count, keys 1 … 10 given
+    /// back the colours they had when the footer was switched off.
     static void FußzeileEin(const Sitzung& sitzung, const Fusszeilenzustand& fuss,
                             Seitenkinder& kinder);
     /// Every key's colour remembered, every key disabled and light grey.

@@ -39,9 +39,13 @@ Anmeldedialog::Anmeldedialog(QWidget* eltern, bool angemeldet) : QDialog(eltern)
     meldung_->setObjectName("AnmeldeMeldung");
     spalte->addWidget(meldung_);
     aktuell_ = name_;
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* neu) {
-        if (neu == name_ || neu == passwort_) aktuell_ = static_cast<QLineEdit*>(neu);
-    });
+    // Not through `this`: a field that still has the focus when the dialog goes reports its
+    // loss from the dialog's base destructor, when the dialog's own members are gone.
+    connect(qApp, &QApplication::focusChanged, this,
+            [name = name_, passwort = passwort_, ziel = &aktuell_](QWidget*, QWidget* neu) {
+                if (neu != nullptr && (neu == name || neu == passwort))
+                    *ziel = static_cast<QLineEdit*>(neu);
+            });
     auto* tasten = new QGridLayout;
     auto knopf = [this, tasten](const QString& text, const QString& name, int zeile,
                                 int spalteNr, int breite) {

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 
 namespace zyklora::host {
@@ -152,6 +153,24 @@ bool Geheimdatei::schreiben(const std::string& pfad, const std::string& text, un
     if (ordner >= 0) {
         ::fsync(ordner);
         ::close(ordner);
+    }
+    return true;
+}
+
+bool Geheimdatei::ordnerAnlegen(const std::string& datei, std::string& fehler) {
+    std::filesystem::path bisher;
+    for (const auto& teil : std::filesystem::path(datei).parent_path()) {
+        bisher /= teil;
+        // Whatever is there, a dangling link or an entry that cannot be examined too, is
+        // left as it is.
+        struct stat st {};
+        if (::lstat(bisher.c_str(), &st) == 0 || errno != ENOENT) continue;
+        if (::mkdir(bisher.c_str(), 0700) != 0 && errno != EEXIST) {
+            fehler = benannt(bisher.string()) + " can not be made: " + std::strerror(errno);
+            return false;
+        }
+        // The umask may have taken more than it should.
+        ::chmod(bisher.c_str(), 0700);
     }
     return true;
 }

@@ -20,6 +20,9 @@ class Geheimdatei {
     /// message naming the file when anything fails; then `pfad` is as it was.
     static bool schreiben(const std::string& pfad, const std::string& text, unsigned modus,
                           bool ersetzen, std::string& fehler);
+    /// Makes the folders above `datei` that are missing, each for its owner alone (0700).
+    /// False with a message naming the folder that can not be made.
+    static bool ordnerAnlegen(const std::string& datei, std::string& fehler);
     /// `text` (lines "name=…") with the first line of `name` replaced by `zeile` and its later
     /// ones dropped, or `zeile` appended; every other line as it was. `kopf` starts a file
     /// that was empty.

@@ -13,7 +13,9 @@
 #include <malloc.h>
 #include <iostream>
 #include <memory>
+#include <optional>
 
+#include "app/host/Anzeigegedaechtnis.h"
 #include "app/host/Benutzerdatei.h"
 #include "app/host/PanelDienste.h"
 #include "app/host/PanelFenster.h"
@@ -25,6 +27,7 @@
 #include "app/host/VncZugang.h"
 #include "app/host/ZustandsBericht.h"
 #include "platform/Plattform.h"
+#include "platform/services/SprachTabelle.h"
 
 #ifndef ZYKLORA_DEMO_DIR
 #define ZYKLORA_DEMO_DIR ""
@@ -147,7 +150,33 @@ int PanelAnwendung::ausfuehren(int argc, char** argv) {
     if (!optionen.ohneBediener())  // without an operator the log copies its notes to stderr
         for (const QString& h : wahl.hinweise)
             std::cerr << "zyklora-panel: " << h.toStdString() << std::endl;
-    PanelDienste dienste(optionen.panelOrdner, !optionen.ohneBediener());
+    // An operator's panel shows what it showed last on this folder (after a power cut too); a
+    // run for a report or a screenshot shows what the folder says, the same every time.
+    std::unique_ptr<Anzeigegedaechtnis> gedaechtnis;
+    if (!optionen.ohneBediener())
+        gedaechtnis = std::make_unique<Anzeigegedaechtnis>(
+            VncEinstellungen::vorgabeZustandsOrdner(QProcessEnvironment::systemEnvironment()),
+            optionen.panelOrdner);
+    const QString ordner = optionen.panelOrdner;
+    PanelDienste dienste(
+        optionen.panelOrdner, !optionen.ohneBediener(),
+        [&gedaechtnis, &ordner](plattform::PanelEinstellungen& e) {
+            if (!gedaechtnis) return;
+            std::string hinweis;
+            const std::optional<Anzeigegedaechtnis::Stand> stand = gedaechtnis->lesen(hinweis);
+            if (!hinweis.empty()) e.hinweise.push_back(hinweis);
+            if (!stand) return;
+            e.zuletztGezeigtUebernehmen(
+                stand->maschine, stand->sprache, gedaechtnis->datei().toStdString(),
+                [&ordner](const std::string& sprache) {
+                    return plattform::SprachTabelle::ausOrdner(ordner.toStdString(), sprache,
+                                                               false)
+                        .gelesen();
+                });
+            e.hinweise.push_back("shows machine " + std::to_string(e.aktuelleMaschine) +
+                                 " in '" + e.sprache + "' as shown last (" +
+                                 gedaechtnis->datei().toStdString() + ")");
+        });
     for (const QString& h : wahl.hinweise) dienste.protokoll().hinweis(h.toStdString());
     SeitenModul modul(SeitenModul::vorgabeDatei());
     if (!modul.geladen()) return fehlerEnde(modul.fehler(), 1);
@@ -177,6 +206,12 @@ int PanelAnwendung::ausfuehren(int argc, char** argv) {
     Panelsteuerung steuerung(dienste, fenster, !optionen.ohneBediener());
     steuerung.verbinden();
     QObject::connect(&steuerung, &Panelsteuerung::beendet, &app, &QApplication::quit);
+    if (gedaechtnis)
+        QObject::connect(&steuerung, &Panelsteuerung::anzeigeGewechselt, [&] {
+            std::string fehler;
+            if (!gedaechtnis->schreiben({steuerung.maschine(), steuerung.sprache()}, fehler))
+                dienste.protokoll().hinweis("what the panel shows is not kept: " + fehler);
+        });
     // Once at start, on the page: the operator learns before the first entry that it will not
     // be kept, not only at each OK.
     auto schreibschutzMelden = [&wahl] {

@@ -55,10 +55,12 @@ MqttKanal::Einstellungen kanalEinstellungen(const PanelEinstellungen& p) {
 
 }  // namespace
 
-PanelDienste::PanelDienste(const QString& panelOrdner, bool interaktiv)
+PanelDienste::PanelDienste(const QString& panelOrdner, bool interaktiv,
+                           const std::function<void(PanelEinstellungen&)>& vorrang)
     : ordner_(QDir(panelOrdner).absolutePath()) {
     const std::string ordner = ordner_.toStdString();
     einstellungen_ = PanelEinstellungen::ausOrdner(ordner);
+    if (vorrang) vorrang(einstellungen_);
     protokoll_ =
         std::make_shared<Protokoll>(QDir(ordner_).filePath(LogDatei).toStdString(), !interaktiv);
     for (const std::string& h : einstellungen_.hinweise) protokoll_->hinweis(h);

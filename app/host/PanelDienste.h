@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "platform/services/PanelEinstellungen.h"
@@ -19,7 +20,9 @@ class PanelDienste {
   public:
     /// Reads the panel folder's settings and installs every service. `interaktiv` false runs
     /// without an operator: message boxes are only logged, the error display stays closed.
-    PanelDienste(const QString& panelOrdner, bool interaktiv);
+    /// `vorrang`, when given, changes the settings before anything uses them.
+    PanelDienste(const QString& panelOrdner, bool interaktiv,
+                 const std::function<void(plattform::PanelEinstellungen&)>& vorrang = {});
     ~PanelDienste();
 
     const plattform::PanelEinstellungen& einstellungen() const { return einstellungen_; }

@@ -70,6 +70,11 @@ void PanelFenster::closeEvent(QCloseEvent* e) {
         QTimer::singleShot(100, this, &QWidget::close);
         return;
     }
+    // A kiosk: the window system's close is the exit key's, with its level and its questions.
+    if (seite_ && schliessenPruefen_ && !schliessenPruefen_()) {
+        e->ignore();
+        return;
+    }
     seiteBeenden();
     QWidget::closeEvent(e);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "platform/Seite.h"
@@ -42,6 +43,13 @@ class PanelFenster : public QWidget {
         PanelFenster& f_;
     };
 
+    /// `pruefung` decides whether the window system may close the window (Alt+F4, its close
+    /// button): false keeps it open. Not asked once the page is ended (the panel ends); null:
+    /// the window closes.
+    void beimSchliessen(std::function<bool()> pruefung) {
+        schliessenPruefen_ = std::move(pruefung);
+    }
+
     plattform::Seite* seite() const { return seite_.get(); }
     plattform::QtSeitenContainer* container() const { return container_; }
     const QString& fehler() const { return fehler_; }
@@ -55,6 +63,7 @@ class PanelFenster : public QWidget {
     plattform::QtSeitenContainer* container_ = nullptr;
     std::unique_ptr<plattform::Seite> seite_;
     QString fehler_;
+    std::function<bool()> schliessenPruefen_;
 };
 
 }  // namespace zyklora::host

@@ -5,10 +5,13 @@
 #include <QDir>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "app/host/Anmeldedialog.h"
 #include "app/host/PanelDienste.h"
 #include "app/host/PanelFenster.h"
+#include "platform/Plattform.h"
+#include "platform/qt/QtFusszeile.h"
 #include "platform/qt/QtHeader.h"
 #include "platform/services/PanelEinstellungen.h"
 
@@ -17,6 +20,10 @@ namespace zyklora::host {
 namespace {
 
 const char* const Sprachen[] = {"de", "en", "ar"};
+
+QString text(const char* schluessel, const char* englisch) {
+    return QString::fromStdString(plattform::sprachtext(schluessel, englisch));
+}
 
 }  // namespace
 
@@ -34,6 +41,32 @@ Panelsteuerung::Panelsteuerung(PanelDienste& dienste, PanelFenster& fenster, boo
         if (!interaktiv_) return true;
         return QMessageBox::question(&fenster_, "Zyklora", frage) == QMessageBox::Yes;
     };
+    eingabenFragen = [this](const QString& frage) {
+        dienste_.protokoll().hinweis("question: " + frage.toStdString() +
+                                     (interaktiv_ ? "" : " - stay"));
+        if (!interaktiv_) return EndeMitEingaben::Bleiben;
+        QMessageBox box(QMessageBox::Question, "Zyklora", frage, QMessageBox::NoButton, &fenster_);
+        box.setObjectName("Beendenfrage");
+        auto knopf = [&box](const char* name, const char* schluessel, const char* englisch,
+                            QMessageBox::ButtonRole rolle) {
+            QPushButton* k = box.addButton(text(schluessel, englisch), rolle);
+            k->setObjectName(name);
+            return k;
+        };
+        QPushButton* schreiben =
+            knopf("Schreiben", "Panel.ExitWrite", "Write and end", QMessageBox::AcceptRole);
+        QPushButton* verwerfen = knopf("Verwerfen", "Panel.ExitDiscard", "Discard and end",
+                                       QMessageBox::DestructiveRole);
+        QPushButton* bleiben = knopf("Bleiben", "Panel.ExitStay", "Stay", QMessageBox::RejectRole);
+        // A stray Return or Escape keeps everything as it is.
+        box.setDefaultButton(bleiben);
+        box.setEscapeButton(bleiben);
+        box.exec();
+        if (box.clickedButton() == schreiben) return EndeMitEingaben::Schreiben;
+        if (box.clickedButton() == verwerfen) return EndeMitEingaben::Verwerfen;
+        return EndeMitEingaben::Bleiben;
+    };
+    fenster_.beimSchliessen([this] { return beendenErlaubt(); });
     hinweiseProtokollieren();
     const int sekunden = dienste.einstellungen().abmeldenNach;
     untaetig_.setSingleShot(true);
@@ -49,6 +82,7 @@ Panelsteuerung::Panelsteuerung(PanelDienste& dienste, PanelFenster& fenster, boo
 }
 
 Panelsteuerung::~Panelsteuerung() {
+    fenster_.beimSchliessen(nullptr);
     if (plattform::Seite* seite = fenster_.seite()) seite->beiHostaktion(nullptr);
 }
 
@@ -246,6 +280,7 @@ bool Panelsteuerung::maschineWaehlen(int nummer) {
     if (!offenesVerwerfen()) return false;
     maschine_ = nummer;
     neuAufbauen();
+    emit anzeigeGewechselt();
     return true;
 }
 
@@ -256,13 +291,69 @@ bool Panelsteuerung::spracheWaehlen(const std::string& sprache) {
     dienste_.spracheSetzen(sprache, rtl);
     setzen("Ch-1.param_client<.arabisch>", plattform::Wert(rtl));
     neuAufbauen();
+    emit anzeigeGewechselt();
     return true;
 }
 
 bool Panelsteuerung::beenden() {
-    if (!darf("exit") || !offenesVerwerfen()) return false;
+    if (!beendenErlaubt()) return false;
     fenster_.seiteBeenden();
     emit beendet();
+    return true;
+}
+
+bool Panelsteuerung::beendenErlaubt() {
+    if (!darf("exit")) return false;
+    const int noetig = dienste_.einstellungen().beendenStufe;
+    if (stufe_ < noetig) {
+        dienste_.protokoll().hinweis("exit refused: level " + std::to_string(stufe_) +
+                                     " is below ExitLevel=" + std::to_string(noetig));
+        // The operator learns why the key did nothing and what would let it work.
+        PanelFenster::Aufruf meldung(fenster_);
+        plattform::Plattform::instanz().meldungen().zeige(
+            text("Panel.ExitNeedsLevel",
+                 "The panel can be ended from level %1 on; the level now is %2.")
+                .arg(noetig)
+                .arg(stufe_)
+                .toStdString());
+        return false;
+    }
+    dienste_.protokoll().hinweis("exit at level " + std::to_string(stufe_) +
+                                 ": the operator is asked");
+    if (eingabenOffen()) return offenesVorDemEnde();
+    PanelFenster::Aufruf frage(fenster_);
+    return fragen(text("Panel.ExitQuestion", "End the panel?"));
+}
+
+bool Panelsteuerung::offenesVorDemEnde() {
+    EndeMitEingaben antwort = EndeMitEingaben::Bleiben;
+    {
+        // The page the question is about must still be there when it is answered.
+        PanelFenster::Aufruf frage(fenster_);
+        antwort = eingabenFragen(text("Panel.ExitPending",
+                                      "Entries are pending. Write them to the machine or "
+                                      "discard them, and end the panel?"));
+    }
+    if (antwort == EndeMitEingaben::Bleiben) {
+        dienste_.protokoll().hinweis("exit not carried out: the entries stay pending");
+        return false;
+    }
+    if (antwort == EndeMitEingaben::Verwerfen) {
+        // Never written: ending the page discards them.
+        dienste_.protokoll().hinweis("exit: the pending entries are discarded");
+        return true;
+    }
+    // OK's own path (its checks, its messages, the change notice), as the operator's key.
+    auto* fuss = fenster_.container() != nullptr
+                     ? fenster_.container()->findChild<plattform::QtFusszeile*>()
+                     : nullptr;
+    if (fuss != nullptr && fenster_.seite()->escBereit()) fuss->druecken(10);
+    if (eingabenOffen()) {
+        dienste_.protokoll().hinweis(
+            "exit not carried out: the pending entries were not written");
+        return false;
+    }
+    dienste_.protokoll().hinweis("exit: the pending entries were written");
     return true;
 }
 

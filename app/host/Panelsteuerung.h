@@ -40,8 +40,13 @@ class Panelsteuerung : public QObject {
     bool naechsteMaschine();
     bool maschineWaehlen(int nummer);
     bool spracheWaehlen(const std::string& sprache);
-    /// Leaves the panel; false when pending entries were not to be discarded.
+    /// Leaves the panel when `beendenErlaubt()`; false when not.
     bool beenden();
+    /// Whether the panel may end now, asked as the exit key and the window system's close
+    /// (Alt+F4, the window's close button) ask it: refused (and told) below ExitLevel=, else
+    /// after the operator's yes; pending entries are first written (as OK does, and only an
+    /// exit after a successful write) or discarded, or the panel stays.
+    bool beendenErlaubt();
 
     int stufe() const { return stufe_; }
     const std::string& benutzer() const { return benutzer_; }
@@ -54,8 +59,16 @@ class Panelsteuerung : public QObject {
     /// Asks the operator; answers yes without one.
     std::function<bool(const QString&)> fragen;
 
+    /// What becomes of pending entries when the panel is to end.
+    enum class EndeMitEingaben { Schreiben, Verwerfen, Bleiben };
+    /// Asks the operator what becomes of pending entries before the panel ends; without one the
+    /// panel stays (nobody decided to lose or to write them).
+    std::function<EndeMitEingaben(const QString&)> eingabenFragen;
+
   signals:
     void beendet();
+    /// Another machine or language is shown (the page was re-created for it).
+    void anzeigeGewechselt();
 
   protected:
     bool eventFilter(QObject* objekt, QEvent* ereignis) override;
@@ -70,6 +83,7 @@ class Panelsteuerung : public QObject {
     bool darf(const char* was);
     bool eingabenOffen();
     bool offenesVerwerfen(bool nachfragen = true);
+    bool offenesVorDemEnde();
     bool zurStartstufe(bool nachfragen);
     void untaetigAbmelden();
     void hinweiseProtokollieren();

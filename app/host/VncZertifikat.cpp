@@ -61,21 +61,6 @@ bool vorhanden(const std::string& pfad) {
     return ::lstat(pfad.c_str(), &st) == 0 || errno != ENOENT;
 }
 
-bool ordnerAnlegen(const std::string& datei, std::string& fehler) {
-    std::filesystem::path bisher;
-    for (const auto& teil : std::filesystem::path(datei).parent_path()) {
-        bisher /= teil;
-        if (vorhanden(bisher.string())) continue;
-        if (::mkdir(bisher.c_str(), 0700) != 0 && errno != EEXIST) {
-            fehler = benannt(bisher.string()) + " can not be made: " + std::strerror(errno);
-            return false;
-        }
-        // The umask may have taken more than it should.
-        ::chmod(bisher.c_str(), 0700);
-    }
-    return true;
-}
-
 std::string gnutlsFehler(int code) {
     return gnutls_strerror(code);
 }
@@ -253,7 +238,8 @@ VncZertifikat::Ergebnis VncZertifikat::bereitstellen(const std::string& schluess
     Geheimtext schluesselPem;
     std::string zertifikatPem;
     if (!paarMachen(schluesselPem, zertifikatPem, e.fehler) ||
-        !ordnerAnlegen(schluessel, e.fehler) || !ordnerAnlegen(zertifikat, e.fehler) ||
+        !Geheimdatei::ordnerAnlegen(schluessel, e.fehler) ||
+        !Geheimdatei::ordnerAnlegen(zertifikat, e.fehler) ||
         !Geheimdatei::schreiben(schluessel, schluesselPem.text, 0600, false, e.fehler))
         return e;
     if (!Geheimdatei::schreiben(zertifikat, zertifikatPem, 0644, false, e.fehler)) {

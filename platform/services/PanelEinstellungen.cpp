@@ -4,6 +4,7 @@
 
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <initializer_list>
 #include <fstream>
@@ -196,6 +197,7 @@ PanelEinstellungen PanelEinstellungen::lesen(std::istream& eingabe, const std::s
     leser.schalter("Panel", "InputPermitted", e.bedienungErlaubt);
     leser.zahl("Panel", "StartLevel", e.startStufe, 0, Presetregeln::StufeMax);
     leser.zahl("Panel", "LogoutAfter", e.abmeldenNach, 0, 32767);
+    leser.zahl("Panel", "ExitLevel", e.beendenStufe, 0, Presetregeln::StufeMax);
     if (e.aktuelleMaschine > e.maschinenAnzahl) {
         e.hinweise.push_back(
             quelle + ": [Panel] CurrentMachine=" + std::to_string(e.aktuelleMaschine) +
@@ -245,6 +247,34 @@ PanelEinstellungen PanelEinstellungen::ausOrdner(const std::string& panelOrdner)
     }
     if (!l.passwortDatei.empty()) passwortLesen(l, e.hinweise);
     return e;
+}
+
+void PanelEinstellungen::zuletztGezeigtUebernehmen(
+    int maschine, const std::string& sprache, const std::string& quelle,
+    const std::function<bool(const std::string&)>& hatTabelle) {
+    if (maschine >= 1 && maschine <= maschinenAnzahl) {
+        aktuelleMaschine = static_cast<int16_t>(maschine);
+    } else {
+        hinweise.push_back(quelle + ": machine " + std::to_string(maschine) +
+                           " shown last is not one of Machines=" +
+                           std::to_string(maschinenAnzahl) + "; machine " +
+                           std::to_string(aktuelleMaschine) + " is shown");
+    }
+    // The code becomes part of a file name: letters, digits and '-' or '_' only.
+    const bool code = !sprache.empty() && sprache.size() <= 16 &&
+                      std::all_of(sprache.begin(), sprache.end(), [](unsigned char c) {
+                          return std::isalnum(c) != 0 || c == '-' || c == '_';
+                      });
+    if (code && hatTabelle(sprache)) {
+        // The same language keeps a RightToLeft= of Panel.ini; another one gets its own
+        // direction, as when the operator switches to it.
+        if (sprache != this->sprache) rechtsNachLinks = istRechtsNachLinksSprache(sprache);
+        this->sprache = sprache;
+    } else {
+        hinweise.push_back(quelle + ": the language '" + sprache +
+                           "' shown last has no table in the panel folder; '" + this->sprache +
+                           "' is shown");
+    }
 }
 
 std::string PanelEinstellungen::bezeichnung(int nummer) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <string>
 #include <vector>
@@ -43,6 +44,8 @@ struct PanelEinstellungen {
     int16_t startStufe = 0;
     /// Seconds without input after which the panel logs out to the start level; 0 never.
     int16_t abmeldenNach = 300;
+    /// The lowest level at which the exit key (and the window system's close) ends the panel.
+    int16_t beendenStufe = 5;
     Linieneinstellungen linie;
     /// What could not be read, for the panel's log.
     std::vector<std::string> hinweise;
@@ -56,6 +59,13 @@ struct PanelEinstellungen {
 
     /// Designation of machine `nummer` (from 1).
     std::string bezeichnung(int nummer) const;
+
+    /// Shows machine `maschine` in `sprache` instead of CurrentMachine= and Language= (what the
+    /// panel showed last, kept in `quelle`). A machine outside 1 … Machines=, or a language for
+    /// which `hatTabelle` is false, is not taken and leaves a note.
+    void zuletztGezeigtUebernehmen(int maschine, const std::string& sprache,
+                                   const std::string& quelle,
+                                   const std::function<bool(const std::string&)>& hatTabelle);
 };
 
 /// True for the codes of languages written right to left.

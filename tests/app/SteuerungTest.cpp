@@ -4,8 +4,11 @@
 #include <sys/file.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QPointer>
 #include <QProcess>
 #include <QShortcut>
@@ -20,6 +23,7 @@
 #include "app/host/Panelsteuerung.h"
 #include "app/host/SeitenModul.h"
 #include "platform/qt/QtFusszeile.h"
+#include "platform/Plattform.h"
 #include "platform/qt/QtHeader.h"
 #include "tests/fixtures/OhneRechte.h"
 #include "tests/fixtures/Testpanel.h"
@@ -112,15 +116,16 @@ class Steuerung : public ::testing::Test {
         QTest::keyClick(maske, Qt::Key_Return);
         ASSERT_EQ(wert(seite(), "Geaendert"), "True");
     }
-    // Runs one step on the log-in dialog each time it is shown; false when the dialog did not
-    // show for each step or showed once more (then it is cancelled).
-    bool imAnmeldedialog(std::function<void()> ausloesen,
-                         std::deque<std::function<void(host::Anmeldedialog&)>> schritte) {
+    // Runs one step on a modal dialog (the log-in dialog, a question of the panel's) each time
+    // one is shown; false when no dialog showed for each step or one showed once more (then it
+    // is cancelled).
+    bool imDialog(std::function<void()> ausloesen,
+                  std::deque<std::function<void(QDialog&)>> schritte) {
         bool bereit = true, zuViel = false;
-        QPointer<host::Anmeldedialog> verbunden;
+        QPointer<QDialog> verbunden;
         QTimer fahrer;
         QObject::connect(&fahrer, &QTimer::timeout, [&] {
-            auto* d = qobject_cast<host::Anmeldedialog*>(QApplication::activeModalWidget());
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             if (d == nullptr || !d->isVisible() || !bereit) return;
             if (d != verbunden) {
                 // The dialog is shown again right after a refused log-in: its end re-arms.
@@ -144,6 +149,19 @@ class Steuerung : public ::testing::Test {
             30000);
         QTest::qWait(100);
         return fertig && !zuViel;
+    }
+    bool imAnmeldedialog(std::function<void()> ausloesen,
+                         std::deque<std::function<void(host::Anmeldedialog&)>> schritte) {
+        std::deque<std::function<void(QDialog&)>> allgemein;
+        for (auto& schritt : schritte)
+            allgemein.push_back([schritt = std::move(schritt)](QDialog& d) {
+                auto* anmeldung = qobject_cast<host::Anmeldedialog*>(&d);
+                if (anmeldung != nullptr)
+                    schritt(*anmeldung);
+                else
+                    d.reject();
+            });
+        return imDialog(std::move(ausloesen), std::move(allgemein));
     }
 
     Testpanel panel;
@@ -278,6 +296,10 @@ TEST_F(Steuerung, OffeneEingabenWerdenVorDemWechselErfragt) {
     steuerung->fragen = [&](const QString&) {
         ++gefragt;
         return false;
+    };
+    steuerung->eingabenFragen = [&](const QString&) {
+        ++gefragt;
+        return Panelsteuerung::EndeMitEingaben::Bleiben;
     };
     EXPECT_FALSE(steuerung->naechsteMaschine());
     EXPECT_FALSE(steuerung->abmelden());
@@ -652,12 +674,253 @@ TEST_F(Steuerung, SchliessenWaehrendDerFrageNachOffenenEingabenWartetAufDieAntwo
         seiteDa = fenster->seite() != nullptr && fenster->isVisible();
         return false;
     };
+    // Once answered, the close goes ahead: as the exit key, it asks about the entries.
+    bool vorDemEndeGefragt = false;
+    steuerung->eingabenFragen = [&](const QString&) {
+        vorDemEndeGefragt = true;
+        return Panelsteuerung::EndeMitEingaben::Verwerfen;
+    };
     EXPECT_FALSE(steuerung->naechsteMaschine());
     EXPECT_TRUE(seiteDa) << "the page the question is about was ended under it";
     EXPECT_EQ(wert(seite(), "Geaendert"), "True");
-    // Once answered, the close goes ahead.
     EXPECT_TRUE(QTest::qWaitFor([&] { return !fenster->isVisible(); }, 2000));
+    EXPECT_TRUE(vorDemEndeGefragt);
     EXPECT_EQ(fenster->seite(), nullptr);
+}
+
+
+// A Panel.ini of the demo's two machines at start level 0 with `zeilen` in [Panel].
+std::string kioskIni(const std::string& zeilen) {
+    return "[Panel]\nMachines=2\nStartLevel=0\n" + zeilen +
+           "[Machines]\nDesignation1=X7\nDesignation2=AB\n";
+}
+
+// Answers a message box of the panel's: yes (or accept) or no (or reject), by the buttons' roles.
+void antworten(QDialog& d, bool ja) {
+    auto* box = qobject_cast<QMessageBox*>(&d);
+    if (box != nullptr)
+        for (QAbstractButton* knopf : box->buttons()) {
+            const QMessageBox::ButtonRole rolle = box->buttonRole(knopf);
+            if (ja ? rolle == QMessageBox::YesRole || rolle == QMessageBox::AcceptRole
+                   : rolle == QMessageBox::NoRole || rolle == QMessageBox::RejectRole) {
+                QTest::mouseClick(knopf, Qt::LeftButton);
+                return;
+            }
+        }
+    d.reject();
+}
+
+TEST_F(Steuerung, BeendenErstAbDerStufeAusPanelIni) {
+    const struct {
+        const char* zeile;
+        int stufe;
+        int noetig;  // the level the exit takes
+        const char* hinweis;
+    } faelle[] = {
+        {"", 0, 5, nullptr},
+        {"", 4, 5, nullptr},
+        {"", 5, 5, nullptr},
+        {"ExitLevel=3\n", 2, 3, nullptr},
+        {"ExitLevel=3\n", 3, 3, nullptr},
+        {"ExitLevel=0\n", 0, 0, nullptr},
+        {"ExitLevel=9\n", 4, 5, "ExitLevel='9' is not a whole number from 0 to 5"},
+        {"ExitLevel=9\n", 5, 5, "ExitLevel='9' is not a whole number from 0 to 5"},
+        {"ExitLevel=drei\n", 4, 5, "ExitLevel='drei' is not a whole number from 0 to 5"},
+    };
+    enum Weg { Tippen, F11, Schliessen };
+    const char* const wegName[] = {"tap on key 11", "F11", "the window system's close"};
+    int fall = 0;
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(std::string(f.zeile) + " level " + std::to_string(f.stufe));
+        neuStarten(kioskIni(f.zeile));
+        std::string fehler;
+        const std::string name = "stufe" + std::to_string(f.stufe);
+        if (f.stufe > 0) {
+            ASSERT_TRUE(steuerung->benutzerdatei().setzen(name, "geheim" + std::to_string(f.stufe),
+                                                          f.stufe, fehler))
+                << fehler;
+            ASSERT_TRUE(steuerung->anmelden(name, "geheim" + std::to_string(f.stufe)));
+        }
+        ASSERT_EQ(steuerung->stufe(), f.stufe);
+        if (f.hinweis != nullptr) {
+            EXPECT_TRUE(notiert(f.hinweis));
+            EXPECT_TRUE(notiert("the default is used"));
+        }
+        fenster->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(fenster.get()));
+        int beendet = 0;
+        QObject::connect(steuerung.get(), &Panelsteuerung::beendet, [&] { ++beendet; });
+        auto druecken = [&](Weg weg) {
+            if (weg == Tippen)
+                QTest::mouseClick(fuss().findChild<QToolButton*>("Taste11"), Qt::LeftButton);
+            else if (weg == F11)
+                QTest::keyClick(fenster.get(), Qt::Key_F11);
+            else
+                fenster->close();
+            QTest::qWait(50);  // the panel's key handler runs queued
+        };
+        const int noetig = f.noetig;
+        if (f.stufe < noetig) {
+            const std::string meldung = "Das Panel kann ab Stufe " + std::to_string(noetig) +
+                                        " beendet werden; die Stufe ist jetzt " +
+                                        std::to_string(f.stufe) + ".";
+            for (Weg weg : {Tippen, F11, Schliessen}) {
+                SCOPED_TRACE(wegName[weg]);
+                const int vorher = notiertAnzahl("exit refused");
+                const std::size_t meldungenVorher = dienste->protokoll().meldungen().size();
+                druecken(weg);
+                EXPECT_EQ(notiertAnzahl("exit refused: level " + std::to_string(f.stufe) +
+                                        " is below ExitLevel=" + std::to_string(noetig)),
+                          vorher + 1);
+                ASSERT_EQ(dienste->protokoll().meldungen().size(), meldungenVorher + 1)
+                    << "the operator is told why";
+                EXPECT_EQ(dienste->protokoll().meldungen().back(), meldung);
+                EXPECT_EQ(beendet, 0);
+                EXPECT_TRUE(fenster->isVisible());
+                ASSERT_NE(fenster->seite(), nullptr) << "the page goes on";
+            }
+            EXPECT_FALSE(steuerung->beenden()) << "nor through the host";
+            EXPECT_EQ(beendet, 0);
+            EXPECT_FALSE(notiert("Panel beenden?")) << "no question below the level";
+        } else {
+            const Weg weg = static_cast<Weg>(fall++ % 3);
+            SCOPED_TRACE(wegName[weg]);
+            druecken(weg);
+            EXPECT_TRUE(notiert("question: Panel beenden? - yes")) << "asked before it ends";
+            EXPECT_EQ(fenster->seite(), nullptr) << "the page was ended";
+            if (weg == Schliessen)
+                EXPECT_FALSE(fenster->isVisible());
+            else
+                EXPECT_EQ(beendet, 1);
+        }
+    }
+}
+
+TEST_F(Steuerung, DieFrageVorDemEndeIstZuSehenUndEntscheidet) {
+    neuStarten(kioskIni(""), true);
+    ASSERT_TRUE(steuerung->anmelden("meister", "geheim5"));
+    fenster->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fenster.get()));
+    int beendet = 0;
+    QObject::connect(steuerung.get(), &Panelsteuerung::beendet, [&] { ++beendet; });
+    QString frage;
+    ASSERT_TRUE(imDialog([&] { QTest::keyClick(fenster.get(), Qt::Key_F11); },
+                         {[&](QDialog& d) {
+                             if (auto* box = qobject_cast<QMessageBox*>(&d)) frage = box->text();
+                             antworten(d, false);
+                         }}));
+    EXPECT_EQ(frage.toStdString(), "Panel beenden?") << "the language text of the question";
+    EXPECT_EQ(beendet, 0) << "no: the panel goes on";
+    ASSERT_NE(fenster->seite(), nullptr);
+    ASSERT_TRUE(imDialog(
+        [&] { QTest::mouseClick(fuss().findChild<QToolButton*>("Taste11"), Qt::LeftButton); },
+        {[&](QDialog& d) { antworten(d, true); }}));
+    EXPECT_EQ(beendet, 1);
+    EXPECT_EQ(fenster->seite(), nullptr);
+}
+
+TEST_F(Steuerung, OffeneEingabenVorDemEndeSchreibenVerwerfenOderBleiben) {
+    enum Antwort { Bleiben, Verwerfen, Schreiben, SchreibenMisslingt };
+    const std::string linieAnfang = panel.lesen("Parameter/Line.ini");
+    for (const Antwort antwort : {Bleiben, Verwerfen, Schreiben, SchreibenMisslingt}) {
+        SCOPED_TRACE(antwort);
+        // Each case on the machine's values of the start: its entry is a change.
+        panel.schreiben("Parameter/Line.ini", linieAnfang);
+        neuStarten(kioskIni(""), true);
+        ASSERT_TRUE(steuerung->anmelden("meister", "geheim5"));
+        const std::string linieVorher = panel.lesen("Parameter/Line.ini");
+        eingeben();
+        ASSERT_EQ(wert(seite(), "Geaendert"), "True");
+        const std::string gesperrt = panel.pfad("Parameter/Line.ini.tmp");
+        // The new line file can not be made (a folder in its place, for root too).
+        if (antwort == SchreibenMisslingt) std::filesystem::create_directory(gesperrt);
+        QString frage;
+        std::vector<std::string> knoepfe;
+        const char* const name[] = {"Bleiben", "Verwerfen", "Schreiben", "Schreiben"};
+        // The window system's close (Alt+F4): the only way to the exit while entries are
+        // pending, key 11 being their ESC then.
+        ASSERT_TRUE(imDialog([&] { fenster->close(); },
+                             {[&](QDialog& d) {
+                                 auto* box = qobject_cast<QMessageBox*>(&d);
+                                 if (box == nullptr) return d.reject();
+                                 frage = box->text();
+                                 for (QAbstractButton* k : box->buttons())
+                                     knoepfe.push_back(k->objectName().toStdString() + ":" +
+                                                       k->text().toStdString());
+                                 if (auto* k = box->findChild<QPushButton*>(name[antwort]))
+                                     QTest::mouseClick(k, Qt::LeftButton);
+                                 else
+                                     box->reject();
+                             }}));
+        std::sort(knoepfe.begin(), knoepfe.end());
+        EXPECT_EQ(knoepfe, (std::vector<std::string>{"Bleiben:Bleiben",
+                                                     "Schreiben:Schreiben und beenden",
+                                                     "Verwerfen:Verwerfen und beenden"}));
+        EXPECT_TRUE(frage.startsWith("Es gibt offene Eingaben.")) << frage.toStdString();
+        const bool bleibt = antwort == Bleiben || antwort == SchreibenMisslingt;
+        EXPECT_EQ(fenster->isVisible(), bleibt);
+        if (bleibt) {
+            ASSERT_NE(fenster->seite(), nullptr);
+            EXPECT_EQ(wert(seite(), "Geaendert"), "True") << "the entries are still there";
+            EXPECT_EQ(panel.lesen("Parameter/Line.ini"), linieVorher);
+        } else {
+            EXPECT_EQ(fenster->seite(), nullptr);
+            if (antwort == Schreiben)
+                EXPECT_NE(panel.lesen("Parameter/Line.ini"), linieVorher) << "written as OK does";
+            else
+                EXPECT_EQ(panel.lesen("Parameter/Line.ini"), linieVorher) << "discarded";
+        }
+        if (antwort == SchreibenMisslingt) {
+            EXPECT_TRUE(notiert("exit not carried out: the pending entries were not written"));
+            std::filesystem::remove(gesperrt);
+        }
+    }
+}
+
+// Every key the demo's footer enables does something when pressed: it opens a dialog or a
+// message, or changes the machine or the limits mode. At level 0 and 5 on both machines.
+TEST_F(Steuerung, DieFusszeileDerDemoHatKeineTasteOhneWirkung) {
+    neuStarten("", true);
+    int dialoge = 0;
+    QTimer schliesser;
+    QObject::connect(&schliesser, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (d == nullptr || !d->isVisible()) return;
+        ++dialoge;
+        antworten(*d, false);
+    });
+    schliesser.start(20);
+    int beendet = 0;
+    QObject::connect(steuerung.get(), &Panelsteuerung::beendet, [&] { ++beendet; });
+    for (const int stufe : {0, 5}) {
+        for (const int maschine : {1, 2}) {
+            SCOPED_TRACE("level " + std::to_string(stufe) + ", machine " + std::to_string(maschine));
+            if (stufe == 5 && steuerung->stufe() != 5)
+                ASSERT_TRUE(steuerung->anmelden("meister", "geheim5"));
+            steuerung->maschineWaehlen(maschine);
+            ASSERT_EQ(steuerung->maschine(), maschine);
+            std::vector<int> frei;
+            for (uint8_t taste = 1; taste <= 11; ++taste) {
+                if (!fuss().tasteFreigabe(taste)) continue;
+                frei.push_back(taste);
+                const int dialogeVorher = dialoge;
+                const std::size_t meldungen = dienste->protokoll().meldungen().size();
+                const std::string grenzModus = wert(seite(), "GrenzModus");
+                fuss().druecken(taste);
+                QTest::qWait(300);
+                const bool grenzen = wert(seite(), "GrenzModus") != grenzModus;
+                const bool wirkt = dialoge > dialogeVorher || grenzen ||
+                                   steuerung->maschine() != maschine ||
+                                   dienste->protokoll().meldungen().size() > meldungen;
+                EXPECT_TRUE(wirkt) << "key " << int(taste) << " is enabled and does nothing";
+                if (grenzen) fuss().druecken(4);
+                steuerung->maschineWaehlen(maschine);
+            }
+            EXPECT_EQ(beendet, 0);
+            EXPECT_EQ(frei, stufe == 5 ? (std::vector<int>{3, 4, 9, 11})
+                                       : (std::vector<int>{3, 9, 11}));
+        }
+    }
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ using Umgebung = std::map<QString, QString>;
 
 constexpr uint32_t TasteEingabe = 0xFF0D;  // Return: the keypad's OK
 constexpr uint32_t TasteF10 = 0xFFC7;      // the footer's key 10: write what is pending
-constexpr uint32_t TasteF11 = 0xFFC8;  // the footer's key 11: exit with nothing pending
+constexpr uint32_t TasteF11 = 0xFFC8;  // the footer's key 11: exit (ESC while entries are pending)
 
 // The panel served over VNC as without a display: its own process on a copy of the demo panel
 // folder (1280 pixels, the line counting once a second), the viewers anna (operate) and udo
@@ -257,12 +257,21 @@ TEST(Vnc, EinZuschauerSiehtDasPanelAberSeineTippsUndTastenWirkenNicht) {
     }
     operatorAendertReiheEins(p);
 
-    // The same F11 from the operator ends the panel: the keys do reach it.
+    // The same F11 from the operator reaches the panel's exit, which the start level may not
+    // use (the kiosk's ExitLevel=5): refused, the panel goes on.
+    EXPECT_EQ(p.panel.lesen("zyklora-panel.log").find("exit refused"), std::string::npos);
     VncBetrachter anna;
     std::string fehler;
     ASSERT_TRUE(anna.verbinden(p.anmeldung("anna", "geheim"), fehler)) << fehler;
     anna.taste(TasteF11);
-    EXPECT_TRUE(p.prozess.waitForFinished(10000));
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 10000 &&
+           p.panel.lesen("zyklora-panel.log").find("exit refused") == std::string::npos)
+        anna.lesen(50);
+    EXPECT_NE(p.panel.lesen("zyklora-panel.log").find("exit refused: level 0 is below ExitLevel=5"),
+              std::string::npos);
+    EXPECT_TRUE(p.laeuft());
 }
 
 TEST(Vnc, NachDemErstenBildKommtNurWasSichAendert) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "page/Fusszeilensteuerung.h"
 #include "tests/fixtures/Presettabelle.h"
 #include "tests/fixtures/Seitenumgebung.h"
 
@@ -28,9 +29,9 @@ class Fusszeile : public Seitentest {
     }
 };
 
-TEST_F(Fusszeile, KonfigurierteTastenBekommenBildUndFreigabe) {
+TEST_F(Fusszeile, KonfigurierteTastenBekommenIhrBildUndNurMitFunktionDieFreigabe) {
     zeigen("StartLevel=3\nMachines=1");
-    EXPECT_EQ(freigegeben(), (std::vector<int>{1, 10, 11}));
+    EXPECT_EQ(freigegeben(), (std::vector<int>{11})) << "keys 1 and 10 have no function";
     EXPECT_EQ(fuss().tasteBild(1), "key1.gif");
     EXPECT_EQ(fuss().tasteBild(10), "key10.gif");
     EXPECT_EQ(fuss().tasteBild(11), "Standard\\F_Exit_1280.gif");
@@ -52,10 +53,43 @@ TEST_F(Fusszeile, EineAndereMaschineHatIhreEigenenTasten) {
     for (uint8_t i = 1; i <= 10; ++i) EXPECT_EQ(fuss().tasteTextNr(i), 1200 + i);
 }
 
-TEST_F(Fusszeile, EinLeeresBildGibtFreigabeOhneBild) {
+TEST_F(Fusszeile, EinLeeresBildGibtKeinBild) {
     zeigen("Machines=1", "[Machine1]\nF5=TRUE\n[Footer]\nF5=   \nF3=Standard\\pw\n");
-    EXPECT_TRUE(fuss().tasteFreigabe(5));
+    EXPECT_FALSE(fuss().tasteFreigabe(5)) << "key 5 has no function";
     EXPECT_EQ(fuss().tasteBild(5), "");
+}
+
+// A key is enabled only when it does something: configured keys without a function (1, 2,
+// 5 … 8, and 10 outside its OK form) keep their pictures and stay disabled, also when the
+// footer is switched on again.
+TEST_F(Fusszeile, EineKonfigurierteTasteOhneFunktionBleibtGesperrt) {
+    std::string alle = "[Machine1]\n";
+    for (int i = 1; i <= 10; ++i) alle += "F" + std::to_string(i) + "=TRUE\n";
+    alle += "[Footer]\n";
+    for (int i = 1; i <= 10; ++i)
+        alle += "F" + std::to_string(i) + "=key" + std::to_string(i) + ".gif\n";
+    const struct {
+        const char* panel;
+        std::vector<int> frei;
+    } faelle[] = {
+        {"StartLevel=0\nMachines=1", {3, 11}},
+        {"StartLevel=5\nMachines=1", {3, 4, 11}},
+        {"StartLevel=0\nMachines=2", {3, 9, 11}},
+        {"StartLevel=5\nMachines=2", {3, 4, 9, 11}},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.panel);
+        zeigen(f.panel, alle);
+        EXPECT_EQ(freigegeben(), f.frei);
+        for (int i : {1, 2, 5, 6, 7, 8, 10}) {
+            EXPECT_EQ(fuss().tasteBild(static_cast<uint8_t>(i)), "key" + std::to_string(i) + ".gif");
+            EXPECT_FALSE(Fusszeilensteuerung::TasteHatFunktion(i)) << i;
+        }
+        seite->FußzeileFreigabe(false);
+        seite->FußzeileFreigabe(true);
+        EXPECT_EQ(freigegeben(), f.frei) << "switched on again";
+        beenden();
+    }
 }
 
 TEST_F(Fusszeile, StufeFuenfZeigtDenMotorAufTasteVier) {
@@ -82,8 +116,8 @@ TEST_F(Fusszeile, OhneSeitenIniMeldetNurDieStufenbildSuche) {
 
 TEST_F(Fusszeile, AusUndEinGibtDieFarbenZurueck) {
     zeigen("StartLevel=5\nMachines=2",
-           "[Machine1]\nF1=TRUE\nF2=TRUE\n[Footer]\nF1=a.gif\nF2=b.gif\nF3=pw\n");
-    EXPECT_EQ(freigegeben(), (std::vector<int>{1, 2, 4, 9, 11}));
+           "[Machine1]\nF1=TRUE\nF3=TRUE\n[Footer]\nF1=a.gif\nF3=pw\n");
+    EXPECT_EQ(freigegeben(), (std::vector<int>{3, 4, 9, 11}));
     fuss().setTasteHintergrund(4, 0x00FF00);  // limits-edit mode
     seite->FußzeileFreigabe(false);
     EXPECT_TRUE(freigegeben().empty());
@@ -91,9 +125,9 @@ TEST_F(Fusszeile, AusUndEinGibtDieFarbenZurueck) {
     EXPECT_EQ(seite->fusszeile().TastenFarbe[4], 0x00FF00);
     seite->FußzeileFreigabe(true);
     EXPECT_EQ(fuss().TasteHintergrundLesen(4), 0x00FF00);
-    EXPECT_EQ(freigegeben(), (std::vector<int>{1, 2, 4, 9, 11}));
+    EXPECT_EQ(freigegeben(), (std::vector<int>{3, 4, 9, 11}));
     seite->FußzeileFreigabe(true);
-    EXPECT_EQ(freigegeben(), (std::vector<int>{1, 2, 4, 9, 11}))
+    EXPECT_EQ(freigegeben(), (std::vector<int>{3, 4, 9, 11}))
         << "a second switch-on changes nothing";
 
     seite->FußzeileFreigabe(false);
