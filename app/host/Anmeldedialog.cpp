@@ -8,6 +8,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "platform/qt/QtSprachtext.h"
+
 namespace zyklora::host {
 
 namespace {
@@ -24,7 +26,8 @@ constexpr int Tasten = 40;
 
 Anmeldedialog::Anmeldedialog(QWidget* eltern, bool angemeldet) : QDialog(eltern) {
     setObjectName("Anmeldung");
-    setWindowTitle("Log in");
+    auto text = &plattform::sprachtextQt;
+    setWindowTitle(text("Panel.LoginTitle", "Log in"));
     auto* spalte = new QVBoxLayout(this);
     auto* formular = new QFormLayout;
     name_ = new QLineEdit(this);
@@ -32,8 +35,8 @@ Anmeldedialog::Anmeldedialog(QWidget* eltern, bool angemeldet) : QDialog(eltern)
     passwort_ = new QLineEdit(this);
     passwort_->setObjectName("Passwort");
     passwort_->setEchoMode(QLineEdit::Password);
-    formular->addRow("User", name_);
-    formular->addRow("Password", passwort_);
+    formular->addRow(text("Panel.LoginUser", "User"), name_);
+    formular->addRow(text("Panel.LoginPassword", "Password"), passwort_);
     spalte->addLayout(formular);
     meldung_ = new QLabel(this);
     meldung_->setObjectName("AnmeldeMeldung");
@@ -72,7 +75,7 @@ Anmeldedialog::Anmeldedialog(QWidget* eltern, bool angemeldet) : QDialog(eltern)
             this, [this] { aktuell_->backspace(); });
     connect(knopf("ESC", "Abbrechen", unten + 1, 0, 3), &QToolButton::clicked, this,
             &QDialog::reject);
-    QToolButton* abmelden = knopf("Log out", "Abmelden", unten + 1, 3, 3);
+    QToolButton* abmelden = knopf(text("Panel.LogOut", "Log out"), "Abmelden", unten + 1, 3, 3);
     abmelden->setEnabled(angemeldet);
     connect(abmelden, &QToolButton::clicked, this, [this] { done(Abmelden); });
     connect(knopf("OK", "Anmelden", unten + 1, 6, 4), &QToolButton::clicked, this,

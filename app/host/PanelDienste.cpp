@@ -7,6 +7,7 @@
 #include <QMetaObject>
 
 #include "platform/Plattform.h"
+#include "platform/Textform.h"
 #include "platform/qt/Fehleranzeige.h"
 #include "platform/qt/QtBild.h"
 #include "platform/qt/QtMeldungen.h"
@@ -109,8 +110,51 @@ PanelDienste::PanelDienste(const QString& panelOrdner, bool interaktiv)
 
 PanelDienste::Linienanzeige PanelDienste::linienAnzeige() const {
     if (!mqtt_) return {};
-    MqttKanal::Status s = mqtt_->status();
-    return {s.text, s.art == MqttKanal::Linienstatus::Verbunden};
+    const MqttKanal::Status s = mqtt_->status();
+    // The header says what the state means in the operator's language; the technical reason
+    // (the broker's answer, the setting that cannot be used) goes to the log once it changes.
+    if (s.text != gemeldeterLinienstatus_) {
+        gemeldeterLinienstatus_ = s.text;
+        protokoll_->hinweis(s.text);
+    }
+    using U = MqttKanal::Ursache;
+    std::string text;
+    switch (s.ursache) {
+        case U::Verbunden:
+            text = sprachtext("Panel.LineConnected", "line connected");
+            break;
+        case U::NichtNutzbar:
+            text = sprachtext("Panel.LineNotUsable",
+                              "line not usable: its settings are wrong (see the panel's log)");
+            break;
+        case U::Abgewiesen:
+            text = sprachtext("Panel.LineRefused",
+                              "line: the broker refused the log-in of this panel");
+            break;
+        case U::Getrennt:
+            text = sprachtext("Panel.LineNoBroker", "line: broker not reachable, retrying");
+            break;
+        case U::MaschineFremd:
+            text = einsetzen(
+                sprachtext("Panel.LineMachineUnknown", "line: machine %1 is not one of this panel"),
+                {s.maschine});
+            break;
+        case U::NichtsGehoert:
+            text = einsetzen(
+                sprachtext("Panel.LineNothingHeard", "line: nothing heard from machine %1"),
+                {s.maschine});
+            break;
+        case U::MaschineOffline:
+            text = einsetzen(sprachtext("Panel.LineMachineOffline", "line: machine %1 offline"),
+                             {s.maschine});
+            break;
+        case U::MaschineStill:
+            text = einsetzen(sprachtext("Panel.LineMachineSilent",
+                                        "line: machine %1 silent, its values are stale"),
+                             {s.maschine});
+            break;
+    }
+    return {text, s.art == MqttKanal::Linienstatus::Verbunden};
 }
 
 void PanelDienste::spracheSetzen(const std::string& sprache, bool rechtsNachLinks) {
