@@ -79,8 +79,10 @@ PanelDienste::PanelDienste(const QString& panelOrdner, bool interaktiv)
         mqtt_->beiHinweis([protokoll = protokoll_.get()](const std::string& h) {
             protokoll->hinweis(h);
         });
-        if (!einstellungen_.linie.unbrauchbar.empty())
-            protokoll_->hinweis(mqtt_->status().text);
+        if (!einstellungen_.linie.unbrauchbar.empty()) {
+            gemeldeterLinienstatus_ = mqtt_->status().text;  // logged once, not again at the header
+            protokoll_->hinweis(gemeldeterLinienstatus_);
+        }
         // The page starts on the machines' values when they come in time; else it starts
         // without them and the header says why.
         else if (!mqtt_->bereitWarten(std::min(einstellungen_.linie.veraltetMs, 1500)))
