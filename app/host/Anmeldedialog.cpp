@@ -42,7 +42,7 @@ Anmeldedialog::Anmeldedialog(QWidget* eltern, bool angemeldet) : QDialog(eltern)
     meldung_->setObjectName("AnmeldeMeldung");
     spalte->addWidget(meldung_);
     aktuell_ = name_;
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* neu) {
+    fokus_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* neu) {
         if (neu == name_ || neu == passwort_) aktuell_ = static_cast<QLineEdit*>(neu);
     });
     auto* tasten = new QGridLayout;
@@ -83,6 +83,11 @@ Anmeldedialog::Anmeldedialog(QWidget* eltern, bool angemeldet) : QDialog(eltern)
     spalte->addLayout(tasten);
     connect(passwort_, &QLineEdit::returnPressed, this, &QDialog::accept);
     ebeneZeigen(Ebene::Klein);
+}
+
+Anmeldedialog::~Anmeldedialog() {
+    // The fields give up the focus as they are destroyed, after this class's part is gone.
+    disconnect(fokus_);
 }
 
 void Anmeldedialog::ebeneZeigen(Ebene ebene) {
