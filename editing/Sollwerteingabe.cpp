@@ -35,6 +35,11 @@ void Sollwerteingabe::Sollwert_MouseDown(const Sitzung& sitzung, const Zeilendef
         trap([&] {
             Seitenkinder::objekt(maske).setMaskeFeld(&Seitenkinder::kind(k.Sollwert, index));
         });
+        // The panel names the row and its unit as the row shows them, in the page's language.
+        std::string beschriftung, einheit;
+        trap([&] { beschriftung = Seitenkinder::kind(k.Beschriftung, index).angezeigterText(); });
+        trap([&] { einheit = Seitenkinder::kind(k.Einheit, index).angezeigterText(); });
+        trap([&] { Seitenkinder::objekt(maske).setMaskeZeile(beschriftung, einheit); });
         trap([&] { Seitenkinder::objekt(maske).setLeft((links ? 9600 : 5400) * FaktorX); });
         trap([&] { Seitenkinder::objekt(maske).setMaskeAktiv(true); });
         trap([&] { Seitenkinder::objekt(maske).setVisible(true); });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "platform/Steuerelement.h"
 #include "platform/VWSVarIn.h"
@@ -14,6 +15,9 @@ class Eingabemaske : public Steuerelement {
     virtual void setMaskeAktiv(bool aktiv) = 0;
     /// The field the panel edits; the panel stores an accepted value into it.
     virtual void setMaskeFeld(VWSVarIn* feld) = 0;
+    /// The caption and the unit of the row the panel edits, as the page shows them: the panel
+    /// names the row and states its values with the unit. Set before the panel is activated.
+    virtual void setMaskeZeile(const std::string& beschriftung, const std::string& einheit) = 0;
     virtual void beiEingabeAenderung(std::function<void()> handler) = 0;
     virtual void beiEingabefertig(std::function<void()> handler) = 0;
 };

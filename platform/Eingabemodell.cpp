@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/Plattform.h"
 #include "platform/Presetregeln.h"
 #include "platform/Textform.h"
 
@@ -86,25 +87,39 @@ std::string Eingabemodell::zahl(double wert) {
     return *s;
 }
 
+std::string Eingabemodell::keineGrenzen() {
+    return sprachtext("Panel.NoLimits", "No limits known for this row: it takes no value.");
+}
+
+std::string Eingabemodell::mitEinheit(double wert) const {
+    return einheit_.empty() ? zahl(wert) : zahl(wert) + " " + einheit_;
+}
+
 std::string Eingabemodell::bereich() const {
-    if (!bekannt_) return "nothing: no limits are known";
-    const std::optional<double>& u = untere_;
-    const std::optional<double>& o = obere_;
-    if (u && o) return "from " + zahl(*u) + " to " + zahl(*o);
-    if (u) return "from " + zahl(*u);
-    if (o) return "up to " + zahl(*o);
-    return "any number";
+    if (!bekannt_) return sprachtext("Panel.RangeNone", "nothing: no limits are known");
+    // The values an entry can take once rounded to the row's decimals: a lower limit of 0.05
+    // on a row of one decimal takes 0.1 at the least.
+    const double skala = std::pow(10.0, stellen_);
+    std::optional<double> u, o;
+    if (untere_) u = std::ceil(*untere_ * skala - Toleranz * skala) / skala;
+    if (obere_) o = std::floor(*obere_ * skala + Toleranz * skala) / skala;
+    if (u && o)
+        return einsetzen(sprachtext("Panel.RangeFromTo", "%1 … %2"), {zahl(*u), mitEinheit(*o)});
+    if (u) return einsetzen(sprachtext("Panel.RangeFrom", "from %1"), {mitEinheit(*u)});
+    if (o) return einsetzen(sprachtext("Panel.RangeUpTo", "up to %1"), {mitEinheit(*o)});
+    return sprachtext("Panel.RangeAny", "any number");
 }
 
 Eingabemodell::Pruefung Eingabemodell::pruefen(const std::string& text) const {
     Pruefung p;
     if (!bekannt_) {
-        p.meldung = KeineGrenzen;
+        p.meldung = keineGrenzen();
         return p;
     }
     std::optional<double> d = alsZahl(text);
     if (!d) {
-        p.meldung = "'" + text + "' is no number: enter a value " + bereich();
+        p.meldung = einsetzen(sprachtext("Panel.NoNumber", "'%1' is no number. Allowed: %2"),
+                              {text, bereich()});
         return p;
     }
     // The value is judged and written as the row shows it: 240.0004 min is 240 min.
@@ -113,13 +128,15 @@ Eingabemodell::Pruefung Eingabemodell::pruefen(const std::string& text) const {
     const std::optional<double>& u = untere_;
     const std::optional<double>& o = obere_;
     if (u && o && *u > *o + Toleranz) {
-        p.meldung =
-            "The limits of this row lie outside what the machine can hold: it takes no "
-            "value.";
+        p.meldung = sprachtext("Panel.LimitsOutsideMachine",
+                               "The limits of this row lie outside what the machine can hold: "
+                               "it takes no value.");
         return p;
     }
     if ((u && p.wert < *u - Toleranz) || (o && p.wert > *o + Toleranz)) {
-        p.meldung = zahl(p.wert) + " is outside the limits: enter a value " + bereich();
+        p.meldung =
+            einsetzen(sprachtext("Panel.OutsideLimits", "%1 is outside the limits. Allowed: %2"),
+                      {mitEinheit(p.wert), bereich()});
         return p;
     }
     p.gueltig = true;
@@ -137,16 +154,21 @@ std::optional<std::string> Eingabemodell::grenzenPruefen(double min, double max,
                                                          double absMax, int stufe,
                                                          std::optional<Bereich> maschine) {
     if (min > max)
-        return "The lower limit " + zahl(min) + " is above the upper limit " + zahl(max) + ".";
+        return einsetzen(
+            sprachtext("Panel.LowerAboveUpper", "The lower limit %1 is above the upper limit %2."),
+            {zahl(min), zahl(max)});
     if (min < absMin || max > absMax)
-        return "The limits must lie within the absolute bounds " + zahl(absMin) + " to " +
-               zahl(absMax) + ".";
+        return einsetzen(sprachtext("Panel.OutsideBounds",
+                                    "The limits must lie within the absolute bounds %1 to %2."),
+                         {zahl(absMin), zahl(absMax)});
     if (maschine && (min < maschine->first - Toleranz || max > maschine->second + Toleranz))
-        return "The limits must lie within what the machine holds: " + zahl(maschine->first) +
-               " to " + zahl(maschine->second) + ".";
+        return einsetzen(sprachtext("Panel.OutsideMachine",
+                                    "The limits must lie within what the machine holds: %1 to %2."),
+                         {zahl(maschine->first), zahl(maschine->second)});
     if (stufe < 0 || stufe > Presetregeln::StufeMax)
-        return "The password level must be 0 to " + std::to_string(Presetregeln::StufeMax) +
-               ", not " + std::to_string(stufe) + ".";
+        return einsetzen(
+            sprachtext("Panel.LevelRange", "The password level must be 0 to %1, not %2."),
+            {std::to_string(Presetregeln::StufeMax), std::to_string(stufe)});
     return std::nullopt;
 }
 

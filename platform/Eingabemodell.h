@@ -38,17 +38,25 @@ class Eingabemodell {
     /// The raw value stored for display value `wert`.
     Wert roh(double wert) const;
     /// Checks an entry: a number (with "." or ",") that, rounded to the row's decimals, lies
-    /// within the limits and the machine's range.
+    /// within the limits and the machine's range; the message is in the active language.
     Pruefung pruefen(const std::string& text) const;
-    /// "from 0.1 to 120": the range in words, for messages and the panel's heading.
+    /// "0.5 … 99.9 s": the range as the row shows its values (its decimals, in display units,
+    /// the unit after the last number), for messages and the panel's heading; the values an
+    /// entry may take once rounded to the row's decimals. In the active language.
     std::string bereich() const;
+    /// The unit the row shows after its value ("s", "pcs"); empty for none.
+    void setEinheit(std::string einheit) { einheit_ = std::move(einheit); }
+    const std::string& einheit() const { return einheit_; }
+    /// `wert` as the row shows it: at most its decimals, the unit after it.
+    std::string mitEinheit(double wert) const;
     bool negativErlaubt() const;
     double faktor() const { return faktor_; }
     /// False for a row whose limits are unknown: it takes no value.
     bool grenzenBekannt() const { return bekannt_; }
 
     /// Checks a row's new limits and level, all in display units, within the absolute bounds
-    /// and what the machine can hold (`maschine`, display units); the message when refused.
+    /// and what the machine can hold (`maschine`, display units); the message (in the active
+    /// language) when refused.
     static std::optional<std::string> grenzenPruefen(double min, double max, double absMin,
                                                      double absMax, int stufe,
                                                      std::optional<Bereich> maschine = {});
@@ -60,8 +68,8 @@ class Eingabemodell {
     /// The machine's range of a field in display units, nothing when the field has none.
     static std::optional<Bereich> anzeigeBereich(const VWSVarIn& feld);
 
-    /// Message for a row whose limits are unknown.
-    static constexpr const char* KeineGrenzen = "No limits known for this row: it takes no value.";
+    /// Message for a row whose limits are unknown, in the active language.
+    static std::string keineGrenzen();
 
   private:
     double runden(double wert) const;
@@ -71,6 +79,7 @@ class Eingabemodell {
     double faktor_;
     int stellen_;
     bool bekannt_ = true;
+    std::string einheit_;
 };
 
 }  // namespace zyklora::plattform

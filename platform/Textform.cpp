@@ -62,4 +62,22 @@ std::optional<std::string> dreiStellen(double zahl) {
     return s;
 }
 
+std::string einsetzen(const std::string& text, std::initializer_list<std::string> werte) {
+    std::string ergebnis;
+    ergebnis.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '%' && i + 1 < text.size() && text[i + 1] >= '1' && text[i + 1] <= '9') {
+            const std::size_t n = static_cast<std::size_t>(text[i + 1] - '1');
+            if (n < werte.size()) {
+                ergebnis += *(werte.begin() + n);
+                ++i;
+                continue;
+            }
+        }
+        ergebnis += c;
+    }
+    return ergebnis;
+}
+
 }  // namespace zyklora::plattform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,9 @@ std::string zahlText(double d);
 /// ("2.001" for 2.0005), "0.000" for -0.0004, every digit of a large number; nothing when the
 /// number or its rounding is not finite (above 1.8e305).
 std::optional<std::string> dreiStellen(double zahl);
+/// `text` with "%1" … "%9" replaced by `werte` in order, in one pass: a value that holds "%2"
+/// itself stays as it is. A placeholder without a value stays in the text.
+std::string einsetzen(const std::string& text, std::initializer_list<std::string> werte);
 /// The byte-order mark Windows editors start a UTF-8 file with: no part of the file's text.
 inline constexpr std::string_view Bytefolgemarke = "\xEF\xBB\xBF";
 

@@ -8,6 +8,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "platform/qt/QtSprachtext.h"
+
 namespace zyklora::host {
 
 namespace {
@@ -24,7 +26,8 @@ constexpr int Tasten = 40;
 
 Anmeldedialog::Anmeldedialog(QWidget* eltern, bool angemeldet) : QDialog(eltern) {
     setObjectName("Anmeldung");
-    setWindowTitle("Log in");
+    auto text = &plattform::sprachtextQt;
+    setWindowTitle(text("Panel.LoginTitle", "Log in"));
     auto* spalte = new QVBoxLayout(this);
     auto* formular = new QFormLayout;
     name_ = new QLineEdit(this);
@@ -32,20 +35,16 @@ Anmeldedialog::Anmeldedialog(QWidget* eltern, bool angemeldet) : QDialog(eltern)
     passwort_ = new QLineEdit(this);
     passwort_->setObjectName("Passwort");
     passwort_->setEchoMode(QLineEdit::Password);
-    formular->addRow("User", name_);
-    formular->addRow("Password", passwort_);
+    formular->addRow(text("Panel.LoginUser", "User"), name_);
+    formular->addRow(text("Panel.LoginPassword", "Password"), passwort_);
     spalte->addLayout(formular);
     meldung_ = new QLabel(this);
     meldung_->setObjectName("AnmeldeMeldung");
     spalte->addWidget(meldung_);
     aktuell_ = name_;
-    // Not through `this`: a field that still has the focus when the dialog goes reports its
-    // loss from the dialog's base destructor, when the dialog's own members are gone.
-    connect(qApp, &QApplication::focusChanged, this,
-            [name = name_, passwort = passwort_, ziel = &aktuell_](QWidget*, QWidget* neu) {
-                if (neu != nullptr && (neu == name || neu == passwort))
-                    *ziel = static_cast<QLineEdit*>(neu);
-            });
+    fokus_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* neu) {
+        if (neu == name_ || neu == passwort_) aktuell_ = static_cast<QLineEdit*>(neu);
+    });
     auto* tasten = new QGridLayout;
     auto knopf = [this, tasten](const QString& text, const QString& name, int zeile,
                                 int spalteNr, int breite) {
@@ -76,7 +75,7 @@ Anmeldedialog::Anmeldedialog(QWidget* eltern, bool angemeldet) : QDialog(eltern)
             this, [this] { aktuell_->backspace(); });
     connect(knopf("ESC", "Abbrechen", unten + 1, 0, 3), &QToolButton::clicked, this,
             &QDialog::reject);
-    QToolButton* abmelden = knopf("Log out", "Abmelden", unten + 1, 3, 3);
+    QToolButton* abmelden = knopf(text("Panel.LogOut", "Log out"), "Abmelden", unten + 1, 3, 3);
     abmelden->setEnabled(angemeldet);
     connect(abmelden, &QToolButton::clicked, this, [this] { done(Abmelden); });
     connect(knopf("OK", "Anmelden", unten + 1, 6, 4), &QToolButton::clicked, this,
@@ -84,6 +83,11 @@ Anmeldedialog::Anmeldedialog(QWidget* eltern, bool angemeldet) : QDialog(eltern)
     spalte->addLayout(tasten);
     connect(passwort_, &QLineEdit::returnPressed, this, &QDialog::accept);
     ebeneZeigen(Ebene::Klein);
+}
+
+Anmeldedialog::~Anmeldedialog() {
+    // The fields give up the focus as they are destroyed, after this class's part is gone.
+    disconnect(fokus_);
 }
 
 void Anmeldedialog::ebeneZeigen(Ebene ebene) {

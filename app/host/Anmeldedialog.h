@@ -21,6 +21,8 @@ class Anmeldedialog : public QDialog {
 
     /// `angemeldet` enables the log-out key.
     explicit Anmeldedialog(QWidget* eltern = nullptr, bool angemeldet = false);
+    /// No focus change reaches the dialog while its fields are destroyed.
+    ~Anmeldedialog() override;
     QString name() const;
     QString passwort() const;
     void setMeldung(const QString& text);
@@ -35,6 +37,7 @@ class Anmeldedialog : public QDialog {
     QLineEdit* aktuell_;
     QLabel* meldung_;
     std::vector<QToolButton*> zeichenTasten_;
+    QMetaObject::Connection fokus_;
     Ebene ebene_ = Ebene::Klein;
 };
 

@@ -10,6 +10,8 @@
 
 #include "app/host/Geheimdatei.h"
 #include "app/host/Schreibsperre.h"
+#include "platform/Plattform.h"
+#include "platform/Textform.h"
 
 namespace zyklora::host {
 
@@ -159,7 +161,9 @@ Benutzerdatei::Anmeldung Benutzerdatei::anmelden(const std::string& name,
                                                  const std::string& passwort) {
     Anmeldung a;
     if (int w = wartezeit(name); w > 0) {
-        a.meldung = "Please wait " + std::to_string(w) + " s before the next attempt.";
+        a.meldung = plattform::einsetzen(
+            plattform::sprachtext("Panel.LoginWait", "Please wait %1 s before the next attempt."),
+            {std::to_string(w)});
         return a;
     }
     laden();
@@ -188,8 +192,11 @@ Benutzerdatei::Anmeldung Benutzerdatei::anmelden(const std::string& name,
         ++sperre.fehlversuche;
         const int sekunden = std::min(60, 1 << std::min(sperre.fehlversuche - 1, 6));
         sperre.bis = jetzt + std::chrono::seconds(sekunden);
-        a.meldung = "User name or password is wrong. Wait " + std::to_string(sekunden) +
-                    " s before the next attempt.";
+        a.meldung = plattform::einsetzen(
+            plattform::sprachtext("Panel.LoginWrong",
+                                  "User name or password is wrong. Wait %1 s before the next "
+                                  "attempt."),
+            {std::to_string(sekunden)});
         return a;
     }
     sperren_.erase(name);

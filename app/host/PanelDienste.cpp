@@ -7,6 +7,7 @@
 #include <QMetaObject>
 
 #include "platform/Plattform.h"
+#include "platform/Textform.h"
 #include "platform/qt/Fehleranzeige.h"
 #include "platform/qt/QtBild.h"
 #include "platform/qt/QtMeldungen.h"
@@ -80,8 +81,10 @@ PanelDienste::PanelDienste(const QString& panelOrdner, bool interaktiv,
         mqtt_->beiHinweis([protokoll = protokoll_.get()](const std::string& h) {
             protokoll->hinweis(h);
         });
-        if (!einstellungen_.linie.unbrauchbar.empty())
-            protokoll_->hinweis(mqtt_->status().text);
+        if (!einstellungen_.linie.unbrauchbar.empty()) {
+            gemeldeterLinienstatus_ = mqtt_->status().text;  // logged once, not again at the header
+            protokoll_->hinweis(gemeldeterLinienstatus_);
+        }
         // The page starts on the machines' values when they come in time; else it starts
         // without them and the header says why.
         else if (!mqtt_->bereitWarten(std::min(einstellungen_.linie.veraltetMs, 1500)))
@@ -111,8 +114,51 @@ PanelDienste::PanelDienste(const QString& panelOrdner, bool interaktiv,
 
 PanelDienste::Linienanzeige PanelDienste::linienAnzeige() const {
     if (!mqtt_) return {};
-    MqttKanal::Status s = mqtt_->status();
-    return {s.text, s.art == MqttKanal::Linienstatus::Verbunden};
+    const MqttKanal::Status s = mqtt_->status();
+    // The header says what the state means in the operator's language; the technical reason
+    // (the broker's answer, the setting that cannot be used) goes to the log once it changes.
+    if (s.text != gemeldeterLinienstatus_) {
+        gemeldeterLinienstatus_ = s.text;
+        protokoll_->hinweis(s.text);
+    }
+    using U = MqttKanal::Ursache;
+    std::string text;
+    switch (s.ursache) {
+        case U::Verbunden:
+            text = sprachtext("Panel.LineConnected", "line connected");
+            break;
+        case U::NichtNutzbar:
+            text = sprachtext("Panel.LineNotUsable",
+                              "line not usable: its settings are wrong (see the panel's log)");
+            break;
+        case U::Abgewiesen:
+            text = sprachtext("Panel.LineRefused",
+                              "line: the broker refused the log-in of this panel");
+            break;
+        case U::Getrennt:
+            text = sprachtext("Panel.LineNoBroker", "line: broker not reachable, retrying");
+            break;
+        case U::MaschineFremd:
+            text = einsetzen(
+                sprachtext("Panel.LineMachineUnknown", "line: machine %1 is not one of this panel"),
+                {s.maschine});
+            break;
+        case U::NichtsGehoert:
+            text = einsetzen(
+                sprachtext("Panel.LineNothingHeard", "line: nothing heard from machine %1"),
+                {s.maschine});
+            break;
+        case U::MaschineOffline:
+            text = einsetzen(sprachtext("Panel.LineMachineOffline", "line: machine %1 offline"),
+                             {s.maschine});
+            break;
+        case U::MaschineStill:
+            text = einsetzen(sprachtext("Panel.LineMachineSilent",
+                                        "line: machine %1 silent, its values are stale"),
+                             {s.maschine});
+            break;
+    }
+    return {text, s.art == MqttKanal::Linienstatus::Verbunden};
 }
 
 void PanelDienste::spracheSetzen(const std::string& sprache, bool rechtsNachLinks) {

@@ -31,8 +31,9 @@ class PanelDienste {
     plattform::SimulierteLinie* simulierteLinie() { return simuliert_.get(); }
     /// The line over MQTT; null for the simulated line.
     plattform::MqttKanal* mqttLinie() { return mqtt_.get(); }
-    /// What the header says of the line: empty for the simulated line; `ok` false while the
-    /// broker or a machine is not reachable or the broker refused the panel.
+    /// What the header says of the line, in the active language: empty for the simulated
+    /// line; `ok` false while the broker or a machine is not reachable or the broker refused
+    /// the panel. A change of the technical reason behind it is logged.
     struct Linienanzeige {
         std::string text;
         bool ok = true;
@@ -55,6 +56,7 @@ class PanelDienste {
     std::shared_ptr<plattform::SimulierteLinie> simuliert_;
     std::shared_ptr<plattform::MqttKanal> mqtt_;
     std::shared_ptr<plattform::VariablenLaufzeit> laufzeit_;
+    mutable std::string gemeldeterLinienstatus_;  // the line's technical state last logged
 };
 
 }  // namespace zyklora::host

@@ -12,18 +12,19 @@
 #include "app/host/PanelFenster.h"
 #include "platform/Plattform.h"
 #include "platform/qt/QtFusszeile.h"
+#include "platform/Textform.h"
 #include "platform/qt/QtHeader.h"
+#include "platform/qt/QtMeldungen.h"
+#include "platform/qt/QtSprachtext.h"
 #include "platform/services/PanelEinstellungen.h"
 
 namespace zyklora::host {
 
+using plattform::sprachtextQt;
+
 namespace {
 
 const char* const Sprachen[] = {"de", "en", "ar"};
-
-QString text(const char* schluessel, const char* englisch) {
-    return QString::fromStdString(plattform::sprachtext(schluessel, englisch));
-}
 
 }  // namespace
 
@@ -39,7 +40,11 @@ Panelsteuerung::Panelsteuerung(PanelDienste& dienste, PanelFenster& fenster, boo
         dienste_.protokoll().hinweis("question: " + frage.toStdString() +
                                      (interaktiv_ ? "" : " - yes"));
         if (!interaktiv_) return true;
-        return QMessageBox::question(&fenster_, "Zyklora", frage) == QMessageBox::Yes;
+        QMessageBox box(QMessageBox::Question, "Zyklora", frage, QMessageBox::Yes | QMessageBox::No,
+                        &fenster_);
+        box.setObjectName("Panelfrage");
+        plattform::QtMeldungen::knoepfeBeschriften(box);
+        return box.exec() == QMessageBox::Yes;
     };
     eingabenFragen = [this](const QString& frage) {
         dienste_.protokoll().hinweis("question: " + frage.toStdString() +
@@ -49,7 +54,7 @@ Panelsteuerung::Panelsteuerung(PanelDienste& dienste, PanelFenster& fenster, boo
         box.setObjectName("Beendenfrage");
         auto knopf = [&box](const char* name, const char* schluessel, const char* englisch,
                             QMessageBox::ButtonRole rolle) {
-            QPushButton* k = box.addButton(text(schluessel, englisch), rolle);
+            QPushButton* k = box.addButton(sprachtextQt(schluessel, englisch), rolle);
             k->setObjectName(name);
             return k;
         };
@@ -169,7 +174,7 @@ bool Panelsteuerung::offenesVerwerfen(bool nachfragen) {
     // While the question is open nothing else of the panel's may run, and closing the window
     // waits for the answer: the page it asks about must still be there then.
     PanelFenster::Aufruf frage(fenster_);
-    return fragen("Entries are pending. Discard them?");
+    return fragen(sprachtextQt("Panel.DiscardEntries", "Entries are pending. Discard them?"));
 }
 
 void Panelsteuerung::hinweiseProtokollieren() {
@@ -223,7 +228,8 @@ void Panelsteuerung::anmeldenFragen() {
 bool Panelsteuerung::anmelden(const std::string& name, const std::string& passwort) {
     if (!darf("log-in")) {
         // The dialog shows why, not the answer to an earlier attempt.
-        anmeldeMeldung_ = "The page is busy: log in once its message is closed.";
+        anmeldeMeldung_ = plattform::sprachtext(
+            "Panel.LoginBusy", "The page is busy: log in once its message is closed.");
         return false;
     }
     Benutzerdatei::Anmeldung a = benutzerdatei_.anmelden(name, passwort);
@@ -234,7 +240,8 @@ bool Panelsteuerung::anmelden(const std::string& name, const std::string& passwo
         return false;
     }
     if (a.stufe < stufe_ && !offenesVerwerfen()) {
-        anmeldeMeldung_ = "Entries are pending: the level stays.";
+        anmeldeMeldung_ =
+            plattform::sprachtext("Panel.LevelStays", "Entries are pending: the level stays.");
         return false;
     }
     anmeldeMeldung_.clear();
@@ -265,10 +272,18 @@ bool Panelsteuerung::naechsteMaschine() {
         for (int n = 1; n <= anzahl; ++n)
             liste << QString("%1 %2").arg(n).arg(
                 QString::fromStdString(dienste_.einstellungen().bezeichnung(n)));
-        bool ok = false;
-        const QString wahl = QInputDialog::getItem(&fenster_, "Zyklora", "Machine", liste,
-                                                   maschine_ - 1, false, &ok);
-        return ok && maschineWaehlen(liste.indexOf(wahl) + 1);
+        // Qt's own dialog, with its keys in the panel's language rather than Qt's English.
+        QInputDialog wahl(&fenster_);
+        wahl.setObjectName("Maschinenwahl");
+        wahl.setWindowTitle("Zyklora");
+        wahl.setLabelText(sprachtextQt("Panel.MachineChoice", "Machine"));
+        wahl.setComboBoxItems(liste);
+        wahl.setComboBoxEditable(false);
+        wahl.setTextValue(liste.value(maschine_ - 1));
+        wahl.setOkButtonText(sprachtextQt("Panel.OK", "OK"));
+        wahl.setCancelButtonText(sprachtextQt("Panel.Cancel", "Cancel"));
+        return wahl.exec() == QDialog::Accepted &&
+               maschineWaehlen(liste.indexOf(wahl.textValue()) + 1);
     }
     return maschineWaehlen(maschine_ % anzahl + 1);
 }
@@ -311,7 +326,7 @@ bool Panelsteuerung::beendenErlaubt() {
         // The operator learns why the key did nothing and what would let it work.
         PanelFenster::Aufruf meldung(fenster_);
         plattform::Plattform::instanz().meldungen().zeige(
-            text("Panel.ExitNeedsLevel",
+            sprachtextQt("Panel.ExitNeedsLevel",
                  "The panel can be ended from level %1 on; the level now is %2.")
                 .arg(noetig)
                 .arg(stufe_)
@@ -322,7 +337,7 @@ bool Panelsteuerung::beendenErlaubt() {
                                  ": the operator is asked");
     if (eingabenOffen()) return offenesVorDemEnde();
     PanelFenster::Aufruf frage(fenster_);
-    return fragen(text("Panel.ExitQuestion", "End the panel?"));
+    return fragen(sprachtextQt("Panel.ExitQuestion", "End the panel?"));
 }
 
 bool Panelsteuerung::offenesVorDemEnde() {
@@ -330,7 +345,7 @@ bool Panelsteuerung::offenesVorDemEnde() {
     {
         // The page the question is about must still be there when it is answered.
         PanelFenster::Aufruf frage(fenster_);
-        antwort = eingabenFragen(text("Panel.ExitPending",
+        antwort = eingabenFragen(sprachtextQt("Panel.ExitPending",
                                       "Entries are pending. Write them to the machine or "
                                       "discard them, and end the panel?"));
     }
@@ -361,14 +376,16 @@ void Panelsteuerung::kopfZeigen() {
     if (fenster_.container() == nullptr) return;
     auto* kopf = fenster_.container()->findChild<plattform::QtHeader*>();
     if (kopf == nullptr) return;
-    kopf->setTitel("Presets");
+    kopf->setTitel(sprachtextQt("Panel.Title", "Presets"));
     kopf->setMaschine(QString::fromStdString(dienste_.einstellungen().bezeichnung(maschine_)));
-    kopf->setBenutzer(
-        QString("%1 - level %2")
-            .arg(benutzer_.empty() ? QString("no user") : QString::fromStdString(benutzer_))
-            .arg(stufe_));
+    kopf->setBenutzer(QString::fromStdString(plattform::einsetzen(
+        plattform::sprachtext("Panel.UserLevel", "%1 - level %2"),
+        {benutzer_.empty() ? plattform::sprachtext("Panel.NoUser", "no user") : benutzer_,
+         std::to_string(stufe_)})));
     kopf->setZeit(QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss"));
-    kopf->setSprache(QString::fromStdString(sprache_).toUpper());
+    // The key names the language shown, in that language.
+    kopf->setSprache(
+        sprachtextQt("Panel.Language", QString::fromStdString(sprache_).toUpper().toStdString()));
     const PanelDienste::Linienanzeige linie = dienste_.linienAnzeige();
     kopf->setLinie(QString::fromStdString(linie.text), linie.ok);
 }

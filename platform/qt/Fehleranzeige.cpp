@@ -10,6 +10,7 @@
 #include "platform/Wert.h"
 #include "platform/qt/QtFusszeile.h"
 #include "platform/qt/QtHeader.h"
+#include "platform/qt/QtSprachtext.h"
 
 namespace zyklora::plattform {
 
@@ -19,16 +20,20 @@ Fehleranzeige::Fehleranzeige(std::shared_ptr<Protokoll> protokoll, bool zeigen)
       zeigen_(zeigen),
       liste_(new QTreeWidget(this)) {
     setObjectName("Fehlermelder");
-    setWindowTitle("Zyklora - error reports");
+    auto text = &sprachtextQt;
+    setWindowTitle(text("Panel.ErrorsTitle", "Zyklora - error reports"));
     liste_->setObjectName("Fehlerliste");
-    liste_->setHeaderLabels({"Time", "Number", "Description", "Source", "Procedure"});
+    liste_->setHeaderLabels({text("Panel.ErrorTime", "Time"), text("Panel.ErrorNumber", "Number"),
+                             text("Panel.ErrorDescription", "Description"),
+                             text("Panel.ErrorSource", "Source"),
+                             text("Panel.ErrorProcedure", "Procedure")});
     liste_->setRootIsDecorated(false);
     liste_->header()->setStretchLastSection(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(liste_);
     // Panels run without a window manager: the display closes with a key of its own.
-    auto* schliessen = new QPushButton("Close", this);
+    auto* schliessen = new QPushButton(text("Panel.Close", "Close"), this);
     schliessen->setObjectName("Schliessen");
     schliessen->setMinimumHeight(40);
     connect(schliessen, &QPushButton::clicked, this, &QWidget::hide);

@@ -7,6 +7,8 @@
 #include <QVBoxLayout>
 
 #include "platform/Farben.h"
+#include "platform/Plattform.h"
+#include "platform/Textform.h"
 #include "platform/qt/QtZiffernblock.h"
 
 namespace zyklora::plattform {
@@ -27,6 +29,7 @@ QtEingabemaske::QtEingabemaske(const Entwurf& entwurf, float tppX, float tppY, Q
         l->setWordWrap(true);
         return l;
     };
+    zeile_ = beschriftung("Zeile", 12);
     bereich_ = beschriftung("Bereich", 10);
     vorher_ = beschriftung("Vorher", 10);
     anzeige_ = beschriftung("Anzeige", 18);
@@ -56,7 +59,8 @@ QtEingabemaske::QtEingabemaske(const Entwurf& entwurf, float tppX, float tppY, Q
     auto* tasten = new QHBoxLayout;
     tasten->addWidget(esc_);
     tasten->addWidget(ok_);
-    for (QWidget* w : std::initializer_list<QWidget*>{bereich_, vorher_, anzeige_, meldung_})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{zeile_, bereich_, vorher_, anzeige_, meldung_})
         spalte->addWidget(w);
     spalte->addWidget(ziffern_, 1);
     spalte->addLayout(tasten);
@@ -84,9 +88,18 @@ void QtEingabemaske::setMaskeAktiv(bool aktiv) {
     // A new entry starts empty, from the field's value and limits.
     text_.clear();
     modell_ = feld_ ? Eingabemodell::fuerFeld(*feld_) : Eingabemodell::ohneGrenzen();
-    bereich_->setText(QString::fromStdString("Allowed: " + modell_->bereich()));
+    modell_->setEinheit(einheit_);
+    // The row's caption with its unit, as the page shows them side by side.
+    zeile_->setText(QString::fromStdString(
+        einheit_.empty()
+            ? beschriftung_
+            : einsetzen(sprachtext("Panel.KeypadRow", "%1 (%2)"), {beschriftung_, einheit_})));
+    zeile_->setVisible(!beschriftung_.empty());
+    bereich_->setText(QString::fromStdString(
+        einsetzen(sprachtext("Panel.Allowed", "Allowed: %1"), {modell_->bereich()})));
     const double start = feld_ ? modell_->anzeige(feld_->value()) : 0.0;
-    vorher_->setText(QString::fromStdString("Now: " + Eingabemodell::zahl(start)));
+    vorher_->setText(QString::fromStdString(
+        einsetzen(sprachtext("Panel.Now", "Now: %1"), {modell_->mitEinheit(start)})));
     ziffern_->setVorzeichen(modell_->negativErlaubt());
     aktualisieren();
 }
@@ -114,12 +127,13 @@ void QtEingabemaske::aktualisieren() {
     ok_->setEnabled(aktiv_ && p.gueltig);
     QString meldung;
     if (!modell_ || !modell_->grenzenBekannt())
-        meldung = QString::fromStdString(Eingabemodell::KeineGrenzen);
+        meldung = QString::fromStdString(Eingabemodell::keineGrenzen());
     else if (!text_.isEmpty() && !p.gueltig)
         meldung = QString::fromStdString(p.meldung);
     else if (p.gueltig && p.gerundet)
-        meldung = QString::fromStdString("Taken as " + Eingabemodell::zahl(p.wert) +
-                                         ": the row keeps no more decimals.");
+        meldung = QString::fromStdString(
+            einsetzen(sprachtext("Panel.TakenAs", "Taken as %1: the row keeps no more decimals."),
+                      {modell_->mitEinheit(p.wert)}));
     meldung_->setText(meldung);
 }
 
@@ -128,7 +142,10 @@ void QtEingabemaske::bestaetigen() {
     const Eingabemodell::Pruefung p = modell_->pruefen(text_.toStdString());
     if (!p.gueltig) {
         meldung_->setText(QString::fromStdString(
-            p.meldung.empty() ? "Enter a value " + modell_->bereich() : p.meldung));
+            p.meldung.empty()
+                ? einsetzen(sprachtext("Panel.EnterValue", "Enter a value. Allowed: %1"),
+                            {modell_->bereich()})
+                : p.meldung));
         return;
     }
     bool geaendert = false;
@@ -189,6 +206,8 @@ void QtEingabemaske::zustandSchreiben(QJsonObject& z) const {
         feld_ ? QString("%1_%2").arg(QString::fromStdString(feld_->name())).arg(feld_->index())
               : QString();
     z["entry"] = text_;
+    z["row"] = zeile_->text();
+    z["allowed"] = bereich_->text();
 }
 
 }  // namespace zyklora::plattform

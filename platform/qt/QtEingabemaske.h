@@ -14,8 +14,9 @@ namespace zyklora::plattform {
 
 class QtZiffernblock;
 
-/// The numeric input panel: an on-screen keypad for the value of one setpoint field. It shows
-/// the value it started from and the allowed range, refuses a value that is no number or lies
+/// The numeric input panel: an on-screen keypad for the value of one setpoint field. It names
+/// the row it edits and shows the value it started from and the allowed range in the row's
+/// decimals and unit, in the active language; it refuses a value that is no number or lies
 /// outside the field's limits (OK stays disabled while the entry is invalid), takes the
 /// physical keyboard too (digits, "." and ",", "-", Backspace, Delete, Enter = OK, Esc = ESC),
 /// stores an accepted value into the field in its raw unit and marks a changed field dark green.
@@ -28,6 +29,10 @@ class QtEingabemaske : public QtElement<Eingabemaske, QFrame> {
     bool MaskeAktiv() const override { return aktiv_; }
     void setMaskeAktiv(bool aktiv) override;
     void setMaskeFeld(VWSVarIn* feld) override { feld_ = feld; }
+    void setMaskeZeile(const std::string& beschriftung, const std::string& einheit) override {
+        beschriftung_ = beschriftung;
+        einheit_ = einheit;
+    }
     void setVisible(bool sichtbar) override;
     void beiEingabeAenderung(std::function<void()> handler) override {
         aenderung_ = std::move(handler);
@@ -54,6 +59,8 @@ class QtEingabemaske : public QtElement<Eingabemaske, QFrame> {
     VWSVarIn* feld_ = nullptr;
     std::optional<Eingabemodell> modell_;
     QString text_;
+    std::string beschriftung_, einheit_;
+    QLabel* zeile_;
     QLabel* bereich_;
     QLabel* vorher_;
     QLabel* anzeige_;

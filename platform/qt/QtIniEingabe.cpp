@@ -9,7 +9,10 @@
 
 #include "platform/Eingabemodell.h"
 #include "platform/Farben.h"
+#include "platform/Plattform.h"
 #include "platform/Presetregeln.h"
+#include "platform/Textform.h"
+#include "platform/qt/QtSprachtext.h"
 #include "platform/qt/QtZiffernblock.h"
 
 namespace zyklora::plattform {
@@ -36,9 +39,10 @@ QtIniEingabe::QtIniEingabe(const Entwurf& entwurf, float tppX, float tppY, QWidg
     obere_ = feld("Obere");
     stufe_ = feld("Stufe");
     aktuell_ = untere_;
-    formular->addRow("Lower limit", untere_);
-    formular->addRow("Upper limit", obere_);
-    formular->addRow("Password level", stufe_);
+    auto text = &sprachtextQt;
+    formular->addRow(text("Panel.LowerLimit", "Lower limit"), untere_);
+    formular->addRow(text("Panel.UpperLimit", "Upper limit"), obere_);
+    formular->addRow(text("Panel.PasswordLevel", "Password level"), stufe_);
     untere_->setVisible(mitGrenzen_);
     obere_->setVisible(mitGrenzen_);
     stufe_->setVisible(mitPasswort_);
@@ -108,8 +112,9 @@ void QtIniEingabe::setIniAktiv(bool aktiv) {
     untere_->setText(QString::fromStdString(Eingabemodell::zahl(min_ / faktor())));
     obere_->setText(QString::fromStdString(Eingabemodell::zahl(max_ / faktor())));
     stufe_->setText(QString::number(pass_));
-    absolut_->setText(QString::fromStdString("Absolute bounds: " + Eingabemodell::zahl(absMin_) +
-                                             " to " + Eingabemodell::zahl(absMax_)));
+    absolut_->setText(QString::fromStdString(
+        einsetzen(sprachtext("Panel.AbsoluteBounds", "Absolute bounds: %1 to %2"),
+                  {Eingabemodell::zahl(absMin_), Eingabemodell::zahl(absMax_)})));
     meldung_->clear();
     ziffern_->setVorzeichen(absMin_ < 0);
     aktuell_ = untere_;
@@ -129,12 +134,13 @@ bool QtIniEingabe::bestaetigen() {
     const int stufe = stufe_->text().trimmed().toInt(&stufeOk);
     std::optional<std::string> fehler;
     if (!u.gueltig)
-        fehler = "Lower limit: " + u.meldung;
+        fehler = einsetzen(sprachtext("Panel.LowerLimitError", "Lower limit: %1"), {u.meldung});
     else if (!o.gueltig)
-        fehler = "Upper limit: " + o.meldung;
+        fehler = einsetzen(sprachtext("Panel.UpperLimitError", "Upper limit: %1"), {o.meldung});
     else if (!stufeOk)
-        fehler = "The password level must be a whole number from 0 to " +
-                 std::to_string(Presetregeln::StufeMax) + ".";
+        fehler = einsetzen(sprachtext("Panel.LevelNotNumber",
+                                      "The password level must be a whole number from 0 to %1."),
+                           {std::to_string(Presetregeln::StufeMax)});
     else
         fehler = Eingabemodell::grenzenPruefen(
             u.wert, o.wert, absMin_, absMax_, stufe,

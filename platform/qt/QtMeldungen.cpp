@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
+
+#include "platform/Plattform.h"
 
 namespace zyklora::plattform {
 
@@ -25,6 +28,16 @@ int QtMeldungen::offen() {
     return offeneBoxen;
 }
 
+void QtMeldungen::knoepfeBeschriften(QMessageBox& box) {
+    const std::pair<QMessageBox::StandardButton, std::pair<const char*, const char*>> knoepfe[] = {
+        {QMessageBox::Yes, {"Panel.Yes", "Yes"}},
+        {QMessageBox::No, {"Panel.No", "No"}},
+        {QMessageBox::Ok, {"Panel.OK", "OK"}}};
+    for (const auto& [knopf, text] : knoepfe)
+        if (QAbstractButton* k = box.button(knopf))
+            k->setText(QString::fromStdString(sprachtext(text.first, text.second)));
+}
+
 QtMeldungen::QtMeldungen(std::shared_ptr<Protokoll> protokoll, bool interaktiv)
     : protokoll_(std::move(protokoll)), interaktiv_(interaktiv) {}
 
@@ -34,6 +47,7 @@ void QtMeldungen::zeige(const std::string& text) {
     QMessageBox box(QMessageBox::Information, "Zyklora", QString::fromStdString(text),
                     QMessageBox::Ok, QApplication::activeWindow());
     box.setObjectName("Meldung");
+    knoepfeBeschriften(box);
     ausfuehren(box);
 }
 
@@ -47,6 +61,7 @@ bool QtMeldungen::frage(const std::string& text) {
     QMessageBox box(QMessageBox::Question, "Zyklora", QString::fromStdString(text),
                     QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
     box.setObjectName("Frage");
+    knoepfeBeschriften(box);
     box.setDefaultButton(QMessageBox::No);
     return ausfuehren(box) == QMessageBox::Yes;
 }

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+class QMessageBox;
+
 #include "platform/Meldungen.h"
 #include "platform/services/Protokoll.h"
 
@@ -19,6 +21,9 @@ class QtMeldungen : public Meldungen {
     void setAntwortOhneBediener(bool ja) { antwortOhneBediener_ = ja; }
     /// Message boxes open now: the routine that opened each waits in its event loop.
     static int offen();
+    /// Labels the box's Yes, No and OK keys in the active language: Qt's own labels are
+    /// English whatever the panel's language.
+    static void knoepfeBeschriften(QMessageBox& box);
 
   private:
     std::shared_ptr<Protokoll> protokoll_;

@@ -22,6 +22,9 @@ SprachTabelle SprachTabelle::ausOrdner(const std::string& panelOrdner, const std
     std::string pfad = UmgebungsDienst::aufloesen(panelOrdner, "Texte\\" + sprache + ".txt");
     std::ifstream datei(pfad, std::ios::binary);
     if (datei) tabelle.lesen(datei);
+    if (!gleichOhneGrossKlein(sprache, ErsatzSprache))
+        tabelle.setzeErsatz(
+            std::make_shared<SprachTabelle>(ausOrdner(panelOrdner, ErsatzSprache, false)));
     return tabelle;
 }
 
@@ -46,7 +49,7 @@ std::optional<std::string> SprachTabelle::text(const std::string& schluessel) co
     if (it == texte_.end()) {
         if (fehlend_ && schluessel != "-" && gemeldet_.insert(klein(schluessel)).second)
             fehlend_(schluessel);
-        return std::nullopt;
+        return ersatz_ ? ersatz_->text(schluessel) : std::nullopt;
     }
     return it->second;
 }

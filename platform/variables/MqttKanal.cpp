@@ -171,27 +171,43 @@ void MqttKanal::zustandEmpfangen(const std::string& maschine, const std::string&
 }
 
 std::string MqttKanal::unerreichbar(const std::string& maschine) const {
-    if (!verbindung_) return "line not usable: " + e_.unbrauchbar;
+    return grund(maschine).text;
+}
+
+MqttKanal::Status MqttKanal::grund(const std::string& maschine) const {
+    using L = Linienstatus;
+    using U = Ursache;
+    if (!verbindung_)
+        return {
+            L::BrokerNichtErreichbar, "line not usable: " + e_.unbrauchbar, U::NichtNutzbar, {}};
     switch (verbindung_->zustand()) {
         case MqttVerbindung::Zustand::Abgewiesen:
-            return "line: " + verbindung_->meldung();
+            return {L::Abgewiesen, "line: " + verbindung_->meldung(), U::Abgewiesen, {}};
         case MqttVerbindung::Zustand::Getrennt:
-            return "line: " + verbindung_->meldung();
+            return {L::BrokerNichtErreichbar, "line: " + verbindung_->meldung(), U::Getrennt, {}};
         case MqttVerbindung::Zustand::Verbunden:
             break;
     }
     auto it = maschinen_.find(maschine);
-    if (it == maschinen_.end()) return "line: machine " + maschine + " is not one of this panel";
+    if (it == maschinen_.end())
+        return {L::MaschineOffline, "line: machine " + maschine + " is not one of this panel",
+                U::MaschineFremd, maschine};
     const Maschine& m = it->second;
     if (m.statusVerbindung != verbindungsNummer_)
-        return "line: nothing heard from machine " + maschine +
-               " (not running, or the broker's ACL does not let this panel read it)";
-    if (!m.online) return "line: machine " + maschine + " offline";
+        return {L::MaschineOffline,
+                "line: nothing heard from machine " + maschine +
+                    " (not running, or the broker's ACL does not let this panel read it)",
+                U::NichtsGehoert, maschine};
+    if (!m.online)
+        return {L::MaschineOffline, "line: machine " + maschine + " offline", U::MaschineOffline,
+                maschine};
     auto still = std::chrono::duration_cast<std::chrono::milliseconds>(Uhr::now() - m.gehoert);
     if (still.count() > e_.veraltetMs)
-        return "line: machine " + maschine + " silent for " + std::to_string(still.count()) +
-               " ms, its values are stale";
-    return {};
+        return {L::MaschineOffline,
+                "line: machine " + maschine + " silent for " + std::to_string(still.count()) +
+                    " ms, its values are stale",
+                U::MaschineStill, maschine};
+    return {L::Verbunden, {}, U::Verbunden, {}};
 }
 
 bool MqttKanal::erreichbar(const std::string& maschine) const {
@@ -199,16 +215,13 @@ bool MqttKanal::erreichbar(const std::string& maschine) const {
 }
 
 MqttKanal::Status MqttKanal::status() const {
-    if (!verbindung_) return {Linienstatus::BrokerNichtErreichbar, unerreichbar({})};
-    if (verbindung_->zustand() == MqttVerbindung::Zustand::Abgewiesen)
-        return {Linienstatus::Abgewiesen, unerreichbar({})};
-    if (verbindung_->zustand() == MqttVerbindung::Zustand::Getrennt)
-        return {Linienstatus::BrokerNichtErreichbar, unerreichbar({})};
+    if (!verbindung_ || verbindung_->zustand() != MqttVerbindung::Zustand::Verbunden)
+        return grund({});
     for (const std::string& m : e_.maschinen) {
-        std::string grund = unerreichbar(m);
-        if (!grund.empty()) return {Linienstatus::MaschineOffline, grund};
+        Status s = grund(m);
+        if (s.ursache != Ursache::Verbunden) return s;
     }
-    return {Linienstatus::Verbunden, "line connected"};
+    return {Linienstatus::Verbunden, "line connected", Ursache::Verbunden, {}};
 }
 
 bool MqttKanal::bereitWarten(int ms) {

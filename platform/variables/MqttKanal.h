@@ -43,10 +43,24 @@ class MqttKanal : public Kanal {
         BrokerNichtErreichbar,  ///< not connected (retrying), or the settings cannot be used
         Abgewiesen,             ///< the broker refused the log-in (password, not authorised)
     };
+    /// Why the line is in its state, for a text in the operator's language.
+    enum class Ursache {
+        Verbunden,
+        NichtNutzbar,     ///< the line settings cannot be used
+        Abgewiesen,       ///< the broker refused the log-in
+        Getrennt,         ///< not connected to the broker (yet), retrying
+        MaschineFremd,    ///< the machine is not one of this panel
+        NichtsGehoert,    ///< nothing heard from the machine since the connect
+        MaschineOffline,  ///< the machine said it is offline
+        MaschineStill,    ///< the machine fell silent: its values are stale
+    };
     struct Status {
         Linienstatus art;
-        /// For the operator, e.g. "line: machine X7 offline".
+        /// For the log, in English with the technical reason, e.g. "line: machine X7 offline".
         std::string text;
+        Ursache ursache = Ursache::Verbunden;
+        /// The machine the state is about; empty when it is about the broker.
+        std::string maschine;
     };
 
     explicit MqttKanal(Einstellungen einstellungen);
@@ -102,6 +116,8 @@ class MqttKanal : public Kanal {
     void hinweisEinmal(const std::string& topic, const std::string& text);
     /// Why `maschine` is not reachable now; empty when it is.
     std::string unerreichbar(const std::string& maschine) const;
+    /// The same with its cause; `Ursache::Verbunden` and no text when it is reachable.
+    Status grund(const std::string& maschine) const;
     Linienprotokoll::Ort ortVon(const std::string& name) const;
     void anfragen(const std::string& maschine, const std::vector<Gesammelt>& schreiben);
     void uebernehmen(const std::string& maschine, const std::vector<Linienprotokoll::Schreiben>& w);

@@ -43,7 +43,7 @@ class Linie : public ::testing::Test {
         panel.schreiben("Parameter/line-password", passwort + "\n");
         ::chmod(panel.pfad("Parameter/line-password").c_str(), modus);
         panel.schreiben("Parameter/Panel.ini",
-                        "[Panel]\nMachines=1\nCurrentMachine=1\nResolution=1280\n"
+                        "[Panel]\nMachines=1\nCurrentMachine=1\nResolution=1280\nLanguage=en\n"
                         "[Machines]\nDesignation1=X7\n[Line]\nBroker=" +
                             broker.adresse() +
                             "\nUser=panel\nPasswordFile=Parameter/line-password\n" + weitere);
@@ -120,8 +120,9 @@ TEST_F(Linie, UnbrauchbareEinstellungenSindEineNichtErreichbareLinie) {
     // Readable by the group: refused as ssh refuses such a key, never the simulated line.
     starten("pw-panel", 0640);
     EXPECT_EQ(dienste->simulierteLinie(), nullptr);
-    ASSERT_TRUE(kopfSagt("may be read by other users (mode 0640)", false))
-        << kopf()["line"].toString().toStdString();
+    // The header says so in the operator's words; the setting and its reason are in the log.
+    ASSERT_TRUE(kopfSagt("line not usable", false)) << kopf()["line"].toString().toStdString();
+    EXPECT_TRUE(notiert("may be read by other users (mode 0640)"));
     EXPECT_TRUE(notiert("chmod 600"));
 }
 

@@ -180,7 +180,7 @@ TEST_F(Seitenschutz, WaehrendEinMeldungOffenIstWirdKeineAktionDesPanelsAusgefueh
     };
     ASSERT_TRUE(steuerung->anmelden("meister", "geheim5"));
     for (bool e : ergebnisse) EXPECT_FALSE(e) << "refused while the page's routine runs";
-    EXPECT_NE(anmeldeMeldung.find("busy"), std::string::npos)
+    EXPECT_NE(anmeldeMeldung.find("beschäftigt"), std::string::npos)
         << "the refused log-in says why: '" << anmeldeMeldung << "'";
     EXPECT_TRUE(notiert("machine change refused: a page routine is running"));
     EXPECT_EQ(steuerung->maschine(), 1);

@@ -181,7 +181,7 @@ TEST_F(Steuerung, AnmeldenHebtDieStufeUndBautDieSeiteNeu) {
     auto* kopf = fenster->container()->findChild<plattform::QtHeader*>();
     QJsonObject z;
     kopf->zustandSchreiben(z);
-    EXPECT_EQ(z["user"].toString(), "meister - level 5");
+    EXPECT_EQ(z["user"].toString(), "meister - Stufe 5") << "in the demo's language, German";
     EXPECT_EQ(z["machine"].toString(), "X7");
     EXPECT_TRUE(steuerung->abmelden());
     EXPECT_EQ(wert(seite(), "PasswortStufe"), "0");
@@ -194,7 +194,7 @@ TEST_F(Steuerung, EinFalschesPasswortWirdVerzoegertUndProtokolliert) {
     EXPECT_TRUE(notiert("log-in of 'meister' refused"));
     EXPECT_FALSE(steuerung->anmelden("meister", "geheim5"))
         << "during the delay even the right one waits";
-    EXPECT_TRUE(notiert("Please wait"));
+    EXPECT_TRUE(notiert("bis zum nächsten Versuch warten")) << "the wait, in German";
     EXPECT_FALSE(steuerung->anmelden("niemand", "x"));
     EXPECT_EQ(wert(seite(), "PasswortStufe"), "0");
 }
@@ -624,11 +624,11 @@ TEST_F(Steuerung, ImAnmeldedialogWartenStattFalschUndAbmelden) {
              QTest::mouseClick(d.findChild<QToolButton*>("Abbrechen"), Qt::LeftButton);
          }}));
     EXPECT_FALSE(abmeldenFreiOhneBenutzer) << "nobody to log out";
-    EXPECT_TRUE(ersteMeldung.contains("wrong")) << ersteMeldung.toStdString();
-    EXPECT_TRUE(zweiteMeldung.contains("wait 1 s", Qt::CaseInsensitive) ||
-                zweiteMeldung.contains("wait 2 s", Qt::CaseInsensitive))
+    // The demo's language is German.
+    EXPECT_TRUE(ersteMeldung.contains("falsch")) << ersteMeldung.toStdString();
+    EXPECT_TRUE(zweiteMeldung.contains("Bitte 1 s") || zweiteMeldung.contains("Bitte 2 s"))
         << zweiteMeldung.toStdString();
-    EXPECT_FALSE(zweiteMeldung.contains("wrong")) << zweiteMeldung.toStdString();
+    EXPECT_FALSE(zweiteMeldung.contains("falsch")) << zweiteMeldung.toStdString();
     EXPECT_EQ(steuerung->stufe(), 0);
 
     QTest::qWait(2100);

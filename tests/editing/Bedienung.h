@@ -25,12 +25,18 @@ class Bedienung : public Seitentest {
     bool mitTabelle = true;
     /// Parameter/Program.ini of the panel.
     std::string programm;
+    /// Further lines of the panel's language table.
+    std::string weitereTexte;
 
     void zeigen(int aufloesung = 1280, const std::string& weitere = "StartLevel=5") {
         panel.panelIni(aufloesung, weitere);
         panel.schreiben("Zyklora/Zyklora.ini",
                         "[Machine1]\nF10=TRUE\n[Footer]\nF10=Standard\\save.gif\nF3=pw\n");
-        std::string texte = "Standard.15000=Input is not permitted here\n";
+        std::string texte =
+            "Standard.15000=Input is not permitted here\n"
+            "@Zyklora.X7.15=Cooling time\n@Zyklora.X7.29=s\n"
+            "@Zyklora.X7.39=pcs\n" +
+            weitereTexte;
         for (int n = 31; n <= 38; ++n)
             texte += "@Zyklora.X7." + std::to_string(n) + "=Counter " + std::to_string(n) + "\n";
         panel.schreiben("Texte/de.txt", texte);

@@ -30,7 +30,10 @@ TEST_F(Eingabe, TippenEingebenBestaetigenUndOkSchreibtDieMaschine) {
     EXPECT_FLOAT_EQ(maske().Left(), 9600) << "over the other column";
     EXPECT_FALSE(seite->kinder().Sollwert[1]->Enabled()) << "every field locked while the panel is open";
     EXPECT_FALSE(seite->kinder().Fußzeile->tasteFreigabe(11));
-    EXPECT_EQ(maske().findChild<QLabel*>("Bereich")->text(), "Allowed: from 5 to 104");
+    // The keypad names the row and its unit and states the range as the row shows values.
+    EXPECT_EQ(maske().findChild<QLabel*>("Zeile")->text(), "Cooling time (s)");
+    EXPECT_EQ(maske().findChild<QLabel*>("Bereich")->text(), "Allowed: 5 … 104 s");
+    EXPECT_EQ(maske().findChild<QLabel*>("Vorher")->text(), "Now: 5 s");
     tippen("7.5");
     QTest::mouseClick(maske().findChild<QToolButton*>("OK"), Qt::LeftButton);
     EXPECT_FALSE(maske().isVisible());
@@ -113,12 +116,32 @@ TEST_F(Eingabe, ZweiEingabenUndEscVerwerfenBeideMitEinemLesen) {
     EXPECT_EQ(maschine(Zeiten).element(0), Wert(int32_t{1000}));
 }
 
+TEST_F(Eingabe, DasTastenfeldNenntZeileEinheitUndBereichInDerSpracheUndFormDerZeile) {
+    // A counter row shows whole numbers: its lower limit 2.5 takes 3 at the least.
+    zeilen[16].min = 2.5;
+    weitereTexte =
+        "Panel.Allowed=Erlaubt: %1\nPanel.KeypadRow=%1 in %2\n"
+        "Panel.OutsideLimits=%1 liegt außerhalb. Erlaubt: %2\n";
+    zeigen();
+    tap(21);
+    ASSERT_TRUE(maske().isVisible());
+    EXPECT_EQ(maske().findChild<QLabel*>("Zeile")->text(), "Counter 31 in pcs");
+    EXPECT_EQ(maske().findChild<QLabel*>("Bereich")->text(), "Erlaubt: 3 … 1000 pcs");
+    EXPECT_EQ(maske().findChild<QLabel*>("Vorher")->text(), "Now: 1 pcs")
+        << "a key the table lacks: the built-in English";
+    tippen("2");
+    EXPECT_EQ(meldungstext(), "2 pcs liegt außerhalb. Erlaubt: 3 … 1000 pcs");
+    EXPECT_FALSE(maske().findChild<QToolButton*>("OK")->isEnabled());
+    tippen(".6");
+    EXPECT_TRUE(maske().findChild<QToolButton*>("OK")->isEnabled()) << "2.6 is taken as 3";
+}
+
 TEST_F(Eingabe, EinWertAusserhalbDerGrenzenWirdAbgewiesen) {
     zeigen();
     tap(5);
     tippen("200");
     EXPECT_FALSE(maske().findChild<QToolButton*>("OK")->isEnabled());
-    EXPECT_EQ(meldungstext(), "200 is outside the limits: enter a value from 5 to 104");
+    EXPECT_EQ(meldungstext(), "200 s is outside the limits. Allowed: 5 … 104 s");
     QTest::keyClick(&maske(), Qt::Key_Return);
     EXPECT_TRUE(maske().isVisible()) << "refused: the panel stays open";
     QTest::keyClick(&maske(), Qt::Key_Escape);

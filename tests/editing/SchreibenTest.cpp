@@ -75,7 +75,7 @@ TEST_F(Schreiben, OhneLesbareDatenbankNimmtKeineZeileEinenWertUndDieSeiteSagtEs)
         ASSERT_TRUE(maske().isVisible());
         tippen("99999");
         EXPECT_FALSE(maske().findChild<QToolButton*>("OK")->isEnabled());
-        EXPECT_EQ(meldungstext().toStdString(), plattform::Eingabemodell::KeineGrenzen);
+        EXPECT_EQ(meldungstext().toStdString(), plattform::Eingabemodell::keineGrenzen());
         QTest::keyClick(&maske(), Qt::Key_Return);
         QTest::keyClick(&maske(), Qt::Key_Escape);
         EXPECT_FALSE(seite->eingabe().Geaendert);

@@ -3,9 +3,11 @@
 #include <filesystem>
 #include <sstream>
 
+#include "platform/Plattform.h"
+#include "platform/Textform.h"
 #include "platform/services/PanelEinstellungen.h"
-#include "platform/services/Protokoll.h"
 #include "platform/services/ProfilDatei.h"
+#include "platform/services/Protokoll.h"
 #include "platform/services/SprachTabelle.h"
 #include "platform/services/UmgebungsDienst.h"
 #include "tests/fixtures/Testpanel.h"
@@ -165,6 +167,40 @@ TEST(SprachTabelle, SchluesselOhneGrossKleinErsterGewinnt) {
     EXPECT_FALSE(t.text("-")) << "no caption on purpose";
     EXPECT_TRUE(t.text("@Zyklora.X7.0"));
     EXPECT_EQ(gemeldet, (std::vector<std::string>{"@Zyklora.X7.3"})) << "each missing key once";
+}
+
+TEST(SprachTabelle, EinFehlenderSchluesselKommtAusDerEnglischenTabelleDannVomAufrufer) {
+    Testpanel panel;
+    panel.schreiben("Texte/en.txt", "Panel.A=a in English\nPanel.B=b in English\n");
+    panel.schreiben("Texte/de.txt", "Panel.A=a auf Deutsch\n");
+    struct Fall {
+        const char* sprache;
+        const char *a, *b;
+    };
+    // Arabic has no table at all: each key its English text.
+    for (const Fall& f :
+         {Fall{"de", "a auf Deutsch", "b in English"}, Fall{"ar", "a in English", "b in English"},
+          Fall{"en", "a in English", "b in English"}}) {
+        SCOPED_TRACE(f.sprache);
+        auto t = std::make_shared<SprachTabelle>(
+            SprachTabelle::ausOrdner(panel.ordner(), f.sprache, false));
+        std::vector<std::string> gemeldet;
+        t->beiFehlendemText([&](const std::string& s) { gemeldet.push_back(s); });
+        EXPECT_EQ(t->text("panel.a"), f.a);
+        EXPECT_EQ(t->text("Panel.B"), f.b);
+        EXPECT_FALSE(t->text("Panel.C")) << "no table has it";
+        // What the active table lacks is reported, also when English stands in for it.
+        EXPECT_EQ(gemeldet.size(), std::string(f.sprache) == "de"   ? 2u
+                                   : std::string(f.sprache) == "ar" ? 3u
+                                                                    : 1u);
+        Plattform::instanz().setzeSprachtexte(t);
+        EXPECT_EQ(sprachtext("Panel.B", "built-in"), f.b);
+        EXPECT_EQ(sprachtext("Panel.C", "built-in %1"), "built-in %1")
+            << "only when no table has it";
+        EXPECT_EQ(einsetzen(sprachtext("Panel.C", "%2 of %1, %3"), {"1", "%1"}), "%1 of 1, %3")
+            << "values are put in once, a placeholder without one stays";
+        Plattform::instanz().zuruecksetzen();
+    }
 }
 
 }  // namespace

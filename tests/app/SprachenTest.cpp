@@ -1,0 +1,420 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest/QTest>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+
+#include "app/host/Anmeldedialog.h"
+#include "app/host/PanelDienste.h"
+#include "app/host/PanelFenster.h"
+#include "app/host/Panelsteuerung.h"
+#include "app/host/SeitenModul.h"
+#include "platform/Plattform.h"
+#include "platform/qt/QtFusszeile.h"
+#include "platform/qt/QtHeader.h"
+#include "tests/fixtures/Testpanel.h"
+
+namespace zyklora::test {
+namespace {
+
+const char* const Sprachen[] = {"de", "en", "ar"};
+
+// The demo's language tables as the panel folder holds them, and what of them belongs to one
+// language only: a text of the panel is cut at its placeholders into pieces; a piece of
+// another language's table that no text of the active table holds is that other language's.
+class Sprachpruefung {
+  public:
+    Sprachpruefung(const Testpanel& panel, std::set<QString> erlaubt)
+        : erlaubt_(std::move(erlaubt)) {
+        for (const char* s : Sprachen) {
+            std::ifstream datei(panel.pfad(std::string("Texte/") + s + ".txt"));
+            std::string zeile;
+            while (std::getline(datei, zeile)) {
+                if (zeile.empty() || zeile[0] == '#') continue;
+                const std::size_t gleich = zeile.find('=');
+                if (gleich == std::string::npos) continue;
+                const QString wert = QString::fromStdString(zeile.substr(gleich + 1));
+                werte_[s].push_back(wert);
+                for (const QString& stueck : wert.split(QRegularExpression("%[1-9]")))
+                    if (stueck.trimmed().contains(QRegularExpression("\\p{L}")))
+                        stuecke_[s].insert(stueck.trimmed());
+            }
+        }
+    }
+
+    /// What of `text` is not of `sprache`: pieces of another language's table, and for Arabic
+    /// any Latin word but the ones allowed (designations, user names, OK, ESC, Zyklora).
+    std::vector<QString> fremd(const std::string& sprache, const QString& text) const {
+        std::vector<QString> funde;
+        for (const auto& [andere, stuecke] : stuecke_) {
+            if (andere == sprache) continue;
+            for (const QString& stueck : stuecke)
+                if (enthaelt(text, stueck) && !eigenes(sprache, stueck))
+                    funde.push_back(QString::fromStdString(andere) + " '" + stueck + "'");
+        }
+        if (sprache == "ar") {
+            auto w = QRegularExpression("[A-Za-z]{2,}").globalMatch(text);
+            while (w.hasNext()) {
+                const QString wort = w.next().captured();
+                if (!erlaubt_.count(wort)) funde.push_back("Latin '" + wort + "'");
+            }
+        }
+        return funde;
+    }
+    /// True when `stueck` stands in `text` as words of its own, not inside a longer word.
+    static bool enthaelt(const QString& text, const QString& stueck) {
+        for (qsizetype i = text.indexOf(stueck); i >= 0; i = text.indexOf(stueck, i + 1)) {
+            const qsizetype ende = i + stueck.size();
+            const bool vorn =
+                i == 0 || !text[i - 1].isLetterOrNumber() || !stueck[0].isLetterOrNumber();
+            const bool hinten = ende == text.size() || !text[ende].isLetterOrNumber() ||
+                                !stueck.back().isLetterOrNumber();
+            if (vorn && hinten) return true;
+        }
+        return false;
+    }
+    /// The table's text of `schluessel` in `sprache`.
+    QString text(const std::string& sprache, const QString& schluessel,
+                 const Testpanel& panel) const {
+        std::ifstream datei(panel.pfad("Texte/" + sprache + ".txt"));
+        std::string zeile;
+        while (std::getline(datei, zeile))
+            if (QString::fromStdString(zeile).startsWith(schluessel + "="))
+                return QString::fromStdString(zeile).mid(schluessel.size() + 1);
+        return {};
+    }
+
+  private:
+    bool eigenes(const std::string& sprache, const QString& stueck) const {
+        for (const QString& w : werte_.at(sprache))
+            if (enthaelt(w, stueck)) return true;
+        return false;
+    }
+
+    std::map<std::string, std::vector<QString>> werte_;
+    std::map<std::string, std::set<QString>> stuecke_;
+    std::set<QString> erlaubt_;
+};
+
+// A visible text of a window and where it was found.
+struct Fund {
+    QString text, wo;
+};
+
+// Every text the operator sees in `w` and its visible children: labels, keys, window
+// titles, list headers, placeholders, list entries.
+void sammeln(QWidget* w, std::vector<Fund>& funde) {
+    if (!w->isVisible()) return;
+    // The on-screen keyboard's character keys are characters, not texts of a language.
+    if (w->objectName().startsWith("Taste_")) return;
+    auto dazu = [&](QString t, const char* art) {
+        t.remove('&');
+        if (!t.trimmed().isEmpty())
+            funde.push_back(
+                {t, w->metaObject()->className() + QString(" ") + w->objectName() + " " + art});
+    };
+    if (w->isWindow()) dazu(w->windowTitle(), "title");
+    if (auto* l = qobject_cast<QLabel*>(w)) dazu(l->text(), "text");
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) dazu(b->text(), "key");
+    if (auto* e = qobject_cast<QLineEdit*>(w)) dazu(e->placeholderText(), "placeholder");
+    if (auto* t = qobject_cast<QTreeWidget*>(w))
+        for (int i = 0; i < t->columnCount(); ++i) dazu(t->headerItem()->text(i), "header");
+    if (auto* c = qobject_cast<QComboBox*>(w))
+        for (int i = 0; i < c->count(); ++i) dazu(c->itemText(i), "entry");
+    for (QObject* k : w->children())
+        if (auto* kw = qobject_cast<QWidget*>(k)) sammeln(kw, funde);
+}
+
+// The panel on a copy of the demo folder with four machines (the fourth brings the list to
+// choose from), with an operator: questions and message boxes are shown.
+class Sprachen_ : public ::testing::Test {
+  protected:
+    Sprachen_() {
+        std::filesystem::copy(ZYKLORA_DEMO_DIR, panel.ordner(),
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::remove(panel.pfad("Parameter/Users.ini"));
+    }
+    ~Sprachen_() override { beenden(); }
+    void beenden() {
+        steuerung.reset();
+        fenster.reset();
+        dienste.reset();
+    }
+    void starten(const std::string& sprache, const std::string& linie = "") {
+        panel.schreiben(
+            "Parameter/Panel.ini",
+            "[Panel]\nMachines=4\nCurrentMachine=1\nResolution=1280\nLanguage=" + sprache +
+                "\nStartLevel=0\n[Machines]\nDesignation1=X7\nDesignation2=AB\n"
+                "Designation3=CD\nDesignation4=EF\n" +
+                linie);
+        dienste =
+            std::make_unique<host::PanelDienste>(QString::fromStdString(panel.ordner()), true);
+        modul = std::make_unique<host::SeitenModul>(host::SeitenModul::vorgabeDatei());
+        fenster = std::make_unique<host::PanelFenster>(*modul);
+        ASSERT_TRUE(fenster->seiteStarten()) << modul->fehler().toStdString();
+        steuerung = std::make_unique<host::Panelsteuerung>(*dienste, *fenster, true);
+        steuerung->verbinden();
+        std::string fehler;
+        ASSERT_TRUE(steuerung->benutzerdatei().setzen("meister", "geheim5", 5, fehler)) << fehler;
+        pruefung = std::make_unique<Sprachpruefung>(
+            panel, std::set<QString>{"OK", "ESC", "Zyklora", "X7", "AB", "CD", "EF", "meister"});
+    }
+    QWidget* kind(const char* name) { return fenster->container()->findChild<QWidget*>(name); }
+    plattform::QtFusszeile& fuss() {
+        return *fenster->container()->findChild<plattform::QtFusszeile*>();
+    }
+    void klick(QWidget* w) {
+        ASSERT_NE(w, nullptr);
+        QTest::mouseClick(w, Qt::LeftButton);
+    }
+    // The language key of the header, pressed until `sprache` is shown.
+    void spracheWaehlen(const std::string& sprache) {
+        for (int i = 0; i < 3 && steuerung->sprache() != sprache; ++i) {
+            const std::string vorher = steuerung->sprache();
+            klick(fenster->container()->findChild<plattform::QtHeader*>()->findChild<QToolButton*>(
+                "Sprache"));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return steuerung->sprache() != vorher; }, 5000));
+        }
+        ASSERT_EQ(steuerung->sprache(), sprache);
+    }
+    // Walks every window on view; `was` names the step. Returns the texts seen.
+    std::vector<Fund> rundgang(const std::string& sprache, const std::string& was) {
+        std::vector<Fund> gesehen;
+        for (QWidget* w : QApplication::topLevelWidgets()) sammeln(w, gesehen);
+        for (const Fund& f : gesehen)
+            for (const QString& fremd : pruefung->fremd(sprache, f.text))
+                fehler.push_back(sprache + ", " + was + ": " + f.wo.toStdString() + " \"" +
+                                 f.text.toStdString() + "\" holds " + fremd.toStdString());
+        schritte.insert(was);
+        return gesehen;
+    }
+    static bool gesehen(const std::vector<Fund>& funde, const QString& text) {
+        for (const Fund& f : funde)
+            if (f.text == text) return true;
+        return false;
+    }
+    QString tabelle(const std::string& sprache, const char* schluessel) {
+        return pruefung->text(sprache, schluessel, panel);
+    }
+    // Runs one step on each modal window shown while and after `ausloesen` runs; false when
+    // a step found no window or one more came (it is closed).
+    bool imDialog(std::function<void()> ausloesen,
+                  std::deque<std::function<void(QWidget&)>> folge) {
+        bool bereit = true, zuViel = false;
+        QPointer<QWidget> verbunden;
+        QTimer fahrer;
+        QObject::connect(&fahrer, &QTimer::timeout, [&] {
+            QWidget* d = QApplication::activeModalWidget();
+            if (d == nullptr || !d->isVisible() || !bereit) return;
+            if (d != verbunden) {
+                if (auto* dialog = qobject_cast<QDialog*>(d))
+                    QObject::connect(dialog, &QDialog::finished, &fahrer, [&] { bereit = true; });
+                verbunden = d;
+            }
+            bereit = false;
+            if (folge.empty()) {
+                zuViel = true;
+                if (auto* dialog = qobject_cast<QDialog*>(d)) dialog->reject();
+                return;
+            }
+            auto schritt = std::move(folge.front());
+            folge.pop_front();
+            schritt(*d);
+        });
+        fahrer.start(20);
+        ausloesen();
+        const bool fertig = QTest::qWaitFor(
+            [&] { return folge.empty() && QApplication::activeModalWidget() == nullptr; }, 30000);
+        QTest::qWait(50);
+        return fertig && !zuViel;
+    }
+    static void knopf(QWidget& box, QMessageBox::StandardButton welcher) {
+        QTest::mouseClick(qobject_cast<QMessageBox*>(&box)->button(welcher), Qt::LeftButton);
+    }
+
+    Testpanel panel;
+    std::unique_ptr<host::PanelDienste> dienste;
+    std::unique_ptr<host::SeitenModul> modul;
+    std::unique_ptr<host::PanelFenster> fenster;
+    std::unique_ptr<host::Panelsteuerung> steuerung;
+    std::unique_ptr<Sprachpruefung> pruefung;
+    std::vector<std::string> fehler;
+    std::set<std::string> schritte;
+};
+
+TEST_F(Sprachen_, JedesFensterDesPanelsSprichtDieGewaehlteSprache) {
+    starten("ar");
+    fenster->show();
+    for (const char* s : Sprachen) {
+        const std::string sprache = s;
+        SCOPED_TRACE(sprache);
+        // Switched as the operator does: the header's key, once entries are settled.
+        spracheWaehlen(sprache);
+        const std::vector<Fund> seite = rundgang(sprache, "page");
+        EXPECT_TRUE(gesehen(seite, tabelle(sprache, "Panel.Title"))) << "the header's title";
+
+        // The keypad on a tapped row, with an entry it refuses.
+        klick(kind("Sollwert_1"));
+        QWidget* maske = kind("Eingabemaske");
+        ASSERT_TRUE(maske != nullptr && maske->isVisible());
+        for (int i = 0; i < 7; ++i) klick(maske->findChild<QWidget*>("Ziffer9"));
+        ASSERT_FALSE(maske->findChild<QLabel*>("Meldung")->text().isEmpty());
+        rundgang(sprache, "keypad");
+        klick(maske->findChild<QWidget*>("ESC"));
+
+        // The log-in dialog with a refused log-in, then the log-in at level 5.
+        QString meldung;
+        ASSERT_TRUE(imDialog([&] { fuss().druecken(3); },
+                             {[&](QWidget& d) {
+                                  d.findChild<QLineEdit*>("Name")->setText(
+                                      QString("niemand_%1").arg(s));
+                                  d.findChild<QLineEdit*>("Passwort")->setText("falsch");
+                                  klick(d.findChild<QToolButton*>("Anmelden"));
+                              },
+                              [&](QWidget& d) {
+                                  meldung = d.findChild<QLabel*>("AnmeldeMeldung")->text();
+                                  rundgang(sprache, "log-in dialog");
+                                  klick(d.findChild<QToolButton*>("Abbrechen"));
+                              }}));
+        EXPECT_FALSE(meldung.isEmpty()) << "the refusal is shown";
+        ASSERT_TRUE(steuerung->anmelden("meister", "geheim5"));
+        const std::vector<Fund> kopf = rundgang(sprache, "header at level 5");
+        EXPECT_TRUE(gesehen(
+            kopf, "meister" + tabelle(sprache, "Panel.UserLevel").mid(2).replace("%2", "5")));
+
+        // The limits panel at level 5, refusing limits the wrong way round.
+        fuss().druecken(4);
+        klick(kind("Sollwert_1"));
+        QWidget* ini = kind("IniEingabe");
+        ASSERT_TRUE(ini != nullptr && ini->isVisible());
+        ini->findChild<QLineEdit*>("Untere")->setText("50");
+        ini->findChild<QLineEdit*>("Obere")->setText("10");
+        klick(ini->findChild<QWidget*>("IniOK"));
+        ASSERT_FALSE(ini->findChild<QLabel*>("IniMeldung")->text().isEmpty());
+        rundgang(sprache, "limits panel");
+        klick(ini->findChild<QWidget*>("IniESC"));
+        fuss().druecken(4);
+
+        // The machine choice of a line of four, left without a choice.
+        ASSERT_TRUE(imDialog([&] { fuss().druecken(9); }, {[&](QWidget& d) {
+                                 EXPECT_NE(qobject_cast<QInputDialog*>(&d), nullptr);
+                                 rundgang(sprache, "machine choice");
+                                 qobject_cast<QDialog*>(&d)->reject();
+                             }}));
+        EXPECT_EQ(steuerung->maschine(), 1);
+
+        // The page's message box and question.
+        plattform::Meldungen& boxen = plattform::Plattform::instanz().meldungen();
+        ASSERT_TRUE(imDialog([&] { boxen.zeige(plattform::sprachtext("Standard.15009", "")); },
+                             {[&](QWidget& d) {
+                                 rundgang(sprache, "message box");
+                                 knopf(d, QMessageBox::Ok);
+                             }}));
+        ASSERT_TRUE(imDialog([&] { boxen.frage(plattform::sprachtext("Standard.15012", "")); },
+                             {[&](QWidget& d) {
+                                 rundgang(sprache, "question box");
+                                 knopf(d, QMessageBox::No);
+                             }}));
+
+        // The error window.
+        std::unique_ptr<plattform::Fehlermelder> melder =
+            plattform::Plattform::instanz().erzeugeFehlermelder();
+        melder->ErrMessage(13, "Type mismatch", "Zyklora", "UserControl_Show", true);
+        const std::vector<Fund> fehlerfenster = rundgang(sprache, "error window");
+        EXPECT_TRUE(gesehen(fehlerfenster, tabelle(sprache, "Panel.Close")));
+        melder.reset();
+
+        // An entry, then the language key: the panel's question, in this language still. Yes
+        // goes on to the next language; after the last, the entry stays.
+        klick(kind("Sollwert_1"));
+        klick(kind("Eingabemaske")->findChild<QWidget*>("Ziffer1"));
+        QTest::keyClick(kind("Eingabemaske"), Qt::Key_Return);
+        const bool letzte = sprache == "ar";
+        ASSERT_TRUE(imDialog(
+            [&] {
+                klick(fenster->container()
+                          ->findChild<plattform::QtHeader*>()
+                          ->findChild<QToolButton*>("Sprache"));
+            },
+            {[&](QWidget& d) {
+                rundgang(sprache, "panel question");
+                knopf(d, letzte ? QMessageBox::No : QMessageBox::Yes);
+            }}));
+        if (letzte) {
+            EXPECT_EQ(steuerung->sprache(), sprache) << "No keeps the entry and the language";
+            steuerung->fragen = [](const QString&) { return true; };
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return steuerung->sprache() != sprache; }, 5000));
+        }
+        ASSERT_TRUE(steuerung->abmelden());
+    }
+    EXPECT_EQ(schritte.size(), 10u) << "every window was walked";
+    std::string alle;
+    for (const std::string& f : fehler) alle += f + "\n";
+    EXPECT_TRUE(fehler.empty()) << alle;
+}
+
+TEST_F(Sprachen_, DerZustandDerLinieInJederSprache) {
+    struct Fall {
+        const char* broker;
+        const char* schluessel;
+    };
+    // An address the panel cannot use, and a broker nothing listens on (retried).
+    for (const Fall& f : {Fall{"127.0.0.1:1", "Panel.LineNotUsable"},
+                          Fall{"mqtt://127.0.0.1:1", "Panel.LineNoBroker"}}) {
+        SCOPED_TRACE(f.broker);
+        beenden();
+        starten("ar", std::string("[Line]\nBroker=") + f.broker + "\n");
+        fenster->show();
+        for (const char* s : Sprachen) {
+            SCOPED_TRACE(s);
+            spracheWaehlen(s);
+            QLabel* linie =
+                fenster->container()->findChild<plattform::QtHeader*>()->findChild<QLabel*>(
+                    "Linie");
+            ASSERT_TRUE(QTest::qWaitFor([&] { return linie->isVisible(); }, 5000));
+            EXPECT_EQ(linie->text().toStdString(), tabelle(s, f.schluessel).toStdString());
+            rundgang(s, "line state");
+        }
+    }
+    std::string alle;
+    for (const std::string& f : fehler) alle += f + "\n";
+    EXPECT_TRUE(fehler.empty()) << alle;
+}
+
+// The walk finds English where a table lacks a key: the check catches a real fault.
+TEST_F(Sprachen_, FehltDerTabelleEinSchluesselFindetDerRundgangDasEnglisch) {
+    std::ifstream ein(panel.pfad("Texte/de.txt"));
+    std::string zeile, rest;
+    while (std::getline(ein, zeile))
+        if (!zeile.starts_with("Panel.Title=")) rest += zeile + "\n";
+    ein.close();
+    panel.schreiben("Texte/de.txt", rest);
+    starten("de");
+    fenster->show();
+    const std::vector<Fund> seite = rundgang("de", "page");
+    EXPECT_TRUE(gesehen(seite, "Presets")) << "the English text stands in for the missing key";
+    bool gefunden = false;
+    for (const std::string& f : fehler)
+        gefunden = gefunden || f.find("'Presets'") != std::string::npos;
+    EXPECT_TRUE(gefunden) << "the walk names the English title";
+}
+
+}  // namespace
+}  // namespace zyklora::test
