@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QToolButton>
@@ -269,6 +270,12 @@ TEST_F(Sprachen_, JedesFensterDesPanelsSprichtDieGewaehlteSprache) {
         const std::vector<Fund> seite = rundgang(sprache, "page");
         EXPECT_TRUE(gesehen(seite, tabelle(sprache, "Panel.Title"))) << "the header's title";
 
+        // The exit key below ExitLevel: refused, and told.
+        ASSERT_TRUE(imDialog([&] { fuss().druecken(11); }, {[&](QWidget& d) {
+                                 rundgang(sprache, "exit refused");
+                                 knopf(d, QMessageBox::Ok);
+                             }}));
+
         // The keypad on a tapped row, with an entry it refuses.
         klick(kind("Sollwert_1"));
         QWidget* maske = kind("Eingabemaske");
@@ -311,6 +318,12 @@ TEST_F(Sprachen_, JedesFensterDesPanelsSprichtDieGewaehlteSprache) {
         klick(ini->findChild<QWidget*>("IniESC"));
         fuss().druecken(4);
 
+        // The exit key at level 5 asks first; No keeps the panel.
+        ASSERT_TRUE(imDialog([&] { fuss().druecken(11); }, {[&](QWidget& d) {
+                                 rundgang(sprache, "exit question");
+                                 knopf(d, QMessageBox::No);
+                             }}));
+
         // The machine choice of a line of four, left without a choice.
         ASSERT_TRUE(imDialog([&] { fuss().druecken(9); }, {[&](QWidget& d) {
                                  EXPECT_NE(qobject_cast<QInputDialog*>(&d), nullptr);
@@ -345,6 +358,11 @@ TEST_F(Sprachen_, JedesFensterDesPanelsSprichtDieGewaehlteSprache) {
         klick(kind("Sollwert_1"));
         klick(kind("Eingabemaske")->findChild<QWidget*>("Ziffer1"));
         QTest::keyClick(kind("Eingabemaske"), Qt::Key_Return);
+        // Closing the window with the entry pending (key 11 is ESC now): write, discard or stay.
+        ASSERT_TRUE(imDialog([&] { fenster->close(); }, {[&](QWidget& d) {
+                                 rundgang(sprache, "exit with entries pending");
+                                 klick(d.findChild<QPushButton*>("Bleiben"));
+                             }}));
         const bool letzte = sprache == "ar";
         ASSERT_TRUE(imDialog(
             [&] {
@@ -364,7 +382,7 @@ TEST_F(Sprachen_, JedesFensterDesPanelsSprichtDieGewaehlteSprache) {
         }
         ASSERT_TRUE(steuerung->abmelden());
     }
-    EXPECT_EQ(schritte.size(), 10u) << "every window was walked";
+    EXPECT_EQ(schritte.size(), 13u) << "every window was walked";
     std::string alle;
     for (const std::string& f : fehler) alle += f + "\n";
     EXPECT_TRUE(fehler.empty()) << alle;
