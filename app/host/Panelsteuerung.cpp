@@ -3,12 +3,13 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QInputDialog>
 #include <QMessageBox>
 
 #include "app/host/Anmeldedialog.h"
+#include "app/host/Maschinenwahl.h"
 #include "app/host/PanelDienste.h"
 #include "app/host/PanelFenster.h"
+#include "platform/qt/Bedienmass.h"
 #include "platform/qt/QtHeader.h"
 #include "platform/services/PanelEinstellungen.h"
 
@@ -32,7 +33,10 @@ Panelsteuerung::Panelsteuerung(PanelDienste& dienste, PanelFenster& fenster, boo
         dienste_.protokoll().hinweis("question: " + frage.toStdString() +
                                      (interaktiv_ ? "" : " - yes"));
         if (!interaktiv_) return true;
-        return QMessageBox::question(&fenster_, "Zyklora", frage) == QMessageBox::Yes;
+        QMessageBox box(QMessageBox::Question, "Zyklora", frage,
+                        QMessageBox::Yes | QMessageBox::No, &fenster_);
+        plattform::Bedienmass::aktuell().dialogAnpassen(box);
+        return box.exec() == QMessageBox::Yes;
     };
     hinweiseProtokollieren();
     const int sekunden = dienste.einstellungen().abmeldenNach;
@@ -231,10 +235,8 @@ bool Panelsteuerung::naechsteMaschine() {
         for (int n = 1; n <= anzahl; ++n)
             liste << QString("%1 %2").arg(n).arg(
                 QString::fromStdString(dienste_.einstellungen().bezeichnung(n)));
-        bool ok = false;
-        const QString wahl = QInputDialog::getItem(&fenster_, "Zyklora", "Machine", liste,
-                                                   maschine_ - 1, false, &ok);
-        return ok && maschineWaehlen(liste.indexOf(wahl) + 1);
+        Maschinenwahl wahl(&fenster_, "Machine", liste, maschine_);
+        return wahl.exec() == QDialog::Accepted && maschineWaehlen(wahl.gewaehlt());
     }
     return maschineWaehlen(maschine_ % anzahl + 1);
 }
