@@ -35,7 +35,7 @@ void Sollwerteingabe::Sollwert_MouseDown(const Sitzung& sitzung, const Zeilendef
         trap([&] {
             Seitenkinder::objekt(maske).setMaskeFeld(&Seitenkinder::kind(k.Sollwert, index));
         });
-        trap([&] { Seitenkinder::objekt(maske).setLeft((links ? 9600 : 5400) * FaktorX); });
+        trap([&] { Seitenkinder::objekt(maske).setLeft((links ? 9600 : 4200) * FaktorX); });
         trap([&] { Seitenkinder::objekt(maske).setMaskeAktiv(true); });
         trap([&] { Seitenkinder::objekt(maske).setVisible(true); });
         trap([&] { Fusszeilensteuerung::FußzeileAus(fuss, k); });
@@ -76,7 +76,7 @@ void Sollwerteingabe::Sollwert_MouseDown(const Sitzung& sitzung, const Zeilendef
         return;
     }
     trap([&] { e.AktZeile = index; });
-    trap([&] { Seitenkinder::objekt(ini).setLeft((links ? 9600 : 2070) * FaktorX); });
+    trap([&] { Seitenkinder::objekt(ini).setLeft((links ? 9600 : 0) * FaktorX); });
     trap([&] { Seitenkinder::objekt(ini).setIniAktiv(true); });
     trap([&] { Seitenkinder::objekt(ini).setVisible(true); });
     trap([&] { Seitenkinder::objekt(ini).SetFocus(); });
