@@ -31,6 +31,11 @@ void QtVWSIndex::setTextSchluessel(const std::string& schluessel) {
     emit textChanged();
 }
 
+float QtVWSIndex::Textbreite() const {
+    // The advance, not the ink: what the label lays the text out in.
+    return static_cast<float>(fontMetrics().horizontalAdvance(text())) * tppX();
+}
+
 void QtVWSIndex::setTextFarbe(int32_t farbe) {
     farbe_ = farbe;
     textFarbeAnwenden(farbe);

@@ -23,6 +23,7 @@ class QtVWSIndex : public QtElement<VWSIndex, QLabel> {
     void setTextSchluessel(const std::string& schluessel) override;
     std::string textSchluessel() const override { return schluessel_; }
     std::string angezeigterText() const override { return text().toStdString(); }
+    float Textbreite() const override;
     void setTextFarbe(int32_t farbe) override;
     int32_t textFarbe() const override { return farbe_; }
     void beiMouseDown(MausHandler handler) override { mausHandler_ = std::move(handler); }
