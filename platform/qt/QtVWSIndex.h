@@ -42,6 +42,8 @@ class QtVWSIndex : public QtElement<VWSIndex, QLabel> {
   protected:
     void mousePressEvent(QMouseEvent* ereignis) override;
     void paintEvent(QPaintEvent* ereignis) override;
+    void resizeEvent(QResizeEvent* ereignis) override;
+    void changeEvent(QEvent* ereignis) override;
 
   public:
     /// The kept picture of the control's look, for a control above it that paints itself whole.
@@ -51,6 +53,7 @@ class QtVWSIndex : public QtElement<VWSIndex, QLabel> {
 
   private:
     void ausrichtungAnwenden();
+    void tinteMitten();
 
     std::string schluessel_;
     std::string schriftKlasse_;

@@ -213,10 +213,15 @@ TEST_F(Bedienbarkeit, ArabischeTextePassenInIhreFelderBeiAllenDreiAufloesungen) 
             const int noetig = l->fontMetrics().horizontalAdvance(l->text());
             EXPECT_LE(noetig, l->contentsRect().width())
                 << l->objectName().toStdString() << " '" << l->text().toStdString() << "'";
-            // The letters' ink (Arabic fonts keep a tall line for their marks).
-            EXPECT_LE(l->fontMetrics().tightBoundingRect(l->text()).height(),
-                      l->contentsRect().height())
-                << l->objectName().toStdString();
+            // The letters' ink with their dots, as the label centres the line: inside it, top
+            // and bottom (Arabic fonts keep a line taller than their letters).
+            const QFontMetrics m = l->fontMetrics();
+            const QRect innen = l->contentsRect();
+            const int grundlinie = innen.top() + (innen.height() - m.height()) / 2 + m.ascent();
+            const QRect tinte = m.tightBoundingRect(l->text()).translated(0, grundlinie);
+            EXPECT_GE(tinte.top(), 0) << l->objectName().toStdString() << ": dots cut above";
+            EXPECT_LE(tinte.bottom(), l->height() - 1)
+                << l->objectName().toStdString() << ": dots cut below";
         }
         EXPECT_GT(geprueft, 60) << "captions, units and values of the page";
         // The font drawing them holds the Arabic letters.
