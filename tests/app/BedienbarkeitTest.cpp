@@ -39,10 +39,11 @@ class Bedienbarkeit : public ::testing::Test {
                                   std::filesystem::copy_options::overwrite_existing);
         std::filesystem::remove(panel.pfad("Parameter/Users.ini"));
         panel.schreiben("Parameter/Panel.ini",
-                        "[Panel]\nMachines=2\nResolution=" + std::to_string(breite) +
+                        "[Panel]\nResolution=" + std::to_string(breite) +
                             "\nLanguage=" + sprache +
-                            "\nStartLevel=5\nLogoutAfter=0\n[Machines]\nDesignation1=X7\n"
-                            "Designation2=AB\n");
+                            "\nStartLevel=5\nLogoutAfter=0\nMachines=5\n[Machines]\n"
+                            "Designation1=X7\nDesignation2=AB\nDesignation3=C1\n"
+                            "Designation4=C2\nDesignation5=C3\n");
         dienste =
             std::make_unique<host::PanelDienste>(QString::fromStdString(panel.ordner()), true);
         modul = std::make_unique<host::SeitenModul>(host::SeitenModul::vorgabeDatei());
@@ -77,22 +78,30 @@ class Bedienbarkeit : public ::testing::Test {
         }
         EXPECT_GT(gezaehlt, 0) << was;
     }
-    // Opens the modal box `oeffnen` shows, looks at it with `pruefen`, then closes it.
-    static void boxPruefen(const std::function<void()>& oeffnen,
-                           const std::function<void(QMessageBox&)>& pruefen) {
+    // Opens the modal dialog of type T `oeffnen` shows, looks at it with `pruefen`, then
+    // closes it as its cancel key does.
+    template <class T>
+    static void dialogPruefen(const std::function<void()>& oeffnen,
+                              const std::function<void(T&)>& pruefen) {
         bool gesehen = false;
         QTimer takt;
         QObject::connect(&takt, &QTimer::timeout, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (box == nullptr || !box->isVisible()) return;
+            auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || !dialog->isVisible()) return;
             takt.stop();
             gesehen = true;
-            pruefen(*box);
-            box->done(QMessageBox::No);
+            pruefen(*dialog);
+            dialog->done(QDialog::Rejected);
         });
         takt.start(20);
         oeffnen();
-        EXPECT_TRUE(gesehen) << "the box opened";
+        // A key's action runs from the event loop, after the key.
+        if (!gesehen) QTest::qWaitFor([&] { return gesehen; }, 5000);
+        EXPECT_TRUE(gesehen) << "the dialog opened: " << T::staticMetaObject.className();
+    }
+    static void boxPruefen(const std::function<void()>& oeffnen,
+                           const std::function<void(QMessageBox&)>& pruefen) {
+        dialogPruefen<QMessageBox>(oeffnen, pruefen);
     }
     template <class T>
     T& kind(const char* name) {
@@ -125,19 +134,25 @@ TEST_F(Bedienbarkeit, JedeTasteDerDialogeIstBei800WenigstensAchtundvierzigPixelH
                    [&](QMessageBox& b) { tastenPruefen(b, fall.hoehe, "question"); });
         boxPruefen([&] { steuerung->fragen("Verwerfen?"); },
                    [&](QMessageBox& b) { tastenPruefen(b, fall.hoehe, "panel question"); });
-        {
-            host::Anmeldedialog anmeldung(fenster.get(), true);
-            anmeldung.show();
-            tastenPruefen(anmeldung, fall.hoehe, "log-in");
-            for (const QLineEdit* e : anmeldung.findChildren<QLineEdit*>())
-                EXPECT_GE(e->height(), fall.hoehe) << "log-in field";
-        }
-        {
-            host::Maschinenwahl wahl(fenster.get(), "Machine",
-                                     {"1 X7", "2 AB", "3 C1", "4 C2", "5 C3"}, 1);
-            wahl.show();
-            tastenPruefen(wahl, fall.hoehe, "machine choice");
-        }
+        // The log-in (footer key 3) and the machine choice (key 9 on a line of five).
+        fenster->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(fenster.get()));
+        dialogPruefen<host::Anmeldedialog>(
+            [&] { QTest::keyClick(fenster->windowHandle(), Qt::Key_F3); },
+            [&](host::Anmeldedialog& anmeldung) {
+                tastenPruefen(anmeldung, fall.hoehe, "log-in");
+                for (const QLineEdit* e : anmeldung.findChildren<QLineEdit*>())
+                    EXPECT_GE(e->height(), fall.hoehe) << "log-in field";
+            });
+        fenster->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(fenster.get()));
+        dialogPruefen<host::Maschinenwahl>(
+            [&] { QTest::keyClick(fenster->windowHandle(), Qt::Key_F9); },
+            [&](host::Maschinenwahl& wahl) {
+                tastenPruefen(wahl, fall.hoehe, "machine choice");
+                EXPECT_EQ(wahl.findChildren<QAbstractButton*>().size(), 6) << "five and ESC";
+            });
+        EXPECT_EQ(steuerung->maschine(), 1) << "ESC chose none";
         // The keypad, opened by a tap on a setpoint of the window, active again.
         fenster->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(fenster.get()));
