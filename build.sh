@@ -9,7 +9,7 @@ cd "$(dirname "$0")"
 
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-qpa-plugins fonts-dejavu-core locales
+  qt6-base-dev qt6-qpa-plugins fonts-dejavu-core fonts-noto-core locales
   libsqlite3-dev libsodium-dev libgnutls28-dev mosquitto libmosquitto-dev
   xvfb xdotool x11-apps x11-utils openbox
   libgtest-dev libgmock-dev libbenchmark-dev

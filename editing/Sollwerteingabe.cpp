@@ -40,7 +40,7 @@ void Sollwerteingabe::Sollwert_MouseDown(const Sitzung& sitzung, const Zeilendef
         trap([&] { beschriftung = Seitenkinder::kind(k.Beschriftung, index).angezeigterText(); });
         trap([&] { einheit = Seitenkinder::kind(k.Einheit, index).angezeigterText(); });
         trap([&] { Seitenkinder::objekt(maske).setMaskeZeile(beschriftung, einheit); });
-        trap([&] { Seitenkinder::objekt(maske).setLeft((links ? 9600 : 5400) * FaktorX); });
+        trap([&] { Seitenkinder::objekt(maske).setLeft((links ? 9600 : 4200) * FaktorX); });
         trap([&] { Seitenkinder::objekt(maske).setMaskeAktiv(true); });
         trap([&] { Seitenkinder::objekt(maske).setVisible(true); });
         trap([&] { Fusszeilensteuerung::FußzeileAus(fuss, k); });
@@ -81,7 +81,7 @@ void Sollwerteingabe::Sollwert_MouseDown(const Sitzung& sitzung, const Zeilendef
         return;
     }
     trap([&] { e.AktZeile = index; });
-    trap([&] { Seitenkinder::objekt(ini).setLeft((links ? 9600 : 2070) * FaktorX); });
+    trap([&] { Seitenkinder::objekt(ini).setLeft((links ? 9600 : 0) * FaktorX); });
     trap([&] { Seitenkinder::objekt(ini).setIniAktiv(true); });
     trap([&] { Seitenkinder::objekt(ini).setVisible(true); });
     trap([&] { Seitenkinder::objekt(ini).SetFocus(); });

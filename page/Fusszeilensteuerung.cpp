@@ -15,8 +15,10 @@ namespace {
 
 using plattform::farbe::Hellgrau;
 
-// The text number of keys 10 and 11 in their OK/ESC form.
-constexpr int16_t OkEscTextNr = 10000;
+// The text numbers of keys 10 and 11 in their OK and ESC form: two labels, so that the key
+// that writes never reads like the one that discards.
+constexpr int16_t OkTextNr = 10000;
+constexpr int16_t EscTextNr = 10001;
 
 bool mehrereMaschinen() {
     return MGlobal::Variablen().lesen("parameter<.maschinenanzahl>").alsInteger() > 1;
@@ -135,8 +137,8 @@ void Fusszeilensteuerung::OkEscSetzen(Trap& trap, Seitenkinder& k) {
     auto& fuss = k.Fußzeile;
     trap([&] { Seitenkinder::objekt(fuss).setTasteBild(10, Bildname::Ok()); });
     trap([&] { Seitenkinder::objekt(fuss).setTasteBild(11, Bildname::Esc()); });
-    trap([&] { Seitenkinder::objekt(fuss).setTasteTextNr(10, OkEscTextNr); });
-    trap([&] { Seitenkinder::objekt(fuss).setTasteTextNr(11, OkEscTextNr); });
+    trap([&] { Seitenkinder::objekt(fuss).setTasteTextNr(10, OkTextNr); });
+    trap([&] { Seitenkinder::objekt(fuss).setTasteTextNr(11, EscTextNr); });
     trap([&] { Seitenkinder::objekt(fuss).setTasteFreigabe(10, true); });
     trap([&] { Seitenkinder::objekt(fuss).setTasteFreigabe(11, true); });
 }

@@ -1,9 +1,13 @@
 #include "page/Seitenaufbau.h"
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "config/PresetDatenbank.h"
+#include "core/Skalierung.h"
 #include "core/Trap.h"
 #include "page/Meldungstexte.h"
 #include "platform/LaufzeitFehler.h"
@@ -130,6 +134,47 @@ void Seitenaufbau::Beschriftungen(const Sitzung& sitzung, Zeilendefinitionen& ze
             });
         }
         trap([&] { Seitenkinder::kind(k.Einheit, i).setTextSchluessel(einheit); });
+    }
+    Einheitenbreiten(k);
+}
+
+void Seitenaufbau::Einheitenbreiten(Seitenkinder& k) {
+    Trap trap("UserControl_Show");
+    // One width for the units of a column, so that its setpoints stay in line.
+    for (const bool links : {true, false}) {
+        struct Reihe {
+            plattform::VWSIndex* einheit;
+            plattform::Steuerelement* wert;
+            plattform::VWSIndex* beschriftung;
+        };
+        std::vector<Reihe> reihen;
+        for (const Zeile& zeile : Zeilentabelle::alle()) {
+            if (zeile.links != links) continue;
+            const std::size_t z = static_cast<std::size_t>(zeile.nummer);
+            if (zeile.art == Zeilenart::DDIstwert)
+                reihen.push_back({k.DDEinheit[z], k.Istwert[z], k.DDBeschriftung[z]});
+            else if (zeile.istSollwert())
+                reihen.push_back({k.Einheit[z], k.Sollwert[z], k.Beschriftung[z]});
+        }
+        float noetig = 0;
+        for (const Reihe& r : reihen)
+            trap([&] {
+                if (r.einheit != nullptr) noetig = std::max(noetig, r.einheit->Textbreite());
+            });
+        for (const Reihe& r : reihen)
+            trap([&] {
+                if (r.einheit == nullptr || r.wert == nullptr || r.beschriftung == nullptr)
+                    throw plattform::LaufzeitFehler::klassisch(plattform::fehler::ObjektNichtGesetzt,
+                                                               "Zyklora");
+                // In whole pixels, as the page places its children.
+                const float pixel = MGlobal::TwipsProPixelX > 0 ? MGlobal::TwipsProPixelX : 15;
+                const float mehr = std::ceil((noetig - r.einheit->Width()) / pixel) * pixel;
+                if (!(mehr > 0)) return;
+                r.einheit->setLeft(r.einheit->Left() - mehr);
+                r.einheit->setWidth(r.einheit->Width() + mehr);
+                r.wert->setLeft(r.wert->Left() - mehr);
+                r.beschriftung->setWidth(std::max(0.0f, r.beschriftung->Width() - mehr));
+            });
     }
 }
 

@@ -23,6 +23,10 @@ class Seitenaufbau {
     /// Captions and units of every row; a counter row not in use is captioned "-" and locked.
     static void Beschriftungen(const Sitzung& sitzung, Zeilendefinitionen& zeilen,
                                Seitenkinder& kinder);
+    /// Widens the units of each column to the widest unit text it shows, moving the rows'
+    /// setpoints and actual values left by as much and narrowing their captions: a unit in a
+    /// language with wider words is shown whole. The right edge of every row stays.
+    static void Einheitenbreiten(Seitenkinder& kinder);
     /// A page that takes no value says so in the header, and so does one that shows rows
     /// without the machine's current values.
     static void HinweisZeigen(const Zeilendefinitionen& zeilen, const Wertestand& stand,

@@ -41,8 +41,11 @@ std::vector<Entwurfselement> erstellen() {
         element("Überschrift2", -1, 9600, 1560, 9600, 680, SchriftUeberschrift, "Über 2");
     ueber2.ausrichtung = 2;
     dazu(Kind::VWSIndex, ueber2);
-    dazu(Kind::Eingabemaske, element("Eingabemaske", -1, 0, 2235, 4200, 9315));
-    plattform::Entwurf ini = element("IniEingabe", -1, 0, 2235, 7530, 4920);
+    // The input panels are sized for keys a finger can hit at 800 pixels (four of them a row,
+    // 48 px high): the keypad a third of a column wide down to the footer, the limits panel a
+    // whole column.
+    dazu(Kind::Eingabemaske, element("Eingabemaske", -1, 0, 2235, 5400, 11400));
+    plattform::Entwurf ini = element("IniEingabe", -1, 0, 2235, 9600, 8400);
     ini.passwort = ini.grenzen = true;
     dazu(Kind::IniEingabe, ini);
     plattform::Entwurf feld1 = element("Feld", 1, 9570, 2400, 150, 11295);

@@ -14,6 +14,8 @@ class VWSIndex : public Steuerelement {
     virtual std::string textSchluessel() const = 0;
     /// The text the label shows for its key (empty for a key without text).
     virtual std::string angezeigterText() const = 0;
+    /// The width in twips the text shown needs in the label's font.
+    virtual float Textbreite() const = 0;
     /// Member 19: text colour 0x00BBGGRR.
     virtual void setTextFarbe(int32_t farbe) = 0;
     virtual int32_t textFarbe() const = 0;

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "platform/qt/QtSprachtext.h"
+#include "platform/qt/Bedienmass.h"
 
 namespace zyklora::host {
 
@@ -28,6 +29,9 @@ Anmeldedialog::Anmeldedialog(QWidget* eltern, bool angemeldet) : QDialog(eltern)
     setObjectName("Anmeldung");
     auto text = &plattform::sprachtextQt;
     setWindowTitle(text("Panel.LoginTitle", "Log in"));
+    // Sized for a finger at the panel's resolution, in the page's font.
+    const plattform::Bedienmass mass = plattform::Bedienmass::aktuell();
+    setFont(mass.schrift(11));
     auto* spalte = new QVBoxLayout(this);
     auto* formular = new QFormLayout;
     name_ = new QLineEdit(this);
@@ -35,6 +39,7 @@ Anmeldedialog::Anmeldedialog(QWidget* eltern, bool angemeldet) : QDialog(eltern)
     passwort_ = new QLineEdit(this);
     passwort_->setObjectName("Passwort");
     passwort_->setEchoMode(QLineEdit::Password);
+    for (QLineEdit* e : {name_, passwort_}) e->setMinimumHeight(mass.taste());
     formular->addRow(text("Panel.LoginUser", "User"), name_);
     formular->addRow(text("Panel.LoginPassword", "Password"), passwort_);
     spalte->addLayout(formular);
@@ -46,13 +51,13 @@ Anmeldedialog::Anmeldedialog(QWidget* eltern, bool angemeldet) : QDialog(eltern)
         if (neu == name_ || neu == passwort_) aktuell_ = static_cast<QLineEdit*>(neu);
     });
     auto* tasten = new QGridLayout;
-    auto knopf = [this, tasten](const QString& text, const QString& name, int zeile,
-                                int spalteNr, int breite) {
+    auto knopf = [this, tasten, &mass](const QString& text, const QString& name, int zeile,
+                                       int spalteNr, int breite) {
         auto* t = new QToolButton(this);
         t->setText(text);
         t->setObjectName(name);
         t->setFocusPolicy(Qt::NoFocus);
-        t->setMinimumSize(40, 40);
+        mass.tasteAnpassen(*t);
         t->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         tasten->addWidget(t, zeile, spalteNr, 1, breite);
         return t;

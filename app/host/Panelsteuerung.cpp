@@ -3,16 +3,17 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
 #include "app/host/Anmeldedialog.h"
+#include "app/host/Maschinenwahl.h"
 #include "app/host/PanelDienste.h"
 #include "app/host/PanelFenster.h"
 #include "platform/Plattform.h"
 #include "platform/qt/QtFusszeile.h"
 #include "platform/Textform.h"
+#include "platform/qt/Bedienmass.h"
 #include "platform/qt/QtHeader.h"
 #include "platform/qt/QtMeldungen.h"
 #include "platform/qt/QtSprachtext.h"
@@ -44,6 +45,7 @@ Panelsteuerung::Panelsteuerung(PanelDienste& dienste, PanelFenster& fenster, boo
                         &fenster_);
         box.setObjectName("Panelfrage");
         plattform::QtMeldungen::knoepfeBeschriften(box);
+        plattform::Bedienmass::aktuell().dialogAnpassen(box);
         return box.exec() == QMessageBox::Yes;
     };
     eingabenFragen = [this](const QString& frage) {
@@ -66,6 +68,7 @@ Panelsteuerung::Panelsteuerung(PanelDienste& dienste, PanelFenster& fenster, boo
         // A stray Return or Escape keeps everything as it is.
         box.setDefaultButton(bleiben);
         box.setEscapeButton(bleiben);
+        plattform::Bedienmass::aktuell().dialogAnpassen(box);
         box.exec();
         if (box.clickedButton() == schreiben) return EndeMitEingaben::Schreiben;
         if (box.clickedButton() == verwerfen) return EndeMitEingaben::Verwerfen;
@@ -272,18 +275,8 @@ bool Panelsteuerung::naechsteMaschine() {
         for (int n = 1; n <= anzahl; ++n)
             liste << QString("%1 %2").arg(n).arg(
                 QString::fromStdString(dienste_.einstellungen().bezeichnung(n)));
-        // Qt's own dialog, with its keys in the panel's language rather than Qt's English.
-        QInputDialog wahl(&fenster_);
-        wahl.setObjectName("Maschinenwahl");
-        wahl.setWindowTitle("Zyklora");
-        wahl.setLabelText(sprachtextQt("Panel.MachineChoice", "Machine"));
-        wahl.setComboBoxItems(liste);
-        wahl.setComboBoxEditable(false);
-        wahl.setTextValue(liste.value(maschine_ - 1));
-        wahl.setOkButtonText(sprachtextQt("Panel.OK", "OK"));
-        wahl.setCancelButtonText(sprachtextQt("Panel.Cancel", "Cancel"));
-        return wahl.exec() == QDialog::Accepted &&
-               maschineWaehlen(liste.indexOf(wahl.textValue()) + 1);
+        Maschinenwahl wahl(&fenster_, sprachtextQt("Panel.MachineChoice", "Machine"), liste, maschine_);
+        return wahl.exec() == QDialog::Accepted && maschineWaehlen(wahl.gewaehlt());
     }
     return maschineWaehlen(maschine_ % anzahl + 1);
 }

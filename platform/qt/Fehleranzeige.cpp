@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "platform/Wert.h"
+#include "platform/qt/Bedienmass.h"
 #include "platform/qt/QtFusszeile.h"
 #include "platform/qt/QtHeader.h"
 #include "platform/qt/QtSprachtext.h"
@@ -35,18 +36,22 @@ Fehleranzeige::Fehleranzeige(std::shared_ptr<Protokoll> protokoll, bool zeigen)
     // Panels run without a window manager: the display closes with a key of its own.
     auto* schliessen = new QPushButton(text("Panel.Close", "Close"), this);
     schliessen->setObjectName("Schliessen");
-    schliessen->setMinimumHeight(40);
     connect(schliessen, &QPushButton::clicked, this, &QWidget::hide);
     layout->addWidget(schliessen, 0, Qt::AlignRight);
     resize(720, 240);
 }
 
 void Fehleranzeige::platzieren() {
+    // The panel's resolution may have changed since the display was made: its key and text
+    // follow it.
+    const Bedienmass mass = Bedienmass::aktuell();
+    setFont(mass.schrift(9));
+    auto* schliessen = findChild<QPushButton*>("Schliessen");
+    schliessen->setMinimumSize(0, 0);
+    mass.dialogAnpassen(*this);
     // Over the rows of the panel window, right above its footer: the heading (machine, user)
     // and the footer keys stay in view, and a message box centred on the window stays clear.
-    QWidget* fenster = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w != this && w->isVisible() && w->findChild<QtFusszeile*>() != nullptr) fenster = w;
+    QWidget* fenster = Bedienmass::panelFenster();
     if (fenster == nullptr) {
         const QScreen* schirm = QGuiApplication::primaryScreen();
         if (schirm == nullptr) return;
@@ -60,8 +65,11 @@ void Fehleranzeige::platzieren() {
     const int unten = fuss->mapToGlobal(QPoint(0, 0)).y() - 4;
     const int oben = kopf != nullptr ? kopf->mapToGlobal(QPoint(0, kopf->height())).y() + 4
                                      : innen.top();
-    const int breite = std::min(720, innen.width() - 16);
-    const int hoehe = std::clamp((unten - oben) / 3, 120, 240);
+    const int breite = std::min(mass.pixel(720), innen.width() - 16);
+    // Room for a few reports above its key, as far as the rows leave it.
+    const int wenigstens = schliessen->minimumHeight() + mass.pixel(80);
+    const int hoehe =
+        std::clamp((unten - oben) / 3, wenigstens, std::max(wenigstens, mass.pixel(240)));
     setGeometry(innen.center().x() - breite / 2, unten - hoehe, breite, hoehe);
 }
 

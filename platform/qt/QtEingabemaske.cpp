@@ -1,6 +1,5 @@
 #include "platform/qt/QtEingabemaske.h"
 
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QToolButton>
@@ -19,51 +18,44 @@ QtEingabemaske::QtEingabemaske(const Entwurf& entwurf, float tppX, float tppY, Q
     setLineWidth(2);
     setAutoFillBackground(true);
     setFocusPolicy(Qt::StrongFocus);
+    // Keys and texts at the panel's resolution, whatever size the page gives the panel.
+    const Bedienmass mass = Bedienmass::aktuell();
     auto* spalte = new QVBoxLayout(this);
-    spalte->setContentsMargins(8, 8, 8, 8);
-    spalte->setSpacing(6);
-    auto beschriftung = [this](const char* name, int punkte) {
+    spalte->setContentsMargins(mass.pixel(6), mass.pixel(6), mass.pixel(6), mass.pixel(6));
+    spalte->setSpacing(mass.pixel(4));
+    auto beschriftung = [this, &mass](const char* name, float punkte) {
         auto* l = new QLabel(this);
         l->setObjectName(name);
-        l->setFont(seitenSchrift(static_cast<float>(punkte)));
+        l->setFont(mass.schrift(punkte));
         l->setWordWrap(true);
         return l;
     };
-    zeile_ = beschriftung("Zeile", 12);
-    bereich_ = beschriftung("Bereich", 10);
-    vorher_ = beschriftung("Vorher", 10);
-    anzeige_ = beschriftung("Anzeige", 18);
+    zeile_ = beschriftung("Zeile", 9);
+    bereich_ = beschriftung("Bereich", 8);
+    vorher_ = beschriftung("Vorher", 8);
+    anzeige_ = beschriftung("Anzeige", 13);
     anzeige_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     anzeige_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     anzeige_->setAutoFillBackground(true);
+    anzeige_->setMinimumHeight(mass.taste());
     QPalette p = anzeige_->palette();
     p.setColor(QPalette::Window, alsQFarbe(farbe::Weiss));
     anzeige_->setPalette(p);
-    meldung_ = beschriftung("Meldung", 9);
+    meldung_ = beschriftung("Meldung", 7.5f);
     QPalette rot = meldung_->palette();
     rot.setColor(QPalette::WindowText, alsQFarbe(farbe::Meldungsrot));
     meldung_->setPalette(rot);
-    ziffern_ = new QtZiffernblock(this);
+    ziffern_ = new QtZiffernblock(mass, this);
     ok_ = new QToolButton(this);
     ok_->setObjectName("OK");
     ok_->setText("OK");
     esc_ = new QToolButton(this);
     esc_->setObjectName("ESC");
     esc_->setText("ESC");
-    for (QToolButton* t : {ok_, esc_}) {
-        t->setFocusPolicy(Qt::NoFocus);
-        t->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-        t->setMinimumHeight(36);
-        t->setFont(seitenSchrift(12));
-    }
-    auto* tasten = new QHBoxLayout;
-    tasten->addWidget(esc_);
-    tasten->addWidget(ok_);
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{zeile_, bereich_, vorher_, anzeige_, meldung_})
+    ziffern_->abschlussTasten(esc_, ok_);
+    for (QWidget* w : std::initializer_list<QWidget*>{zeile_, bereich_, vorher_, anzeige_, meldung_})
         spalte->addWidget(w);
     spalte->addWidget(ziffern_, 1);
-    spalte->addLayout(tasten);
     connect(ziffern_, &QtZiffernblock::zeichen, this, &QtEingabemaske::tippen);
     connect(ziffern_, &QtZiffernblock::vorzeichen, this, [this] {
         text_ = text_.startsWith('-') ? text_.mid(1) : "-" + text_;

@@ -3,11 +3,20 @@
 #include <QColor>
 #include <QFontDatabase>
 
+#include "platform/Plattform.h"
+
 namespace zyklora::plattform {
 
 QFont seitenSchrift(float punkte) {
     QFont f;
-    f.setFamilies({"Lucida Sans Unicode", "DejaVu Sans"});
+    // Arabic in Noto Sans Arabic (Debian's fonts-noto-core), drawn for the script and as wide
+    // as its fields are sized for; the letters it lacks come from the fonts after it. Other
+    // languages keep the designer's font, with Noto for any Arabic word among them.
+    const Sprachtexte* texte = Plattform::instanz().sprachtexte();
+    if (texte != nullptr && texte->rechtsNachLinks())
+        f.setFamilies({"Noto Sans Arabic", "DejaVu Sans"});
+    else
+        f.setFamilies({"Lucida Sans Unicode", "DejaVu Sans", "Noto Sans Arabic"});
     f.setBold(true);
     f.setPointSizeF(punkte);
     return f;

@@ -28,7 +28,7 @@ class QtElementBasis {
 QColor alsQFarbe(int32_t bbggrr);
 
 /// The designer's font of the page: "Lucida Sans Unicode" bold, DejaVu Sans Bold where it is
-/// not installed.
+/// not installed; in a right-to-left language Noto Sans Arabic Bold.
 QFont seitenSchrift(float punkte);
 
 template <class Schnittstelle, class Basis = QWidget>

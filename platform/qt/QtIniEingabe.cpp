@@ -13,6 +13,7 @@
 #include "platform/Presetregeln.h"
 #include "platform/Textform.h"
 #include "platform/qt/QtSprachtext.h"
+#include "platform/qt/Bedienmass.h"
 #include "platform/qt/QtZiffernblock.h"
 
 namespace zyklora::plattform {
@@ -25,20 +26,29 @@ QtIniEingabe::QtIniEingabe(const Entwurf& entwurf, float tppX, float tppY, QWidg
     setLineWidth(2);
     setAutoFillBackground(true);
     setFocusPolicy(Qt::StrongFocus);
+    // Keys, fields and texts at the panel's resolution; each caption above its field, so that
+    // a long caption (German, Arabic) never squeezes the field.
+    const Bedienmass mass = Bedienmass::aktuell();
+    setFont(mass.schrift(9));
     auto* raster = new QGridLayout(this);
-    raster->setContentsMargins(8, 8, 8, 8);
+    const int rand = mass.pixel(6);
+    raster->setContentsMargins(rand, rand, rand, rand);
+    raster->setSpacing(mass.pixel(6));
     auto* formular = new QFormLayout;
-    auto feld = [this](const char* name) {
+    formular->setRowWrapPolicy(QFormLayout::WrapAllRows);
+    formular->setVerticalSpacing(mass.pixel(2));
+    auto feld = [this, &mass](const char* name) {
         auto* e = new QLineEdit(this);
         e->setObjectName(name);
-        e->setFont(seitenSchrift(12));
+        e->setFont(mass.schrift(12));
+        e->setMinimumHeight(mass.taste());
         e->setAlignment(Qt::AlignRight);
         return e;
     };
     untere_ = feld("Untere");
     obere_ = feld("Obere");
     stufe_ = feld("Stufe");
-    aktuell_ = untere_;
+    aktuell_ = mitGrenzen_ ? untere_ : stufe_;
     auto text = &sprachtextQt;
     formular->addRow(text("Panel.LowerLimit", "Lower limit"), untere_);
     formular->addRow(text("Panel.UpperLimit", "Upper limit"), obere_);
@@ -48,6 +58,7 @@ QtIniEingabe::QtIniEingabe(const Entwurf& entwurf, float tppX, float tppY, QWidg
     stufe_->setVisible(mitPasswort_);
     absolut_ = new QLabel(this);
     absolut_->setObjectName("Absolut");
+    absolut_->setWordWrap(true);
     meldung_ = new QLabel(this);
     meldung_->setObjectName("IniMeldung");
     meldung_->setWordWrap(true);
@@ -56,22 +67,16 @@ QtIniEingabe::QtIniEingabe(const Entwurf& entwurf, float tppX, float tppY, QWidg
     meldung_->setPalette(rot);
     formular->addRow(absolut_);
     formular->addRow(meldung_);
-    ziffern_ = new QtZiffernblock(this);
+    ziffern_ = new QtZiffernblock(mass, this);
     auto* ok = new QToolButton(this);
     ok->setObjectName("IniOK");
     ok->setText("OK");
     auto* abbruch = new QToolButton(this);
     abbruch->setObjectName("IniESC");
     abbruch->setText("ESC");
-    for (QToolButton* t : {ok, abbruch}) {
-        t->setFocusPolicy(Qt::NoFocus);
-        t->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-        t->setMinimumHeight(32);
-    }
-    raster->addLayout(formular, 0, 0);
+    ziffern_->abschlussTasten(abbruch, ok);
+    raster->addLayout(formular, 0, 0, Qt::AlignTop);
     raster->addWidget(ziffern_, 0, 1);
-    raster->addWidget(abbruch, 1, 0);
-    raster->addWidget(ok, 1, 1);
     for (QLineEdit* e : {untere_, obere_, stufe_})
         connect(e, &QLineEdit::selectionChanged, this, [this, e] { aktuell_ = e; });
     connect(ziffern_, &QtZiffernblock::zeichen, this,
@@ -117,12 +122,20 @@ void QtIniEingabe::setIniAktiv(bool aktiv) {
                   {Eingabemodell::zahl(absMin_), Eingabemodell::zahl(absMax_)})));
     meldung_->clear();
     ziffern_->setVorzeichen(absMin_ < 0);
-    aktuell_ = untere_;
+    aktuell_ = mitGrenzen_ ? untere_ : stufe_;
 }
 
 void QtIniEingabe::setVisible(bool sichtbar) {
     QtElement::setVisible(sichtbar);
-    if (sichtbar) raise();
+    if (!sichtbar) return;
+    raise();
+    SetFocus();
+}
+
+void QtIniEingabe::SetFocus() {
+    // The keyboard goes to the field being edited, not to the panel's frame, which takes no
+    // key: the first key pressed after opening already types.
+    aktuell_->setFocus(Qt::OtherFocusReason);
 }
 
 bool QtIniEingabe::bestaetigen() {

@@ -38,6 +38,8 @@ class QtIniEingabe : public QtElement<IniEingabe, QFrame> {
     void setIniAktiv(bool aktiv) override;
     void setIniFeld(VWSVarIn* feld) override { feld_ = feld; }
     void setVisible(bool sichtbar) override;
+    /// Gives the keyboard to the field being edited.
+    void SetFocus() override;
     void beiEingabeFertig(std::function<void()> handler) override { fertig_ = std::move(handler); }
     void beiLostFocus(std::function<void()> handler) override {
         fokusVerloren_ = std::move(handler);

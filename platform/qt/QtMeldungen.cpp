@@ -6,6 +6,8 @@
 
 #include "platform/Plattform.h"
 
+#include "platform/qt/Bedienmass.h"
+
 namespace zyklora::plattform {
 
 namespace {
@@ -13,8 +15,16 @@ namespace {
 // The boxes are modal and live on the one GUI thread: a plain count is enough.
 int offeneBoxen = 0;
 
-// Runs a box in its own event loop, counted as open meanwhile.
+// The box's parent: the panel's window, so that the box is centred over the page (a box
+// without one sits where the window system puts it, on a panel without one the screen's corner).
+QWidget* elternFenster() {
+    if (QWidget* fenster = Bedienmass::panelFenster()) return fenster;
+    return QApplication::activeWindow();
+}
+
+// Runs a box in its own event loop, counted as open meanwhile, its keys sized for a thumb.
 int ausfuehren(QMessageBox& box) {
+    Bedienmass::aktuell().dialogAnpassen(box);
     ++offeneBoxen;
     struct Zaehler {
         ~Zaehler() { --offeneBoxen; }
@@ -45,7 +55,7 @@ void QtMeldungen::zeige(const std::string& text) {
     if (protokoll_) protokoll_->meldung(text);
     if (!interaktiv_) return;
     QMessageBox box(QMessageBox::Information, "Zyklora", QString::fromStdString(text),
-                    QMessageBox::Ok, QApplication::activeWindow());
+                    QMessageBox::Ok, elternFenster());
     box.setObjectName("Meldung");
     knoepfeBeschriften(box);
     ausfuehren(box);
@@ -59,7 +69,7 @@ bool QtMeldungen::frage(const std::string& text) {
     }
     if (protokoll_) protokoll_->meldung(text);
     QMessageBox box(QMessageBox::Question, "Zyklora", QString::fromStdString(text),
-                    QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+                    QMessageBox::Yes | QMessageBox::No, elternFenster());
     box.setObjectName("Frage");
     knoepfeBeschriften(box);
     box.setDefaultButton(QMessageBox::No);

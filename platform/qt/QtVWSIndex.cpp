@@ -28,7 +28,13 @@ void QtVWSIndex::setTextSchluessel(const std::string& schluessel) {
     std::optional<std::string> t;
     if (Sprachtexte* texte = Plattform::instanz().sprachtexte()) t = texte->text(schluessel);
     setText(t ? QString::fromStdString(*t) : QString());
+    tinteMitten();
     emit textChanged();
+}
+
+float QtVWSIndex::Textbreite() const {
+    // The advance, not the ink: what the label lays the text out in.
+    return static_cast<float>(fontMetrics().horizontalAdvance(text())) * tppX();
 }
 
 void QtVWSIndex::setTextFarbe(int32_t farbe) {
@@ -85,6 +91,31 @@ void QtVWSIndex::mousePressEvent(QMouseEvent* e) {
     MausDaten m = mausDaten(e, tppX(), tppY());
     emit mouseDown(index(), m.knopf, m.umschalt, m.x, m.y);
     if (mausHandler_) mausHandler_(index(), m.knopf, m.umschalt, m.x, m.y);
+}
+
+void QtVWSIndex::tinteMitten() {
+    // A font whose line is taller than the label (Arabic fonts keep room for stacked marks)
+    // is centred by its line, which puts the letters low: the dots under them would be cut.
+    // The line moves so that the letters themselves sit in the middle.
+    const QFontMetrics m = fontMetrics();
+    int verschiebung = 0;
+    if (m.height() > height() && !text().isEmpty()) {
+        const QRect tinte = m.tightBoundingRect(text());
+        const int grundlinie = (height() - m.height()) / 2 + m.ascent();
+        verschiebung = height() / 2 - (tinte.top() + tinte.bottom() + 1) / 2 - grundlinie;
+    }
+    if (contentsMargins().top() != verschiebung)
+        setContentsMargins(0, verschiebung, 0, -verschiebung);
+}
+
+void QtVWSIndex::resizeEvent(QResizeEvent* ereignis) {
+    QLabel::resizeEvent(ereignis);
+    tinteMitten();
+}
+
+void QtVWSIndex::changeEvent(QEvent* ereignis) {
+    QLabel::changeEvent(ereignis);
+    if (ereignis->type() == QEvent::FontChange) tinteMitten();
 }
 
 void QtVWSIndex::paintEvent(QPaintEvent* ereignis) {

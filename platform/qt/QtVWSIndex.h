@@ -23,6 +23,7 @@ class QtVWSIndex : public QtElement<VWSIndex, QLabel> {
     void setTextSchluessel(const std::string& schluessel) override;
     std::string textSchluessel() const override { return schluessel_; }
     std::string angezeigterText() const override { return text().toStdString(); }
+    float Textbreite() const override;
     void setTextFarbe(int32_t farbe) override;
     int32_t textFarbe() const override { return farbe_; }
     void beiMouseDown(MausHandler handler) override { mausHandler_ = std::move(handler); }
@@ -41,6 +42,8 @@ class QtVWSIndex : public QtElement<VWSIndex, QLabel> {
   protected:
     void mousePressEvent(QMouseEvent* ereignis) override;
     void paintEvent(QPaintEvent* ereignis) override;
+    void resizeEvent(QResizeEvent* ereignis) override;
+    void changeEvent(QEvent* ereignis) override;
 
   public:
     /// The kept picture of the control's look, for a control above it that paints itself whole.
@@ -50,6 +53,7 @@ class QtVWSIndex : public QtElement<VWSIndex, QLabel> {
 
   private:
     void ausrichtungAnwenden();
+    void tinteMitten();
 
     std::string schluessel_;
     std::string schriftKlasse_;

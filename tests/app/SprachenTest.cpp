@@ -3,7 +3,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -326,7 +325,7 @@ TEST_F(Sprachen_, JedesFensterDesPanelsSprichtDieGewaehlteSprache) {
 
         // The machine choice of a line of four, left without a choice.
         ASSERT_TRUE(imDialog([&] { fuss().druecken(9); }, {[&](QWidget& d) {
-                                 EXPECT_NE(qobject_cast<QInputDialog*>(&d), nullptr);
+                                 EXPECT_EQ(d.objectName(), "Maschinenwahl");
                                  rundgang(sprache, "machine choice");
                                  qobject_cast<QDialog*>(&d)->reject();
                              }}));

@@ -42,7 +42,8 @@ TEST_F(Eingabe, TippenEingebenBestaetigenUndOkSchreibtDieMaschine) {
     EXPECT_TRUE(seite->eingabe().Geaendert);
     EXPECT_TRUE(seite->eingabe().OkEscAktiv);
     EXPECT_EQ(seite->kinder().Fußzeile->tasteBild(10), "Standard\\OK.wmf");
-    EXPECT_EQ(seite->kinder().Fußzeile->tasteTextNr(11), 10000);
+    EXPECT_EQ(seite->kinder().Fußzeile->tasteTextNr(10), 10000) << "OK";
+    EXPECT_EQ(seite->kinder().Fußzeile->tasteTextNr(11), 10001) << "ESC, another label than OK";
     EXPECT_EQ(maschine(Zeiten).element(4), Wert(int32_t{5000})) << "nothing written before OK";
 
     taste(Qt::Key_F10);
@@ -103,7 +104,7 @@ TEST_F(Eingabe, ZweiEingabenUndEscVerwerfenBeideMitEinemLesen) {
     tippen("2");
     QTest::keyClick(&maske(), Qt::Key_Return);
     tap(22);
-    EXPECT_FLOAT_EQ(maske().Left(), 5400) << "from the right column over the left one";
+    EXPECT_FLOAT_EQ(maske().Left(), 4200) << "from the right column over the left one, up to the middle";
     tippen("9");
     QTest::keyClick(&maske(), Qt::Key_Enter);
     EXPECT_EQ(seite->kinder().Sollwert[22]->value(), Wert(9.0));
@@ -215,7 +216,7 @@ TEST_F(Eingabe, DasGrenzpanelNimmtDenFokusZurueckUndAbbrechenGibtDieWerteZurueck
     zeigen();
     taste(Qt::Key_F4);
     tap(22);
-    EXPECT_FLOAT_EQ(ini().Left(), 2070);
+    EXPECT_FLOAT_EQ(ini().Left(), 0) << "over the whole left column";
     const double min = ini().IniMin(), max = ini().IniMax();
     ini().findChild<QLineEdit*>("Untere")->setText("17");
     QTest::mouseClick(ini().findChild<QToolButton*>("IniESC"), Qt::LeftButton);

@@ -101,7 +101,7 @@ TEST_F(Werte, DanachIstNichtsOffenUndDieTastenZehnUndElfSindNormal) {
     for (const auto& methode : methoden) {
         Seitenzugang(*seite).eingabe().Geaendert = true;
         seite->kinder().Fußzeile->setTasteBild(10, "Standard\\OK.wmf");
-        seite->kinder().Fußzeile->setTasteTextNr(11, 10000);
+        seite->kinder().Fußzeile->setTasteTextNr(11, 10001);
         methode();
         EXPECT_FALSE(seite->eingabe().Geaendert);
         EXPECT_EQ(seite->kinder().Fußzeile->tasteBild(10), "key10.gif");

@@ -33,7 +33,7 @@ grep -q "Package: zyklora" <<<"$info"
 abhaengig=$(dpkg-deb -f "$paket" Depends)
 for p in "libc6 (>=" "libstdc++6 (>=" "libqt6widgets6 (>=" "libqt6core6 (>=" "libsqlite3-0 (>=" \
          "libsodium23 (>=" "libmosquitto1 (>=" "libneatvnc0 (>=" "libaml0" "libgnutls30 (>=" \
-         "libpixman-1-0" "qt6-qpa-plugins" "fonts-dejavu-core"; do
+         "libpixman-1-0" "qt6-qpa-plugins" "fonts-dejavu-core" "fonts-noto-core"; do
   grep -qF "$p" <<<"$abhaengig" || fehler "Depends lacks $p: $abhaengig"
 done
 # lintian: no error (warnings are listed in the README).

@@ -1,0 +1,62 @@
+#include "platform/qt/Bedienmass.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Plattform.h"
+#include "platform/qt/QtElement.h"
+#include "platform/qt/QtFusszeile.h"
+
+namespace zyklora::plattform {
+
+namespace {
+
+// Text on keys and in dialogs at the base width, in points.
+constexpr float TastenPunkte = 12;
+constexpr float DialogPunkte = 11;
+
+}  // namespace
+
+Bedienmass::Bedienmass(int aufloesung)
+    : aufloesung_(aufloesung >= Grundbreite && aufloesung <= 1280 ? aufloesung : 1280) {}
+
+Bedienmass Bedienmass::aktuell() {
+    const Plattform& p = Plattform::instanz();
+    if (!p.hatVariablen()) return Bedienmass(1280);
+    try {
+        return Bedienmass(p.variablen().lesen("parameter<.aufloesung>").alsInteger());
+    } catch (const LaufzeitFehler&) {
+        return Bedienmass(1280);
+    }
+}
+
+int Bedienmass::pixel(int grund) const {
+    return static_cast<int>(std::lround(grund * faktor()));
+}
+
+QFont Bedienmass::schrift(float grundPunkte) const {
+    return seitenSchrift(static_cast<float>(grundPunkte * faktor()));
+}
+
+void Bedienmass::tasteAnpassen(QAbstractButton& knopf, double breite) const {
+    knopf.setFont(schrift(TastenPunkte));
+    knopf.setMinimumSize(std::max(knopf.minimumWidth(),
+                                  static_cast<int>(std::lround(taste() * breite))),
+                         std::max(knopf.minimumHeight(), taste()));
+}
+
+void Bedienmass::dialogAnpassen(QWidget& dialog) const {
+    dialog.setFont(schrift(DialogPunkte));
+    for (QAbstractButton* knopf : dialog.findChildren<QAbstractButton*>()) tasteAnpassen(*knopf, 2);
+}
+
+QWidget* Bedienmass::panelFenster() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->findChild<QtFusszeile*>() != nullptr) return w;
+    return nullptr;
+}
+
+}  // namespace zyklora::plattform

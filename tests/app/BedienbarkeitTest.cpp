@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+
+#include "app/host/Anmeldedialog.h"
+#include "app/host/Maschinenwahl.h"
+#include "app/host/PanelDienste.h"
+#include "app/host/PanelFenster.h"
+#include "app/host/Panelsteuerung.h"
+#include "app/host/SeitenModul.h"
+#include "platform/Plattform.h"
+#include "platform/qt/Fehleranzeige.h"
+#include "platform/qt/QtEingabemaske.h"
+#include "platform/qt/QtIniEingabe.h"
+#include "tests/fixtures/Testpanel.h"
+
+namespace zyklora::test {
+namespace {
+
+// The panel on a copy of the demo folder at a resolution and in a language, at level 5, with
+// an operator: its dialogs open as on the shop floor.
+class Bedienbarkeit : public ::testing::Test {
+  protected:
+    void starten(int breite, const std::string& sprache = "de") {
+        steuerung.reset();
+        fenster.reset();
+        dienste.reset();
+        std::filesystem::copy(ZYKLORA_DEMO_DIR, panel.ordner(),
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::remove(panel.pfad("Parameter/Users.ini"));
+        panel.schreiben("Parameter/Panel.ini",
+                        "[Panel]\nResolution=" + std::to_string(breite) +
+                            "\nLanguage=" + sprache +
+                            "\nStartLevel=5\nLogoutAfter=0\nMachines=5\n[Machines]\n"
+                            "Designation1=X7\nDesignation2=AB\nDesignation3=C1\n"
+                            "Designation4=C2\nDesignation5=C3\n");
+        dienste =
+            std::make_unique<host::PanelDienste>(QString::fromStdString(panel.ordner()), true);
+        modul = std::make_unique<host::SeitenModul>(host::SeitenModul::vorgabeDatei());
+        fenster = std::make_unique<host::PanelFenster>(*modul);
+        ASSERT_TRUE(fenster->seiteStarten()) << modul->fehler().toStdString();
+        steuerung = std::make_unique<host::Panelsteuerung>(*dienste, *fenster, true);
+        steuerung->verbinden();
+        fenster->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(fenster.get()));
+    }
+    ~Bedienbarkeit() override {
+        steuerung.reset();
+        fenster.reset();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "Fehlermelder") w->hide();
+    }
+    // The key height the panel promises at `breite`: 48 px at 800, in proportion above.
+    static int taste(int breite) { return static_cast<int>(std::lround(48.0 * breite / 800)); }
+
+    // Every visible button of `dialog` at least `hoehe` high and wide and wholly inside it.
+    static void tastenPruefen(const QWidget& dialog, int hoehe, const char* was) {
+        int gezaehlt = 0;
+        for (const QAbstractButton* b : dialog.findChildren<QAbstractButton*>()) {
+            if (!b->isVisibleTo(&dialog)) continue;
+            ++gezaehlt;
+            const QString name = b->objectName().isEmpty() ? b->text() : b->objectName();
+            EXPECT_GE(b->height(), hoehe) << was << " " << name.toStdString();
+            EXPECT_GE(b->width(), hoehe) << was << " " << name.toStdString();
+            const QRect r(b->mapTo(&dialog, QPoint(0, 0)), b->size());
+            EXPECT_TRUE(dialog.rect().contains(r))
+                << was << " " << name.toStdString() << ": cut off by the dialog's edge";
+        }
+        EXPECT_GT(gezaehlt, 0) << was;
+    }
+    // Opens the modal dialog of type T `oeffnen` shows, looks at it with `pruefen`, then
+    // closes it as its cancel key does.
+    template <class T>
+    static void dialogPruefen(const std::function<void()>& oeffnen,
+                              const std::function<void(T&)>& pruefen) {
+        bool gesehen = false;
+        QTimer takt;
+        QObject::connect(&takt, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || !dialog->isVisible()) return;
+            takt.stop();
+            gesehen = true;
+            pruefen(*dialog);
+            dialog->done(QDialog::Rejected);
+        });
+        takt.start(20);
+        oeffnen();
+        // A key's action runs from the event loop, after the key.
+        if (!gesehen) QTest::qWaitFor([&] { return gesehen; }, 5000);
+        EXPECT_TRUE(gesehen) << "the dialog opened: " << T::staticMetaObject.className();
+    }
+    static void boxPruefen(const std::function<void()>& oeffnen,
+                           const std::function<void(QMessageBox&)>& pruefen) {
+        dialogPruefen<QMessageBox>(oeffnen, pruefen);
+    }
+    template <class T>
+    T& kind(const char* name) {
+        T* k = fenster->container()->findChild<T*>(name);
+        if (k == nullptr) throw std::runtime_error(std::string("no child ") + name);
+        return *k;
+    }
+
+    Testpanel panel;
+    std::unique_ptr<host::PanelDienste> dienste;
+    std::unique_ptr<host::SeitenModul> modul;
+    std::unique_ptr<host::PanelFenster> fenster;
+    std::unique_ptr<host::Panelsteuerung> steuerung;
+};
+
+TEST_F(Bedienbarkeit, JedeTasteDerDialogeIstBei800WenigstensAchtundvierzigPixelHochUndWaechstMit) {
+    const struct {
+        int breite;
+        int hoehe;
+    } faelle[] = {{800, 48}, {1024, 61}, {1280, 77}};
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.breite);
+        ASSERT_NO_FATAL_FAILURE(starten(fall.breite));
+        ASSERT_EQ(taste(fall.breite), fall.hoehe);
+        // The page's message box and question, and the panel's own question.
+        plattform::Meldungen& meldungen = plattform::Plattform::instanz().meldungen();
+        boxPruefen([&] { meldungen.zeige("Eine Meldung"); },
+                   [&](QMessageBox& b) { tastenPruefen(b, fall.hoehe, "message"); });
+        boxPruefen([&] { meldungen.frage("Eine Frage?"); },
+                   [&](QMessageBox& b) { tastenPruefen(b, fall.hoehe, "question"); });
+        boxPruefen([&] { steuerung->fragen("Verwerfen?"); },
+                   [&](QMessageBox& b) { tastenPruefen(b, fall.hoehe, "panel question"); });
+        boxPruefen([&] { steuerung->eingabenFragen("Schreiben, verwerfen oder bleiben?"); },
+                   [&](QMessageBox& b) { tastenPruefen(b, fall.hoehe, "exit with entries"); });
+        // The log-in (footer key 3) and the machine choice (key 9 on a line of five).
+        fenster->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(fenster.get()));
+        dialogPruefen<host::Anmeldedialog>(
+            [&] { QTest::keyClick(fenster->windowHandle(), Qt::Key_F3); },
+            [&](host::Anmeldedialog& anmeldung) {
+                tastenPruefen(anmeldung, fall.hoehe, "log-in");
+                for (const QLineEdit* e : anmeldung.findChildren<QLineEdit*>())
+                    EXPECT_GE(e->height(), fall.hoehe) << "log-in field";
+            });
+        fenster->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(fenster.get()));
+        dialogPruefen<host::Maschinenwahl>(
+            [&] { QTest::keyClick(fenster->windowHandle(), Qt::Key_F9); },
+            [&](host::Maschinenwahl& wahl) {
+                tastenPruefen(wahl, fall.hoehe, "machine choice");
+                EXPECT_EQ(wahl.findChildren<QAbstractButton*>().size(), 6) << "five and ESC";
+            });
+        EXPECT_EQ(steuerung->maschine(), 1) << "ESC chose none";
+        // The keypad, opened by a tap on a setpoint of the window, active again.
+        fenster->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(fenster.get()));
+        QTest::mouseClick(&kind<QWidget>("Sollwert_1"), Qt::LeftButton);
+        auto& maske = kind<plattform::QtEingabemaske>("Eingabemaske");
+        ASSERT_TRUE(maske.isVisible());
+        tastenPruefen(maske, fall.hoehe, "keypad");
+        EXPECT_TRUE(fenster->container()->rect().contains(maske.geometry())) << "on the page";
+        QTest::keyClick(&maske, Qt::Key_Escape);
+        ASSERT_FALSE(maske.isVisible());
+        // The limits panel: key 4, then a row.
+        QTest::keyClick(fenster->windowHandle(), Qt::Key_F4);
+        QTest::mouseClick(&kind<QWidget>("Sollwert_22"), Qt::LeftButton);
+        auto& ini = kind<plattform::QtIniEingabe>("IniEingabe");
+        ASSERT_TRUE(ini.isVisible());
+        tastenPruefen(ini, fall.hoehe, "limits panel");
+        EXPECT_TRUE(fenster->container()->rect().contains(ini.geometry())) << "on the page";
+        ini.abbrechen();
+        // The error window's close key.
+        auto melder = plattform::Plattform::instanz().erzeugeFehlermelder();
+        auto* anzeige = dynamic_cast<plattform::Fehleranzeige*>(melder.get());
+        ASSERT_NE(anzeige, nullptr);
+        anzeige->ErrMessage(91, "Object variable not set", "Zyklora", "UserControl_Show", true);
+        tastenPruefen(*anzeige, fall.hoehe, "error window");
+    }
+}
+
+TEST_F(Bedienbarkeit, DasGrenzpanelNimmtDieTastaturSofortBeimOeffnen) {
+    ASSERT_NO_FATAL_FAILURE(starten(1024));
+    QTest::keyClick(fenster->windowHandle(), Qt::Key_F4);
+    QTest::mouseClick(&kind<QWidget>("Sollwert_22"), Qt::LeftButton);
+    auto& ini = kind<plattform::QtIniEingabe>("IniEingabe");
+    ASSERT_TRUE(ini.isVisible());
+    auto* untere = ini.findChild<QLineEdit*>("Untere");
+    const QString vorher = untere->text();
+    // Typed at the window, as the keyboard does: the key goes where the focus is.
+    QTest::keyClick(fenster->windowHandle(), Qt::Key_7, Qt::NoModifier);
+    EXPECT_EQ(QApplication::focusWidget(), untere);
+    EXPECT_EQ(untere->text(), vorher + "7") << "the first key typed into the first field";
+    QTest::keyClick(fenster->windowHandle(), Qt::Key_Escape);
+}
+
+TEST_F(Bedienbarkeit, EineMeldungStehtMittigUeberDemPanelfensterAuchNebenDerFehleranzeige) {
+    ASSERT_NO_FATAL_FAILURE(starten(800));
+    // Away from the screen's middle, so that a box centred on the screen shows it.
+    fenster->move(120, 90);
+    // The error window is open (and the active window) when the page reports.
+    auto melder = plattform::Plattform::instanz().erzeugeFehlermelder();
+    auto* anzeige = dynamic_cast<plattform::Fehleranzeige*>(melder.get());
+    ASSERT_NE(anzeige, nullptr);
+    anzeige->ErrMessage(91, "Object variable not set", "Zyklora", "UserControl_Show", true);
+    anzeige->activateWindow();
+    QTest::qWaitForWindowActive(anzeige);
+    const QPoint mitte = fenster->frameGeometry().center();
+    boxPruefen([] { plattform::Plattform::instanz().meldungen().zeige("Datei fehlt"); },
+               [&](QMessageBox& box) {
+                   const QPoint m = box.frameGeometry().center();
+                   EXPECT_LE((m - mitte).manhattanLength(), 4)
+                       << "box at " << m.x() << "," << m.y() << ", window centre " << mitte.x()
+                       << "," << mitte.y();
+                   EXPECT_GE(box.button(QMessageBox::Ok)->height(), 48);
+               });
+}
+
+TEST_F(Bedienbarkeit, ArabischeTextePassenInIhreFelderBeiAllenDreiAufloesungen) {
+    for (int breite : {800, 1024, 1280}) {
+        SCOPED_TRACE(breite);
+        ASSERT_NO_FATAL_FAILURE(starten(breite, "ar"));
+        int geprueft = 0;
+        for (const QLabel* l : fenster->container()->findChildren<QLabel*>()) {
+            if (!l->isVisibleTo(fenster.get()) || l->text().isEmpty() || l->wordWrap()) continue;
+            ++geprueft;
+            const int noetig = l->fontMetrics().horizontalAdvance(l->text());
+            EXPECT_LE(noetig, l->contentsRect().width())
+                << l->objectName().toStdString() << " '" << l->text().toStdString() << "'";
+            // The letters' ink with their dots, as the label centres the line: inside it, top
+            // and bottom (Arabic fonts keep a line taller than their letters).
+            const QFontMetrics m = l->fontMetrics();
+            const QRect innen = l->contentsRect();
+            const int grundlinie = innen.top() + (innen.height() - m.height()) / 2 + m.ascent();
+            const QRect tinte = m.tightBoundingRect(l->text()).translated(0, grundlinie);
+            EXPECT_GE(tinte.top(), 0) << l->objectName().toStdString() << ": dots cut above";
+            EXPECT_LE(tinte.bottom(), l->height() - 1)
+                << l->objectName().toStdString() << ": dots cut below";
+        }
+        EXPECT_GT(geprueft, 60) << "captions, units and values of the page";
+        // The font drawing them holds the Arabic letters.
+        const QLabel& einheit = kind<QLabel>("Einheit_21");
+        EXPECT_EQ(einheit.text(), QString::fromUtf8("قطعة"));
+        EXPECT_EQ(QFontInfo(einheit.font()).family(), "Noto Sans Arabic");
+    }
+}
+
+}  // namespace
+}  // namespace zyklora::test
