@@ -7,7 +7,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bau=${1:-build}
 panel="$bau/bin/zyklora-panel"
-demo="$bau/demo-panel"
+# The pristine demo, as the package installs it: the build's database and pictures, the
+# sources' settings and texts; never the build's demo folder, which tests and runs write in.
+demo="$bau/demo-paket"
 [ -x "$panel" ] && [ -d "$demo" ] || { echo "build first: $panel or $demo missing" >&2; exit 2; }
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -15,7 +17,8 @@ for sprache in de en ar; do
   for breite in 800 1024 1280; do
     ordner="$tmp/$sprache-$breite"
     cp -r "$demo" "$ordner"
-    rm -f "$ordner/Parameter/Users.ini" "$ordner/zyklora-panel.log"
+    cp -r demo/Parameter demo/Texte "$ordner/"
+    cp demo/Zyklora/Zyklora.ini "$ordner/Zyklora/"
     sed -i -e "s/^Language=.*/Language=$sprache/" -e "s/^Resolution=.*/Resolution=$breite/" \
       "$ordner/Parameter/Panel.ini"
     QT_QPA_PLATFORM=offscreen "$panel" --panel "$ordner" \
