@@ -44,6 +44,10 @@ Panelsteuerung::Panelsteuerung(PanelDienste& dienste, PanelFenster& fenster, boo
         QMessageBox box(QMessageBox::Question, "Zyklora", frage, QMessageBox::Yes | QMessageBox::No,
                         &fenster_);
         box.setObjectName("Panelfrage");
+        // Each question is about losing something (entries, the panel): a stray Return or
+        // Space keeps it, as Escape does.
+        box.setDefaultButton(QMessageBox::No);
+        box.setEscapeButton(QMessageBox::No);
         plattform::QtMeldungen::knoepfeBeschriften(box);
         plattform::Bedienmass::aktuell().dialogAnpassen(box);
         return box.exec() == QMessageBox::Yes;

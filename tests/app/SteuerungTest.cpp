@@ -812,6 +812,21 @@ TEST_F(Steuerung, DieFrageVorDemEndeIstZuSehenUndEntscheidet) {
     EXPECT_EQ(frage.toStdString(), "Panel beenden?") << "the language text of the question";
     EXPECT_EQ(beendet, 0) << "no: the panel goes on";
     ASSERT_NE(fenster->seite(), nullptr);
+    // A stray key on a touch panel's keyboard is no answer: Return, Enter and Space take the
+    // safe one, as Escape does.
+    for (const Qt::Key taste : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space, Qt::Key_Escape}) {
+        SCOPED_TRACE(taste);
+        ASSERT_TRUE(imDialog(
+            [&] { QTest::mouseClick(fuss().findChild<QToolButton*>("Taste11"), Qt::LeftButton); },
+            {[&](QDialog& d) {
+                // Where the key lands: the box's focused key, as a keyboard's would.
+                QTest::keyClick(d.focusWidget() != nullptr ? d.focusWidget() : &d, taste);
+                // A key the box took no answer from: it is answered no, not left open.
+                QTimer::singleShot(2000, &d, [&d] { d.reject(); });
+            }}));
+        EXPECT_EQ(beendet, 0);
+        ASSERT_NE(fenster->seite(), nullptr);
+    }
     ASSERT_TRUE(imDialog(
         [&] { QTest::mouseClick(fuss().findChild<QToolButton*>("Taste11"), Qt::LeftButton); },
         {[&](QDialog& d) { antworten(d, true); }}));
