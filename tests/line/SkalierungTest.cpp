@@ -27,8 +27,8 @@ namespace lp = Linienprotokoll;
 
 constexpr int Maschinen = 50;
 constexpr int Panels = 4;
-constexpr int Runden = 4;        // every machine written this often, each time by another panel
-constexpr int ZaehlMs = 200;     // the DD actual values of all 50 machines count this often
+constexpr int Runden = 4;          // every machine written this often, each time by another panel
+constexpr int ZaehlMs = 200;       // the DD actual values of all 50 machines count this often
 constexpr int UeberallMs = 5000;  // a write that has not reached every panel by then is lost
 
 TEST(Linie, FuenfzigMaschinenVierPanelsJedesSchreibenUeberallUndNichtsVerloren) {
@@ -59,15 +59,7 @@ TEST(Linie, FuenfzigMaschinenVierPanelsJedesSchreibenUeberallUndNichtsVerloren) 
             }
             langsamsteAntwortMs = std::max(langsamsteAntwortMs, uhr.restart());
             geschrieben[m].push_back(wert);
-            const bool ueberall = Panellinie::warten(
-                [&] {
-                    for (const Panellinie::Panel& p : panels) {
-                        const std::vector<Wert> f = Panellinie::folge(p, name);
-                        if (f.empty() || !(f.back() == neu)) return false;
-                    }
-                    return true;
-                },
-                UeberallMs);
+            const bool ueberall = Panellinie::warten([&] { return linie.ueberall(name, neu); }, UeberallMs);
             langsamstesSehenMs = std::max(langsamstesSehenMs, uhr.elapsed());
             ASSERT_TRUE(ueberall) << name << " = " << wert << " did not reach every panel within "
                                   << UeberallMs << " ms";
