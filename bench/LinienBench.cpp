@@ -27,6 +27,7 @@
 #include "platform/variables/MqttVerbindung.h"
 #include "tests/fixtures/Broker.h"
 #include "tests/fixtures/Malzaehler.h"
+#include "tests/fixtures/Panellinie.h"
 #include "tests/fixtures/Presettabelle.h"
 #include "tests/fixtures/Seitenumgebung.h"
 #include "tests/fixtures/TestPlattform.h"
@@ -319,5 +320,43 @@ void BM_StartBisAlleWerte(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StartBisAlleWerte)->Unit(benchmark::kMillisecond);
+
+// A line at scale: 50 machines on one zyklora-machine counting their DD actual values every
+// 200 ms, four panels' MQTT channels on one event loop. Each iteration one panel, in turn,
+// writes a machine's counters; it counts from the write until all four panels have the value:
+// the machine's check, persist (fsync) and answer (`answer_p99_ms`), then its published state
+// reaching the other three.
+void BM_LinieFuenfzigMaschinen(benchmark::State& state) {
+    constexpr int Panels = 4;
+    test::Panellinie linie(ZYKLORA_MACHINE_BINARY, 50, Panels, 200);
+    std::string fehler;
+    if (!linie.starten(20000, fehler)) return state.SkipWithError(fehler.c_str());
+    std::vector<test::Panellinie::Panel>& panels = linie.panels();
+    const lp::Variable& zaehler = *lp::variable("zaehler");
+    std::vector<double> latenzen, antworten;
+    int wert = 1000;
+    std::size_t n = 0;
+    for (auto _ : state) {
+        test::Panellinie::Panel& schreiber = panels[n % Panels];
+        const std::string name = lp::name(linie.maschinen()[n % linie.maschinen().size()], zaehler);
+        ++n;
+        const Wert neu = test::Panellinie::zaehler(++wert);
+        const auto anfang = Uhr::now();
+        try {
+            schreiber.kanal->schreiben(name, neu);
+        } catch (const LaufzeitFehler& f) {
+            return state.SkipWithError(("the machine refused a write: " + f.beschreibung()).c_str());
+        }
+        antworten.push_back(ms(Uhr::now() - anfang));
+        if (!test::Panellinie::warten([&] { return linie.ueberall(name, neu); }, 5000))
+            return state.SkipWithError("a write did not reach every panel");
+        latenzen.push_back(ms(Uhr::now() - anfang));
+    }
+    state.counters["p50_ms"] = perzentil(latenzen, 0.50);
+    state.counters["p99_ms"] = perzentil(latenzen, 0.99);
+    state.counters["max_ms"] = perzentil(latenzen, 1.0);
+    state.counters["answer_p99_ms"] = perzentil(antworten, 0.99);
+}
+BENCHMARK(BM_LinieFuenfzigMaschinen)->Iterations(200)->Unit(benchmark::kMillisecond);
 
 }  // namespace

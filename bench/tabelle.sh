@@ -21,7 +21,7 @@ if [ ! -x "$programm" ]; then
 fi
 optionen=("$@")
 if [ ${#optionen[@]} -eq 0 ]; then
-  optionen=(--benchmark_filter='-BM_DDVeroeffentlicht|BM_DDBoden|BM_OKBestaetigt|BM_StartBisAlleWerte|BM_Vnc')
+  optionen=(--benchmark_filter='-BM_DDVeroeffentlicht|BM_DDBoden|BM_OKBestaetigt|BM_StartBisAlleWerte|BM_Linie|BM_Vnc')
 fi
 json="$(mktemp /tmp/zyklora-tabelle-XXXXXX.json)"
 trap 'rm -f "$json"' EXIT
