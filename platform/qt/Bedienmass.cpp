@@ -43,8 +43,11 @@ QFont Bedienmass::schrift(float grundPunkte) const {
 
 void Bedienmass::tasteAnpassen(QAbstractButton& knopf, double breite) const {
     knopf.setFont(schrift(TastenPunkte));
-    knopf.setMinimumSize(std::max(knopf.minimumWidth(),
-                                  static_cast<int>(std::lround(taste() * breite))),
+    // As wide as its label too: a box lays its keys out at their minimum width, and a long
+    // label ("Schreiben und beenden") cut at both ends no longer says what the key does.
+    const int text = knopf.fontMetrics().horizontalAdvance(knopf.text()) + taste() / 2;
+    knopf.setMinimumSize(std::max({knopf.minimumWidth(),
+                                   static_cast<int>(std::lround(taste() * breite)), text}),
                          std::max(knopf.minimumHeight(), taste()));
 }
 

@@ -72,6 +72,8 @@ class Bedienbarkeit : public ::testing::Test {
             const QString name = b->objectName().isEmpty() ? b->text() : b->objectName();
             EXPECT_GE(b->height(), hoehe) << was << " " << name.toStdString();
             EXPECT_GE(b->width(), hoehe) << was << " " << name.toStdString();
+            EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text()))
+                << was << " " << name.toStdString() << ": its label is cut";
             const QRect r(b->mapTo(&dialog, QPoint(0, 0)), b->size());
             EXPECT_TRUE(dialog.rect().contains(r))
                 << was << " " << name.toStdString() << ": cut off by the dialog's edge";
