@@ -1,8 +1,10 @@
 #include "platform/qt/QtIniEingabe.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -136,6 +138,22 @@ void QtIniEingabe::SetFocus() {
     // The keyboard goes to the field being edited, not to the panel's frame, which takes no
     // key: the first key pressed after opening already types.
     aktuell_->setFocus(Qt::OtherFocusReason);
+}
+
+void QtIniEingabe::focusInEvent(QFocusEvent* ereignis) {
+    // A tap on one of the panel's keys (which take no focus) or beside them gives the focus to
+    // the panel's frame, which types nothing: it goes on to the field being edited.
+    QtElement::focusInEvent(ereignis);
+    if (aktiv_ && aktuell_->isVisible()) aktuell_->setFocus(Qt::OtherFocusReason);
+}
+
+void QtIniEingabe::keyPressEvent(QKeyEvent* ereignis) {
+    // Escape, which a field leaves to its panel, is the panel's ESC as on the keypad.
+    if (aktiv_ && ereignis->key() == Qt::Key_Escape) {
+        abbrechen();
+        return;
+    }
+    QtElement::keyPressEvent(ereignis);
 }
 
 bool QtIniEingabe::bestaetigen() {

@@ -51,6 +51,10 @@ class QtIniEingabe : public QtElement<IniEingabe, QFrame> {
     /// Hands back the values the panel was loaded with, as the cancel key does.
     void abbrechen();
 
+  protected:
+    void focusInEvent(QFocusEvent* ereignis) override;
+    void keyPressEvent(QKeyEvent* ereignis) override;
+
   private:
     double faktor() const;
 

@@ -105,6 +105,9 @@ class Bedienbarkeit : public ::testing::Test {
                            const std::function<void(QMessageBox&)>& pruefen) {
         dialogPruefen<QMessageBox>(oeffnen, pruefen);
     }
+    static void klickeEsc(QWidget& ini) {
+        QTest::mouseClick(ini.findChild<QWidget*>("IniESC"), Qt::LeftButton);
+    }
     template <class T>
     T& kind(const char* name) {
         T* k = fenster->container()->findChild<T*>(name);
@@ -196,7 +199,17 @@ TEST_F(Bedienbarkeit, DasGrenzpanelNimmtDieTastaturSofortBeimOeffnen) {
     QTest::keyClick(fenster->windowHandle(), Qt::Key_7, Qt::NoModifier);
     EXPECT_EQ(QApplication::focusWidget(), untere);
     EXPECT_EQ(untere->text(), vorher + "7") << "the first key typed into the first field";
+    // A tap on one of the panel's own keys, or beside them, leaves the keyboard where it was.
+    QTest::mouseClick(ini.findChild<QWidget*>("Ziffer8"), Qt::LeftButton);
+    QTest::keyClick(fenster->windowHandle(), Qt::Key_9, Qt::NoModifier);
+    QTest::mouseClick(&ini, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+    QTest::keyClick(fenster->windowHandle(), Qt::Key_0, Qt::NoModifier);
+    EXPECT_EQ(untere->text(), vorher + "7890");
+    EXPECT_EQ(QApplication::focusWidget(), untere);
+    // Escape on the keyboard is the panel's ESC: closed, nothing taken.
     QTest::keyClick(fenster->windowHandle(), Qt::Key_Escape);
+    EXPECT_FALSE(ini.isVisible()) << "Escape closes the limits panel";
+    if (ini.isVisible()) klickeEsc(ini);
 }
 
 TEST_F(Bedienbarkeit, EineMeldungStehtMittigUeberDemPanelfensterAuchNebenDerFehleranzeige) {
