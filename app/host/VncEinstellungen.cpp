@@ -1,6 +1,10 @@
 #include "app/host/VncEinstellungen.h"
 
 #include <QDir>
+#include <QFile>
+
+#include <pwd.h>
+#include <unistd.h>
 
 namespace zyklora::host {
 
@@ -83,8 +87,17 @@ VncEinstellungen VncEinstellungen::lesen(const QProcessEnvironment& umgebung,
 QString VncEinstellungen::vorgabeZustandsOrdner(const QProcessEnvironment& umgebung) {
     QString basis = umgebung.value("XDG_STATE_HOME");
     // The XDG rule: a relative path is to be ignored.
-    if (basis.isEmpty() || QDir::isRelativePath(basis))
-        basis = QDir(umgebung.value("HOME", QDir::homePath())).filePath(".local/state");
+    if (basis.isEmpty() || QDir::isRelativePath(basis)) {
+        // An empty or relative HOME would put the panel's files below the current folder
+        // (below /usr/share, run from there): the account's home is taken then.
+        QString heim = umgebung.value("HOME");
+        if (heim.isEmpty() || QDir::isRelativePath(heim)) {
+            const passwd* konto = ::getpwuid(::getuid());
+            heim = konto != nullptr && konto->pw_dir != nullptr ? QFile::decodeName(konto->pw_dir)
+                                                                : QString("/");
+        }
+        basis = QDir(heim).filePath(".local/state");
+    }
     return QDir(basis).filePath("zyklora");
 }
 

@@ -10,7 +10,11 @@
 
 #include <filesystem>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include "app/host/Anzeigegedaechtnis.h"
+#include "app/host/VncEinstellungen.h"
 #include "tests/fixtures/Fernsichtpanel.h"
 #include "tests/fixtures/Testpanel.h"
 #include "tests/fixtures/VncBetrachter.h"
@@ -189,6 +193,34 @@ TEST(Anzeigegedaechtnis, JederPanelordnerHatSeinenEigenenStand) {
     std::filesystem::copy_file(ga.datei().toStdString(), gb.datei().toStdString());
     EXPECT_FALSE(gb.lesen(hinweis));
     EXPECT_NE(hinweis.find("is not one of the folder"), std::string::npos) << hinweis;
+}
+
+TEST(Zustandsordner, NurEinAbsoluterOrtNieDerLaufendeOrdner) {
+    const passwd* konto = ::getpwuid(::getuid());
+    ASSERT_NE(konto, nullptr);
+    const QString eigenes = QDir(QFile::decodeName(konto->pw_dir)).filePath(".local/state/zyklora");
+    const struct {
+        const char* xdg;
+        const char* heim;
+        QString erwartet;
+    } faelle[] = {
+        {"/var/lib/panel", "/home/anna", "/var/lib/panel/zyklora"},
+        {nullptr, "/home/anna", "/home/anna/.local/state/zyklora"},
+        {"relativ/state", "/home/anna", "/home/anna/.local/state/zyklora"},
+        // Run from /usr/share with an empty or relative HOME: the account's home, never a
+        // folder below the one the panel was started in.
+        {nullptr, "", eigenes},
+        {"", "relativ", eigenes},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(std::string(f.xdg ? f.xdg : "(unset)") + " / " + f.heim);
+        QProcessEnvironment umgebung;
+        if (f.xdg != nullptr) umgebung.insert("XDG_STATE_HOME", f.xdg);
+        umgebung.insert("HOME", f.heim);
+        const QString ordner = host::VncEinstellungen::vorgabeZustandsOrdner(umgebung);
+        EXPECT_EQ(ordner.toStdString(), f.erwartet.toStdString());
+        EXPECT_FALSE(QDir::isRelativePath(ordner));
+    }
 }
 
 }  // namespace
