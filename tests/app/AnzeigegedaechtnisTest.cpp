@@ -123,10 +123,13 @@ TEST(Anzeigegedaechtnis, EinUnbrauchbarerStandWirdNichtGenommenUndGenannt) {
         {0, "en", "machine 0 shown last is not one of Machines=2"},
         {2, "fr", "the language 'fr' shown last has no table in the panel folder; 'de' is shown"},
         {2, "../Parameter/Panel", "the language '../Parameter/Panel' shown last has no table"},
+        // A table is there (Texte/sub/en.txt), but a language is a plain code, not a path.
+        {2, "sub/en", "the language 'sub/en' shown last has no table"},
     };
     for (const auto& f : faelle) {
         SCOPED_TRACE(std::to_string(f.maschine) + " " + f.sprache);
         Bedienerlauf lauf;
+        lauf.panel.schreiben("Texte/sub/en.txt", "Panel.Title=Presets\n");
         std::string fehler;
         ASSERT_TRUE(lauf.gedaechtnis().schreiben({f.maschine, f.sprache}, fehler)) << fehler;
         ASSERT_TRUE(lauf.starten());
