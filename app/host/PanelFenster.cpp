@@ -67,7 +67,15 @@ void PanelFenster::closeEvent(QCloseEvent* e) {
     if (seiteBeschaeftigt()) {
         // Closing now would destroy the page under its own routine: close once it returned.
         e->ignore();
-        QTimer::singleShot(100, this, &QWidget::close);
+        // One close waits, however often the window system asked meanwhile: each would
+        // otherwise come back as a question or a refusal of its own.
+        if (!schliessenVorgemerkt_) {
+            schliessenVorgemerkt_ = true;
+            QTimer::singleShot(100, this, [this] {
+                schliessenVorgemerkt_ = false;
+                close();
+            });
+        }
         return;
     }
     // A kiosk: the window system's close is the exit key's, with its level and its questions.

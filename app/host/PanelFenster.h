@@ -60,6 +60,7 @@ class PanelFenster : public QWidget {
   private:
     const SeitenModul& modul_;
     int aufrufe_ = 0;
+    bool schliessenVorgemerkt_ = false;
     plattform::QtSeitenContainer* container_ = nullptr;
     std::unique_ptr<plattform::Seite> seite_;
     QString fehler_;

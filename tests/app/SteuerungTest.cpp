@@ -669,22 +669,30 @@ TEST_F(Steuerung, SchliessenWaehrendDerFrageNachOffenenEingabenWartetAufDieAntwo
     eingeben();
     bool seiteDa = false;
     steuerung->fragen = [&](const QString&) {
-        // The operator closes the window while the panel's question is open.
-        fenster->close();
+        // The operator closes the window while the panel's question is open, three times
+        // over (an impatient tap on the frame's button).
+        for (int i = 0; i < 3; ++i) fenster->close();
         seiteDa = fenster->seite() != nullptr && fenster->isVisible();
         return false;
     };
-    // Once answered, the close goes ahead: as the exit key, it asks about the entries.
-    bool vorDemEndeGefragt = false;
+    // Once answered, the close goes ahead: as the exit key, it asks about the entries, once.
+    int vorDemEndeGefragt = 0;
     steuerung->eingabenFragen = [&](const QString&) {
-        vorDemEndeGefragt = true;
-        return Panelsteuerung::EndeMitEingaben::Verwerfen;
+        ++vorDemEndeGefragt;
+        return Panelsteuerung::EndeMitEingaben::Bleiben;
     };
     EXPECT_FALSE(steuerung->naechsteMaschine());
     EXPECT_TRUE(seiteDa) << "the page the question is about was ended under it";
     EXPECT_EQ(wert(seite(), "Geaendert"), "True");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return vorDemEndeGefragt > 0; }, 2000));
+    QTest::qWait(500);
+    EXPECT_EQ(vorDemEndeGefragt, 1) << "one question for the closes that waited";
+    EXPECT_TRUE(fenster->isVisible()) << "stay: the panel goes on";
+    steuerung->eingabenFragen = [&](const QString&) {
+        return Panelsteuerung::EndeMitEingaben::Verwerfen;
+    };
+    fenster->close();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !fenster->isVisible(); }, 2000));
-    EXPECT_TRUE(vorDemEndeGefragt);
     EXPECT_EQ(fenster->seite(), nullptr);
 }
 
