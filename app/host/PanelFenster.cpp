@@ -63,6 +63,21 @@ void PanelFenster::seiteBeenden() {
     container_ = nullptr;
 }
 
+void PanelFenster::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    // A kiosk has no task bar to bring a minimised panel back (nor its open question, whose
+    // minimise takes the panel along): the panel comes back at once.
+    if (e->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized))
+        QTimer::singleShot(0, this, [this] {
+            if (windowState() & Qt::WindowMinimized) {
+                setWindowState(windowState() & ~Qt::WindowMinimized);
+                show();
+                raise();
+                activateWindow();
+            }
+        });
+}
+
 void PanelFenster::closeEvent(QCloseEvent* e) {
     if (seiteBeschaeftigt()) {
         // Closing now would destroy the page under its own routine: close once it returned.

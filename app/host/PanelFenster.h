@@ -55,6 +55,7 @@ class PanelFenster : public QWidget {
     const QString& fehler() const { return fehler_; }
 
   protected:
+    void changeEvent(QEvent* ereignis) override;
     void closeEvent(QCloseEvent* ereignis) override;
 
   private:

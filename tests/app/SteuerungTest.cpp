@@ -804,6 +804,16 @@ TEST_F(Steuerung, BeendenErstAbDerStufeAusPanelIni) {
     }
 }
 
+TEST_F(Steuerung, EinMinimiertesPanelKommtSofortZurueck) {
+    fenster->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fenster.get()));
+    fenster->showMinimized();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !fenster->isMinimized() && fenster->isVisible(); },
+                                2000))
+        << "a kiosk has no task bar to bring it back";
+    ASSERT_NE(fenster->seite(), nullptr);
+}
+
 TEST_F(Steuerung, DieFrageVorDemEndeIstZuSehenUndEntscheidet) {
     neuStarten(kioskIni(""), true);
     ASSERT_TRUE(steuerung->anmelden("meister", "geheim5"));
