@@ -90,6 +90,15 @@ druecken F11
 warten "exit refused: level 0 is below ExitLevel=5" 2
 laeuft "F11"
 [ "$(anzahl "the operator is asked")" -eq 0 ] || { echo "a question below the exit level"; exit 1; }
+# Minimised by the window manager (its title bar's key): back at once, no task bar needed.
+xdotool windowminimize --sync "$fenster"
+zurueck=""
+for _ in $(seq 50); do
+  xdotool search --onlyvisible --name '^Zyklora$' 2>/dev/null | grep -qx "$fenster" && { zurueck=1; break; }
+  sleep 0.1
+done
+[ -n "$zurueck" ] || { echo "the minimised panel did not come back"; exit 1; }
+laeuft "the minimise"
 kill $pid
 wait $pid 2>/dev/null || true
 
