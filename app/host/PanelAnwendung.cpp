@@ -216,7 +216,7 @@ int PanelAnwendung::ausfuehren(int argc, char** argv) {
     // be kept, not only at each OK.
     auto schreibschutzMelden = [&wahl] {
         const QString text = QString::fromStdString(plattform::sprachtext(
-            "Panel.OrdnerNichtSchreibbar",
+            "Panel.FolderNotWritable",
             "The panel folder %1 can not be written: entries are not stored. The panel's user "
             "needs the right to write it."));
         plattform::Plattform::instanz().meldungen().zeige(text.arg(wahl.ordner).toStdString());
