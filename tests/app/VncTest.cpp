@@ -490,7 +490,7 @@ TEST(Vnc, ZweiDieSichZugleichAnmeldenBekommenJederSeineRolle) {
         std::thread u([&] { ou = udo.verbinden(p.anmeldung("udo", "seher"), fu); });
         a.join();
         u.join();
-        ASSERT_TRUE(oa && ou) << fa << fu;
+        ASSERT_TRUE(oa && ou) << fa << " | " << fu << "\n" << p.protokoll.toStdString();
         ASSERT_TRUE(anna.aufUpdateWarten(5000));
         const QRect tastenfeld(660, 170, 240, 570);
         const QImage vorher = anna.bild().copy(tastenfeld);
