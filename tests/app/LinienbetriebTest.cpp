@@ -385,6 +385,33 @@ TEST_F(Linienbetrieb, EineNichtErreichbareMaschineIstMarkiertUndOkWirdAbgewiesen
     }
 }
 
+// A machine standing still overnight: the header asks for the line's state every second and
+// the technical text counts the silent time up, yet the log says it once. When the machine
+// speaks again and falls silent a second time, that is a new cause and logged again.
+TEST_F(Linienbetrieb, EineStilleMaschineStehtEinmalImLogNichtJedeSekunde) {
+    maschineStarten();
+    panelStarten();
+    auto stilleZeilen = [&] {
+        int n = 0;
+        for (const std::string& h : dienste->protokoll().hinweise())
+            if (enthaelt(h, "machine X7 silent")) ++n;
+        return n;
+    };
+    const auto pid = static_cast<pid_t>(maschine->processId());
+    for (int mal = 1; mal <= 2; ++mal) {
+        SCOPED_TRACE("silent time " + std::to_string(mal));
+        ::kill(pid, SIGSTOP);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sollwert(2) == "?"; }, 4000)) << sollwert(2);
+        // Four header ticks while the machine stays silent.
+        QTest::qWait(4200);
+        EXPECT_EQ(stilleZeilen(), mal);
+        ::kill(pid, SIGCONT);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sollwert(2) == "2.5"; }, 4000)) << sollwert(2);
+        QTest::qWait(1100);  // a header tick on the connected line
+    }
+    EXPECT_TRUE(notiert("line connected"));
+}
+
 TEST_F(Linienbetrieb, DerSchreibwunschEinesAnderenPanelsIstKeinUeberschreiben) {
     maschineStarten();
     panelStarten();
