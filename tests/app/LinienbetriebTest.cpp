@@ -365,7 +365,8 @@ TEST_F(Linienbetrieb, EineNichtErreichbareMaschineIstMarkiertUndOkWirdAbgewiesen
         maschineStarten();
         panelStarten();
         eingeben(Zeitzeile, "7");
-        ::kill(static_cast<pid_t>(maschine->processId()), signal);
+        const auto pid = static_cast<pid_t>(maschine->processId());
+        ::kill(pid, signal);
         QElapsedTimer uhr;
         uhr.start();
         ASSERT_TRUE(QTest::qWaitFor([&] { return sollwert(2) == "?"; }, 4000)) << sollwert(2);
@@ -378,7 +379,10 @@ TEST_F(Linienbetrieb, EineNichtErreichbareMaschineIstMarkiertUndOkWirdAbgewiesen
         steuerung.reset();
         fenster.reset();
         dienste.reset();
-        ::kill(static_cast<pid_t>(maschine->processId()), SIGCONT);
+        // Only the stopped one: of a killed machine QProcess knows no id any more, and a
+        // signal to id 0 would wake every stopped machine of the process group, another
+        // test's too.
+        if (signal == SIGSTOP) ::kill(pid, SIGCONT);
         maschine->kill();
         maschine->waitForFinished(5000);
         maschine.reset();
