@@ -82,8 +82,8 @@ PanelDienste::PanelDienste(const QString& panelOrdner, bool interaktiv,
             protokoll->hinweis(h);
         });
         if (!einstellungen_.linie.unbrauchbar.empty()) {
-            gemeldeterLinienstatus_ = mqtt_->status().text;  // logged once, not again at the header
-            protokoll_->hinweis(gemeldeterLinienstatus_);
+            gemeldeterLinienstatus_ = mqtt_->status();  // logged once, not again at the header
+            protokoll_->hinweis(gemeldeterLinienstatus_->text);
         }
         // The page starts on the machines' values when they come in time; else it starts
         // without them and the header says why.
@@ -116,9 +116,11 @@ PanelDienste::Linienanzeige PanelDienste::linienAnzeige() const {
     if (!mqtt_) return {};
     const MqttKanal::Status s = mqtt_->status();
     // The header says what the state means in the operator's language; the technical reason
-    // (the broker's answer, the setting that cannot be used) goes to the log once it changes.
-    if (s.text != gemeldeterLinienstatus_) {
-        gemeldeterLinienstatus_ = s.text;
+    // (the broker's answer, the setting that cannot be used) goes to the log once its cause
+    // changes: the header looks every second, and a silent machine's text counts the time up.
+    const auto& g = gemeldeterLinienstatus_;
+    if (!g || g->art != s.art || g->ursache != s.ursache || g->maschine != s.maschine) {
+        gemeldeterLinienstatus_ = s;
         protokoll_->hinweis(s.text);
     }
     using U = MqttKanal::Ursache;

@@ -3,6 +3,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/services/PanelEinstellungen.h"
 #include "platform/services/Protokoll.h"
@@ -56,7 +57,9 @@ class PanelDienste {
     std::shared_ptr<plattform::SimulierteLinie> simuliert_;
     std::shared_ptr<plattform::MqttKanal> mqtt_;
     std::shared_ptr<plattform::VariablenLaufzeit> laufzeit_;
-    mutable std::string gemeldeterLinienstatus_;  // the line's technical state last logged
+    // The cause of the line's state last logged: its text may change with every look (a
+    // silent machine's time counts up), the cause only when something happened.
+    mutable std::optional<plattform::MqttKanal::Status> gemeldeterLinienstatus_;
 };
 
 }  // namespace zyklora::host

@@ -79,9 +79,13 @@ void Fehleranzeige::ErrMessage(double nummer, const std::string& beschreibung,
     Protokoll::Fehlerbericht bericht{Protokoll::jetzt(), nummer,      beschreibung, quelle,
                                      prozedur,           ersteMeldung};
     if (protokoll_) protokoll_->fehler(bericht);
+    // The log and the report stay in English with their details, for whoever maintains the
+    // panel; the operator reads what the number means in the active language. A number the
+    // tables do not know keeps the description it came with.
+    const std::string nummerText = Wert(nummer).alsString();
     auto* zeile = new QTreeWidgetItem(
-        {QString::fromStdString(bericht.zeit), QString::fromStdString(Wert(nummer).alsString()),
-         QString::fromStdString(beschreibung), QString::fromStdString(quelle),
+        {QString::fromStdString(bericht.zeit), QString::fromStdString(nummerText),
+         sprachtextQt("Panel.Error" + nummerText, beschreibung), QString::fromStdString(quelle),
          QString::fromStdString(prozedur)});
     liste_->addTopLevelItem(zeile);
     liste_->scrollToItem(zeile);

@@ -365,7 +365,8 @@ TEST_F(Linienbetrieb, EineNichtErreichbareMaschineIstMarkiertUndOkWirdAbgewiesen
         maschineStarten();
         panelStarten();
         eingeben(Zeitzeile, "7");
-        ::kill(static_cast<pid_t>(maschine->processId()), signal);
+        const auto pid = static_cast<pid_t>(maschine->processId());
+        ::kill(pid, signal);
         QElapsedTimer uhr;
         uhr.start();
         ASSERT_TRUE(QTest::qWaitFor([&] { return sollwert(2) == "?"; }, 4000)) << sollwert(2);
@@ -378,11 +379,41 @@ TEST_F(Linienbetrieb, EineNichtErreichbareMaschineIstMarkiertUndOkWirdAbgewiesen
         steuerung.reset();
         fenster.reset();
         dienste.reset();
-        ::kill(static_cast<pid_t>(maschine->processId()), SIGCONT);
+        // Only the stopped one: of a killed machine QProcess knows no id any more, and a
+        // signal to id 0 would wake every stopped machine of the process group, another
+        // test's too.
+        if (signal == SIGSTOP) ::kill(pid, SIGCONT);
         maschine->kill();
         maschine->waitForFinished(5000);
         maschine.reset();
     }
+}
+
+// A machine standing still overnight: the header asks for the line's state every second and
+// the technical text counts the silent time up, yet the log says it once. When the machine
+// speaks again and falls silent a second time, that is a new cause and logged again.
+TEST_F(Linienbetrieb, EineStilleMaschineStehtEinmalImLogNichtJedeSekunde) {
+    maschineStarten();
+    panelStarten();
+    auto stilleZeilen = [&] {
+        int n = 0;
+        for (const std::string& h : dienste->protokoll().hinweise())
+            if (enthaelt(h, "machine X7 silent")) ++n;
+        return n;
+    };
+    const auto pid = static_cast<pid_t>(maschine->processId());
+    for (int mal = 1; mal <= 2; ++mal) {
+        SCOPED_TRACE("silent time " + std::to_string(mal));
+        ::kill(pid, SIGSTOP);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sollwert(2) == "?"; }, 4000)) << sollwert(2);
+        // Four header ticks while the machine stays silent.
+        QTest::qWait(4200);
+        EXPECT_EQ(stilleZeilen(), mal);
+        ::kill(pid, SIGCONT);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sollwert(2) == "2.5"; }, 4000)) << sollwert(2);
+        QTest::qWait(1100);  // a header tick on the connected line
+    }
+    EXPECT_TRUE(notiert("line connected"));
 }
 
 TEST_F(Linienbetrieb, DerSchreibwunschEinesAnderenPanelsIstKeinUeberschreiben) {

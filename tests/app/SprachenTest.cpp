@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QtTest/QTest>
 #include <deque>
 #include <filesystem>
@@ -27,6 +28,7 @@
 #include "platform/Plattform.h"
 #include "platform/qt/QtFusszeile.h"
 #include "platform/qt/QtHeader.h"
+#include "platform/qt/QtSprachtext.h"
 #include "tests/fixtures/Testpanel.h"
 
 namespace zyklora::test {
@@ -117,7 +119,7 @@ struct Fund {
 };
 
 // Every text the operator sees in `w` and its visible children: labels, keys, window
-// titles, list headers, placeholders, list entries.
+// titles, list headers and rows, placeholders, list entries.
 void sammeln(QWidget* w, std::vector<Fund>& funde) {
     if (!w->isVisible()) return;
     // The on-screen keyboard's character keys are characters, not texts of a language.
@@ -132,8 +134,18 @@ void sammeln(QWidget* w, std::vector<Fund>& funde) {
     if (auto* l = qobject_cast<QLabel*>(w)) dazu(l->text(), "text");
     if (auto* b = qobject_cast<QAbstractButton*>(w)) dazu(b->text(), "key");
     if (auto* e = qobject_cast<QLineEdit*>(w)) dazu(e->placeholderText(), "placeholder");
-    if (auto* t = qobject_cast<QTreeWidget*>(w))
-        for (int i = 0; i < t->columnCount(); ++i) dazu(t->headerItem()->text(i), "header");
+    if (auto* t = qobject_cast<QTreeWidget*>(w)) {
+        QTreeWidgetItem* kopf = t->headerItem();
+        for (int i = 0; i < t->columnCount(); ++i) dazu(kopf->text(i), "header");
+        // The rows too, but not the columns of code names (an error report's source and
+        // procedure): those are the page's own identifiers, the same in every language.
+        const std::set<QString> codenamen{plattform::sprachtextQt("Panel.ErrorSource", "Source"),
+                                          plattform::sprachtextQt("Panel.ErrorProcedure",
+                                                                  "Procedure")};
+        for (QTreeWidgetItemIterator z(t); *z; ++z)
+            for (int i = 0; i < t->columnCount(); ++i)
+                if (!codenamen.count(kopf->text(i))) dazu((*z)->text(i), "row");
+    }
     if (auto* c = qobject_cast<QComboBox*>(w))
         for (int i = 0; i < c->count(); ++i) dazu(c->itemText(i), "entry");
     for (QObject* k : w->children())
@@ -350,6 +362,10 @@ TEST_F(Sprachen_, JedesFensterDesPanelsSprichtDieGewaehlteSprache) {
         melder->ErrMessage(13, "Type mismatch", "Zyklora", "UserControl_Show", true);
         const std::vector<Fund> fehlerfenster = rundgang(sprache, "error window");
         EXPECT_TRUE(gesehen(fehlerfenster, tabelle(sprache, "Panel.Close")));
+        EXPECT_TRUE(gesehen(fehlerfenster, tabelle(sprache, "Panel.Error13")))
+            << "the report's row says its number's description";
+        EXPECT_EQ(dienste->protokoll().fehlerberichte().back().beschreibung, "Type mismatch")
+            << "the log keeps the report in English";
         melder.reset();
 
         // An entry, then the language key: the panel's question, in this language still. Yes
