@@ -15,6 +15,10 @@ namespace zyklora::plattform {
 namespace {
 
 constexpr quint32 PlaceableSchluessel = 0x9AC6CDD7;
+// The placeable header before the metafile's own: key, handle, bounds, units, reserved, sum.
+constexpr qsizetype PlaceableLaenge = 22;
+// The metafile's own header.
+constexpr qsizetype KopfLaenge = 18;
 
 class Leser {
   public:
@@ -53,7 +57,7 @@ struct Objekt {
 }  // namespace
 
 bool WmfBild::istWmf(const QByteArray& daten) {
-    if (daten.size() < 18) return false;
+    if (daten.size() < KopfLaenge) return false;
     if (qFromLittleEndian<quint32>(daten.constData()) == PlaceableSchluessel) return true;
     const quint16 typ = qFromLittleEndian<quint16>(daten.constData());
     const quint16 kopf = qFromLittleEndian<quint16>(daten.constData() + 2);
@@ -66,6 +70,9 @@ QImage WmfBild::zeichnen(const QByteArray& daten) {
     QRect grenzen;
     int zoll = 1440;
     if (l.u32() == PlaceableSchluessel) {
+        // Both headers must be there before either is read: a file cut short of them is no
+        // picture, whatever its first bytes promise.
+        if (!l.hat(PlaceableLaenge - 4 + KopfLaenge)) return {};
         l.u16();  // handle
         const qint16 links = l.s16(), oben = l.s16(), rechts = l.s16(), unten = l.s16();
         zoll = l.u16();
@@ -75,7 +82,7 @@ QImage WmfBild::zeichnen(const QByteArray& daten) {
     } else {
         l.setzen(0);
     }
-    if (!l.hat(18)) return {};
+    if (!l.hat(KopfLaenge)) return {};
     l.u16();  // type
     const quint16 kopfWorte = l.u16();
     l.setzen(l.pos() - 4 + kopfWorte * 2);
