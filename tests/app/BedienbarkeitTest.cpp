@@ -21,6 +21,7 @@
 #include "platform/qt/Fehleranzeige.h"
 #include "platform/qt/QtEingabemaske.h"
 #include "platform/qt/QtIniEingabe.h"
+#include "tests/fixtures/Panelaufbau.h"
 #include "tests/fixtures/Testpanel.h"
 
 namespace zyklora::test {
@@ -28,7 +29,7 @@ namespace {
 
 // The panel on a copy of the demo folder at a resolution and in a language, at level 5, with
 // an operator: its dialogs open as on the shop floor.
-class Bedienbarkeit : public ::testing::Test {
+class Bedienbarkeit : public ::testing::Test, protected Panelaufbau {
   protected:
     void starten(int breite, const std::string& sprache = "de") {
         steuerung.reset();
@@ -44,19 +45,12 @@ class Bedienbarkeit : public ::testing::Test {
                             "\nStartLevel=5\nLogoutAfter=0\nMachines=5\n[Machines]\n"
                             "Designation1=X7\nDesignation2=AB\nDesignation3=C1\n"
                             "Designation4=C2\nDesignation5=C3\n");
-        dienste =
-            std::make_unique<host::PanelDienste>(QString::fromStdString(panel.ordner()), true);
-        modul = std::make_unique<host::SeitenModul>(host::SeitenModul::vorgabeDatei());
-        fenster = std::make_unique<host::PanelFenster>(*modul);
-        ASSERT_TRUE(fenster->seiteStarten()) << modul->fehler().toStdString();
-        steuerung = std::make_unique<host::Panelsteuerung>(*dienste, *fenster, true);
-        steuerung->verbinden();
+        ASSERT_EQ(aufbauen(panel.ordner()), "");
         fenster->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(fenster.get()));
     }
     ~Bedienbarkeit() override {
-        steuerung.reset();
-        fenster.reset();
+        abbauen();
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->objectName() == "Fehlermelder") w->hide();
     }
@@ -116,10 +110,6 @@ class Bedienbarkeit : public ::testing::Test {
     }
 
     Testpanel panel;
-    std::unique_ptr<host::PanelDienste> dienste;
-    std::unique_ptr<host::SeitenModul> modul;
-    std::unique_ptr<host::PanelFenster> fenster;
-    std::unique_ptr<host::Panelsteuerung> steuerung;
 };
 
 TEST_F(Bedienbarkeit, JedeTasteDerDialogeIstBei800WenigstensAchtundvierzigPixelHochUndWaechstMit) {

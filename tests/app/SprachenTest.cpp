@@ -29,6 +29,7 @@
 #include "platform/qt/QtFusszeile.h"
 #include "platform/qt/QtHeader.h"
 #include "platform/qt/QtSprachtext.h"
+#include "tests/fixtures/Panelaufbau.h"
 #include "tests/fixtures/Testpanel.h"
 
 namespace zyklora::test {
@@ -154,7 +155,7 @@ void sammeln(QWidget* w, std::vector<Fund>& funde) {
 
 // The panel on a copy of the demo folder with four machines (the fourth brings the list to
 // choose from), with an operator: questions and message boxes are shown.
-class Sprachen_ : public ::testing::Test {
+class Sprachen_ : public ::testing::Test, protected Panelaufbau {
   protected:
     Sprachen_() {
         std::filesystem::copy(ZYKLORA_DEMO_DIR, panel.ordner(),
@@ -162,12 +163,7 @@ class Sprachen_ : public ::testing::Test {
                                   std::filesystem::copy_options::overwrite_existing);
         std::filesystem::remove(panel.pfad("Parameter/Users.ini"));
     }
-    ~Sprachen_() override { beenden(); }
-    void beenden() {
-        steuerung.reset();
-        fenster.reset();
-        dienste.reset();
-    }
+    ~Sprachen_() override { abbauen(); }
     void starten(const std::string& sprache, const std::string& linie = "") {
         panel.schreiben(
             "Parameter/Panel.ini",
@@ -175,13 +171,7 @@ class Sprachen_ : public ::testing::Test {
                 "\nStartLevel=0\n[Machines]\nDesignation1=X7\nDesignation2=AB\n"
                 "Designation3=CD\nDesignation4=EF\n" +
                 linie);
-        dienste =
-            std::make_unique<host::PanelDienste>(QString::fromStdString(panel.ordner()), true);
-        modul = std::make_unique<host::SeitenModul>(host::SeitenModul::vorgabeDatei());
-        fenster = std::make_unique<host::PanelFenster>(*modul);
-        ASSERT_TRUE(fenster->seiteStarten()) << modul->fehler().toStdString();
-        steuerung = std::make_unique<host::Panelsteuerung>(*dienste, *fenster, true);
-        steuerung->verbinden();
+        ASSERT_EQ(aufbauen(panel.ordner()), "");
         std::string fehler;
         ASSERT_TRUE(steuerung->benutzerdatei().setzen("meister", "geheim5", 5, fehler)) << fehler;
         pruefung = std::make_unique<Sprachpruefung>(
@@ -261,10 +251,6 @@ class Sprachen_ : public ::testing::Test {
     }
 
     Testpanel panel;
-    std::unique_ptr<host::PanelDienste> dienste;
-    std::unique_ptr<host::SeitenModul> modul;
-    std::unique_ptr<host::PanelFenster> fenster;
-    std::unique_ptr<host::Panelsteuerung> steuerung;
     std::unique_ptr<Sprachpruefung> pruefung;
     std::vector<std::string> fehler;
     std::set<std::string> schritte;
@@ -412,7 +398,7 @@ TEST_F(Sprachen_, DerZustandDerLinieInJederSprache) {
     for (const Fall& f : {Fall{"127.0.0.1:1", "Panel.LineNotUsable"},
                           Fall{"mqtt://127.0.0.1:1", "Panel.LineNoBroker"}}) {
         SCOPED_TRACE(f.broker);
-        beenden();
+        abbauen();
         starten("ar", std::string("[Line]\nBroker=") + f.broker + "\n");
         fenster->show();
         for (const char* s : Sprachen) {
