@@ -69,17 +69,33 @@ struct VncPanel {
     /// Starts the panel (through `vorsatz`, a program that runs it, when given); true once it
     /// says it serves.
     bool starten(const QStringList& vorsatz = {}) {
-        QStringList argumente = vorsatz;
-        argumente << ZYKLORA_PANEL_BINARY << "--panel" << QString::fromStdString(panel.ordner());
-        prozess.start(argumente.takeFirst(), argumente);
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 20000 && !ausgabe.contains("serving the panel over VNC")) {
-            if (prozess.state() == QProcess::NotRunning) break;
-            prozess.waitForReadyRead(100);
+        for (int versuch = 0;; ++versuch) {
+            QStringList argumente = vorsatz;
+            argumente << ZYKLORA_PANEL_BINARY << "--panel"
+                      << QString::fromStdString(panel.ordner());
+            prozess.start(argumente.takeFirst(), argumente);
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < 20000 && !ausgabe.contains("serving the panel over VNC")) {
+                if (prozess.state() == QProcess::NotRunning) break;
+                prozess.waitForReadyRead(100);
+                sammeln();
+            }
+            if (ausgabe.contains("serving the panel over VNC")) return true;
+            // A server of a test running beside this one may have taken the port since it was
+            // chosen: the panel then ends, and starts again on another one.
+            prozess.waitForFinished(5000);
             sammeln();
+            if (versuch == 2 || prozess.state() != QProcess::NotRunning ||
+                !protokoll.contains("already in use"))
+                return false;
+            port = fernsicht::freierPort();
+            QProcessEnvironment u = prozess.processEnvironment();
+            u.insert("ZYKLORA_VNC_PORT", QString::number(port));
+            prozess.setProcessEnvironment(u);
+            ausgabe.clear();
+            protokoll.clear();
         }
-        return ausgabe.contains("serving the panel over VNC");
     }
     void sammeln() {
         ausgabe += QString::fromUtf8(prozess.readAllStandardOutput());
@@ -94,6 +110,13 @@ struct VncPanel {
         return protokoll.contains(text);
     }
     bool laeuft() const { return prozess.state() == QProcess::Running; }
+    /// Whether the panel still runs, or how it ended.
+    std::string lauf() const {
+        if (laeuft()) return "the panel runs\n";
+        return "the panel ended: " +
+               std::string(prozess.exitStatus() == QProcess::CrashExit ? "crashed, " : "") +
+               "exit code " + std::to_string(prozess.exitCode()) + "\n";
+    }
     VncBetrachter::Anmeldung anmeldung(const std::string& benutzer,
                                        const std::string& passwort) const {
         return fernsicht::anmeldung(port, zustand.path(), benutzer, passwort);
@@ -490,8 +513,14 @@ TEST(Vnc, ZweiDieSichZugleichAnmeldenBekommenJederSeineRolle) {
         std::thread u([&] { ou = udo.verbinden(p.anmeldung("udo", "seher"), fu); });
         a.join();
         u.join();
-        ASSERT_TRUE(oa && ou) << fa << " | " << fu << "\n" << p.protokoll.toStdString();
-        ASSERT_TRUE(anna.aufUpdateWarten(5000));
+        if (!oa || !ou) {
+            p.notiz("#", 3000);
+            FAIL() << fa << " | " << fu << "\n" << p.lauf() << p.protokoll.toStdString();
+        }
+        if (!anna.aufUpdateWarten(5000)) {
+            p.notiz("#", 3000);
+            FAIL() << "no picture for the operator\n" << p.lauf() << p.protokoll.toStdString();
+        }
         const QRect tastenfeld(660, 170, 240, 570);
         const QImage vorher = anna.bild().copy(tastenfeld);
         udo.tippen(520, 186);
