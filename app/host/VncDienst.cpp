@@ -499,17 +499,22 @@ void VncDienst::trennen(Verbindung* v, const QString& grund) {
     std::unique_ptr<QLocalSocket> innen = std::move(v->innen);
     if (innen) QObject::disconnect(innen.get(), nullptr, this, nullptr);
     const qint64 gelesen = v->vonInnen;
+    // Only a viewer that was served can have a picture in the making.
+    const bool hatteBild = v->angemeldet && innen != nullptr;
     const Abbau abbau{v->server, v->anzeige, v->pfad};
     std::erase_if(verbindungen_, [v](const auto& p) { return p.get() == v; });
     if (abbau.server == nullptr) return;
     abbau_.push_back(abbau);
-    abbauen(std::move(innen), gelesen, abbau);
+    abbauen(std::move(innen), gelesen, hatteBild, abbau);
 }
 
 // The server of a viewer that is gone is closed from Qt's loop, never inside its own call,
 // and only after its end of the connection: the library falls over a connection closed before
-// it has sent its version, so that end stays open until the version came, two seconds at most.
-void VncDienst::abbauen(std::unique_ptr<QLocalSocket> innen, qint64 gelesen, Abbau abbau) {
+// it has sent its version, so that end stays open until the version came, two seconds at most;
+// and over one closed while it makes a picture in its threads (it frees what they write into),
+// so the end of a viewer that was served stays open until its server has been quiet a while.
+void VncDienst::abbauen(std::unique_ptr<QLocalSocket> innen, qint64 gelesen, bool hatteBild,
+                        Abbau abbau) {
     auto schliessen = [this, abbau](QLocalSocket* s) {
         if (s != nullptr) {
             s->abort();
@@ -527,12 +532,35 @@ void VncDienst::abbauen(std::unique_ptr<QLocalSocket> innen, qint64 gelesen, Abb
         });
     };
     if (innen) gelesen += innen->bytesAvailable();
-    if (!innen || gelesen >= 12 || innen->state() == QLocalSocket::UnconnectedState) {
+    if (!innen || innen->state() == QLocalSocket::UnconnectedState ||
+        (gelesen >= 12 && !hatteBild)) {
         schliessen(innen.release());
         return;
     }
     QLocalSocket* s = innen.release();
     s->setParent(this);  // gone with the service if it ends first
+    if (hatteBild) {
+        // What it still sends goes nowhere; each piece shows its picture is still on its way.
+        auto* ruhe = new QTimer(s);
+        ruhe->setSingleShot(true);
+        auto fertig = std::make_shared<bool>(false);
+        auto einmal = [schliessen, s, fertig, ruhe] {
+            if (*fertig) return;
+            *fertig = true;
+            ruhe->stop();
+            schliessen(s);
+        };
+        connect(ruhe, &QTimer::timeout, s, einmal);
+        connect(s, &QLocalSocket::readyRead, s, [s, ruhe] {
+            s->readAll();
+            ruhe->start(RuheVorDemAbbauMs);
+        });
+        s->readAll();
+        connect(s, &QLocalSocket::disconnected, s, einmal);
+        ruhe->start(RuheVorDemAbbauMs);
+        QTimer::singleShot(LaengstensVorDemAbbauMs, s, einmal);
+        return;
+    }
     auto zaehler = std::make_shared<qint64>(gelesen);
     auto fertig = std::make_shared<bool>(false);
     auto einmal = [schliessen, s, fertig] {
@@ -724,8 +752,12 @@ void VncDienst::zeigen(const QRegion& geaendert) {
     int gezeigt = 0;
     for (const auto& v : verbindungen_)
         if (v->innen) nvnc_display_feed_buffer(v->anzeige, p.fb, &region), ++gezeigt;
+    // Without a change, so that none of them begins another picture.
+    pixman_region16_t nichts;
+    pixman_region_init(&nichts);
     for (const Abbau& a : abbau_)
-        if (a.anzeige != nullptr) nvnc_display_feed_buffer(a.anzeige, p.fb, &region), ++gezeigt;
+        if (a.anzeige != nullptr) nvnc_display_feed_buffer(a.anzeige, p.fb, &nichts), ++gezeigt;
+    pixman_region_fini(&nichts);
     pixman_region_fini(&region);
     // Held by no server, it is not given back by one either.
     if (gezeigt == 0) p.frei = true;

@@ -52,6 +52,11 @@ class VncDienst : public QObject {
     static constexpr std::size_t HoechstensGesamt = 64;
     /// A viewer that reads nothing of what waits for it this long is dropped.
     static constexpr int StillstandMs = 10000;
+    /// A gone viewer's server is let go only once it has sent nothing for this long: the
+    /// library frees a picture's coding state when its viewer ends while its threads still
+    /// write into it, so the viewer's end waits until a picture begun has been sent.
+    static constexpr int RuheVorDemAbbauMs = 1500;
+    static constexpr int LaengstensVorDemAbbauMs = 10000;
     /// After a refused log-in its name waits this long, doubled with each further refusal.
     static constexpr int NachFehlversuchMs = 1000;
     /// Password checks at once from one address, and how many a second after that; twice as
@@ -109,7 +114,8 @@ class VncDienst : public QObject {
     void weiterNachInnen(Verbindung& v);
     void weiterNachAussen(Verbindung& v);
     void trennen(Verbindung* v, const QString& grund);
-    void abbauen(std::unique_ptr<QLocalSocket> innen, qint64 gelesen, Abbau abbau);
+    void abbauen(std::unique_ptr<QLocalSocket> innen, qint64 gelesen, bool hatteBild,
+                 Abbau abbau);
     Verbindung* finden(quint64 nummer) const;
     void amlLaufen();
     /// Lends the picture not on view to be painted: it is brought up to the one on view first.
