@@ -50,8 +50,7 @@ class Absturzlauf {
         if (pid_ < 0) throw std::runtime_error("no fork");
         if (pid_ == 0) {
             ::dup2(rohr[1], STDOUT_FILENO);
-            ::execl(ZYKLORA_ABSTURZLAUF, ZYKLORA_ABSTURZLAUF, art, erster, ordner.c_str(),
-                    nullptr);
+            ::execl(ZYKLORA_ABSTURZLAUF, ZYKLORA_ABSTURZLAUF, art, erster, ordner.c_str(), nullptr);
             ::_exit(127);
         }
         ::close(rohr[1]);
@@ -115,7 +114,7 @@ class Absturzlauf {
 
 // What the panel folder holds and a new panel shows in each state a run may leave.
 struct Stand {
-    std::string linie;                  // Parameter/Line.ini
+    std::string linie;                 // Parameter/Line.ini
     std::vector<std::string> tabelle;  // every record of the preset database
     std::string anzeige;               // the changed rows as a new panel shows them
 };
@@ -132,7 +131,7 @@ Stand aufnehmen(const Testpanel& ordner, std::string& fehler) {
     return s;
 }
 
-// Whether a kill left a write half done: a line file beside the line file, or the preset
+// Whether a kill left a write half done: a temporary file beside the line file, or the preset
 // database's journal.
 bool uebrig(const Testpanel& ordner) {
     namespace fs = std::filesystem;
@@ -176,8 +175,10 @@ class Absturz : public ::testing::Test {
             }
     }
 
-    // One run: the child on `ordner` in state `stand`, killed at a random moment after its
-    // first write; empty when what it left is one whole state, which goes to `stand`.
+    // One run: the child on `ordner` in state `stand`, killed at a random moment once its
+    // second write has begun; empty when what it left is one whole state, which goes to
+    // `stand`. `imSchreiben`: the kill fell between a write's tap and its end; `halbfertig`: it
+    // left a temporary file or a journal behind.
     std::string lauf(Art art, const Testpanel& ordner, int& stand, std::mt19937& zufall,
                      bool& imSchreiben, bool& halbfertig) {
         std::ostringstream problem;
@@ -212,6 +213,7 @@ class Absturz : public ::testing::Test {
         int fertig = stand, offen = -1;
         for (const std::string& z : zeilen) {
             if (z.rfind("failed", 0) == 0) problem << "the panel " << z << "; ";
+            if (z.empty()) continue;
             const int satz = z.back() == 'A' ? 1 : 2;
             if (z.rfind("writes ", 0) == 0) offen = satz;
             if (z.rfind("written ", 0) == 0) {
@@ -239,9 +241,11 @@ class Absturz : public ::testing::Test {
             if (*gefunden != fertig && *gefunden != offen)
                 problem << "the folder holds " << StandName[*gefunden] << ", the panel had written "
                         << StandName[fertig]
-                        << (offen >= 0 ? std::string(" and begun ") + StandName[offen] : "") << "; ";
+                        << (offen >= 0 ? std::string(" and begun ") + StandName[offen] : "")
+                        << "; ";
             if (jetzt.anzeige != staende[*gefunden].anzeige)
-                problem << "a new panel shows\n" << jetzt.anzeige << "instead of\n"
+                problem << "a new panel shows\n"
+                        << jetzt.anzeige << "instead of\n"
                         << staende[*gefunden].anzeige << "; ";
             stand = *gefunden;
         }
@@ -278,9 +282,8 @@ class Absturz : public ::testing::Test {
         const double sekunden = std::chrono::duration<double>(Uhr::now() - anfang).count();
         std::cout << "[          ] kill -9 during " << name << ": " << konsistent << " of " << n
                   << " runs consistent; " << imSchreiben << " killed inside a write, " << halbfertig
-                  << " of them leaving a file half-written; left "
-                  << zustaende[0] << " start, " << zustaende[1] << " A, " << zustaende[2] << " B; "
-                  << sekunden << " s\n";
+                  << " leaving a temporary file or a journal; left " << zustaende[0] << " start, "
+                  << zustaende[1] << " A, " << zustaende[2] << " B; " << sekunden << " s\n";
         EXPECT_EQ(konsistent, n);
         EXPECT_GT(imSchreiben, 0) << "no kill fell inside a write";
     }

@@ -49,7 +49,8 @@ int main(int argc, char** argv) {
             melden(std::string("writes ") + Wechselbediener::name(satz));
         });
         const auto gezeigt = panel.dienste->protokoll().meldungen();
-        if (fehler.empty() && gezeigt.size() != meldungen) fehler = "the panel said: " + gezeigt.back();
+        if (fehler.empty() && gezeigt.size() != meldungen)
+            fehler = "the panel said: " + gezeigt.back();
         if (!fehler.empty()) {
             melden("failed: " + fehler);
             return 3;

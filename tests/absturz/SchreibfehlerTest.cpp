@@ -153,8 +153,8 @@ TEST_F(Schreibfehler, AufEinemVollenDateisystemBleibtJedeZeileUndDerBedienerHoer
 }
 
 // SQLite's default file system with a disk that goes bad: from the `ab`-th write, sync or
-// delete on (counted from when it is set), each one fails with an I/O error and reaches nothing. The
-// rest passes through to the file system SQLite had by default, registered as default while a
+// delete on (counted from when it is set), each one fails with an I/O error and reaches nothing.
+// The rest passes through to the file system SQLite had by default, registered as default while a
 // `KaputteFestplatte` lives.
 class KaputteFestplatte {
   public:
@@ -180,11 +180,17 @@ class KaputteFestplatte {
         };
         vfs_.xDlOpen = [](sqlite3_vfs* v, const char* n) { return echt(v)->xDlOpen(echt(v), n); };
         vfs_.xDlError = [](sqlite3_vfs* v, int l, char* o) { echt(v)->xDlError(echt(v), l, o); };
-        vfs_.xDlSym = [](sqlite3_vfs* v, void* h, const char* n) { return echt(v)->xDlSym(echt(v), h, n); };
+        vfs_.xDlSym = [](sqlite3_vfs* v, void* h, const char* n) {
+            return echt(v)->xDlSym(echt(v), h, n);
+        };
         vfs_.xDlClose = [](sqlite3_vfs* v, void* h) { echt(v)->xDlClose(echt(v), h); };
-        vfs_.xRandomness = [](sqlite3_vfs* v, int l, char* o) { return echt(v)->xRandomness(echt(v), l, o); };
+        vfs_.xRandomness = [](sqlite3_vfs* v, int l, char* o) {
+            return echt(v)->xRandomness(echt(v), l, o);
+        };
         vfs_.xSleep = [](sqlite3_vfs* v, int us) { return echt(v)->xSleep(echt(v), us); };
-        vfs_.xCurrentTime = [](sqlite3_vfs* v, double* t) { return echt(v)->xCurrentTime(echt(v), t); };
+        vfs_.xCurrentTime = [](sqlite3_vfs* v, double* t) {
+            return echt(v)->xCurrentTime(echt(v), t);
+        };
         vfs_.xGetLastError = [](sqlite3_vfs* v, int l, char* o) {
             return echt(v)->xGetLastError(echt(v), l, o);
         };
@@ -217,7 +223,9 @@ class KaputteFestplatte {
         sqlite3_file* echt;
         KaputteFestplatte* platte;
     };
-    static sqlite3_vfs* echt(sqlite3_vfs* v) { return static_cast<KaputteFestplatte*>(v->pAppData)->echt_; }
+    static sqlite3_vfs* echt(sqlite3_vfs* v) {
+        return static_cast<KaputteFestplatte*>(v->pAppData)->echt_;
+    }
     static sqlite3_file* echt(sqlite3_file* f) { return reinterpret_cast<Datei*>(f)->echt; }
     // Whether this write, sync or delete fails.
     static bool faellt(sqlite3_file* f) { return faellt(*reinterpret_cast<Datei*>(f)->platte); }
@@ -225,7 +233,8 @@ class KaputteFestplatte {
         const int schritt = p.gezaehlt_++;
         return p.ab_ >= 0 && schritt >= p.ab_;
     }
-    static int oeffnen(sqlite3_vfs* v, sqlite3_filename name, sqlite3_file* f, int flags, int* aus) {
+    static int oeffnen(sqlite3_vfs* v, sqlite3_filename name, sqlite3_file* f, int flags,
+                       int* aus) {
         Datei* d = reinterpret_cast<Datei*>(f);
         d->echt = reinterpret_cast<sqlite3_file*>(d + 1);
         d->platte = static_cast<KaputteFestplatte*>(v->pAppData);
@@ -258,7 +267,12 @@ class KaputteFestplatte {
         },
         [](sqlite3_file* f) { return echt(f)->pMethods->xSectorSize(echt(f)); },
         [](sqlite3_file* f) { return echt(f)->pMethods->xDeviceCharacteristics(echt(f)); },
-        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
     };
 
     sqlite3_vfs* echt_ = nullptr;

@@ -88,8 +88,8 @@ std::string grenzenSchreiben(Panelaufbau& p, int satz,
     if (vorDemSchreiben) vorDemSchreiben();
     QTest::mouseClick(ini->findChild<QToolButton*>("IniOK"), Qt::LeftButton);
     if (!warten([&] { return !ini->isVisible(); }))
-        return "the limits panel refused set " + std::string(Wechselbediener::name(satz)) +
-               ": " + ini->findChild<QLabel*>("IniMeldung")->text().toStdString();
+        return "the limits panel refused set " + std::string(Wechselbediener::name(satz)) + ": " +
+               ini->findChild<QLabel*>("IniMeldung")->text().toStdString();
     return {};
 }
 
