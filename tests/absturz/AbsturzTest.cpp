@@ -158,7 +158,9 @@ class Absturz : public ::testing::Test {
         for (int satz = 0; satz < 2; ++satz) {
             Panelaufbau panel;
             ASSERT_EQ(panel.aufbauen(eich.ordner(), false), "");
+            const Uhr::time_point anfang = Uhr::now();
             ASSERT_EQ(Wechselbediener::ausfuehren(panel, art, satz), "");
+            satzDauer = std::chrono::duration_cast<std::chrono::microseconds>(Uhr::now() - anfang);
             EXPECT_TRUE(panel.dienste->protokoll().meldungen().empty());
             panel.abbauen();
             staende[satz + 1] = aufnehmen(eich, fehler);
@@ -176,34 +178,35 @@ class Absturz : public ::testing::Test {
     }
 
     // One run: the child on `ordner` in state `stand`, killed at a random moment once its
-    // second write has begun; empty when what it left is one whole state, which goes to
-    // `stand`. `imSchreiben`: the kill fell between a write's tap and its end; `halbfertig`: it
-    // left a temporary file or a journal behind.
-    std::string lauf(Art art, const Testpanel& ordner, int& stand, std::mt19937& zufall,
-                     bool& imSchreiben, bool& halbfertig) {
+    // `bisMarke`-th write has begun (within about two sets); empty when what it left is one
+    // whole state, which goes to `stand`. `imSchreiben`: the kill fell between a write's tap and
+    // its end; `halbfertig`: it left a temporary file or a journal behind.
+    std::string lauf(Art art, const Testpanel& ordner, int& stand, std::size_t bisMarke,
+                     std::mt19937& zufall, bool& imSchreiben, bool& halbfertig) {
         std::ostringstream problem;
         std::vector<std::string> zeilen;
         {
             // Set A first unless the folder holds it already.
             Absturzlauf kind(art == Art::Ok ? "ok" : "limits", stand == 1 ? "B" : "A",
                              ordner.ordner());
-            // The kill falls within two sets after the second write has begun: on any moment of
-            // a write and of the taps between.
+            // The kill falls within two sets after that write has begun: on any moment of a
+            // write and of the taps between.
             std::vector<Uhr::time_point> begonnen;
-            while (begonnen.size() < 2) {
+            while (begonnen.size() < bisMarke) {
                 const std::optional<std::string> z = kind.zeile(60000);
                 if (!z) break;
                 zeilen.push_back(*z);
                 if (z->rfind("writes ", 0) == 0) begonnen.push_back(Uhr::now());
             }
-            if (begonnen.size() < 2) {
+            if (begonnen.size() < bisMarke) {
                 for (const std::string& z : kind.toeten()) zeilen.push_back(z);
-                problem << "the panel did not come to its second write:";
+                problem << "the panel did not come to write " << bisMarke << ":";
                 for (const std::string& z : zeilen) problem << " | " << z;
                 return problem.str();
             }
-            const auto satzDauer =
-                std::chrono::duration_cast<std::chrono::microseconds>(begonnen[1] - begonnen[0]);
+            if (bisMarke >= 2)
+                satzDauer = std::chrono::duration_cast<std::chrono::microseconds>(begonnen[1] -
+                                                                                  begonnen[0]);
             std::this_thread::sleep_for(
                 std::chrono::microseconds(zufall() % (2 * satzDauer.count() + 1)));
             for (const std::string& z : kind.toeten()) zeilen.push_back(z);
@@ -268,8 +271,17 @@ class Absturz : public ::testing::Test {
         std::array<int, 3> zustaende{};
         const Uhr::time_point anfang = Uhr::now();
         for (int i = 0; i < n; ++i) {
+            // Every tenth run starts on the demo's values and is killed in its first set: the
+            // start is a state a kill may leave too.
+            const bool vonVorn = i % 10 == 0;
+            if (vonVorn) {
+                std::filesystem::remove_all(ordner.ordner());
+                Wechselbediener::ordnerAnlegen(ZYKLORA_DEMO_DIR, ordner.ordner());
+                stand = 0;
+            }
             bool getroffen = false, liegenGelassen = false;
-            const std::string problem = lauf(art, ordner, stand, zufall, getroffen, liegenGelassen);
+            const std::string problem =
+                lauf(art, ordner, stand, vonVorn ? 1 : 2, zufall, getroffen, liegenGelassen);
             if (problem.empty()) {
                 ++konsistent;
                 ++zustaende[static_cast<std::size_t>(stand)];
@@ -289,6 +301,8 @@ class Absturz : public ::testing::Test {
     }
 
     std::array<Stand, 3> staende;
+    // How long a set takes, from one write's tap to the next: the last one measured.
+    std::chrono::microseconds satzDauer{100000};
 };
 
 TEST_F(Absturz, EinAbbruchImOkLaesstDieLinieGanzAufEinemDerSaetze) {
