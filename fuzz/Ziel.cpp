@@ -15,6 +15,9 @@ const zyklora::fuzz::Leseeinstieg* Leser = nullptr;
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static QGuiApplication anwendung(*argc, *argv);
+    // Qt's warnings on a broken picture ("QBuffer::seek: Invalid pos") would be written for
+    // nearly every input; the fuzzer's own report is what counts.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     Leser = zyklora::fuzz::Leseeinstieg::finden(ZYKLORA_FUZZ_LESER);
     if (!Leser) {
         std::fprintf(stderr, "no reader named %s\n", ZYKLORA_FUZZ_LESER);
