@@ -15,6 +15,7 @@
 #include "platform/Meldungen.h"
 #include "platform/Plattform.h"
 #include "platform/qt/QtBild.h"
+#include "platform/qt/WmfBild.h"
 #include "platform/services/PanelEinstellungen.h"
 #include "platform/services/ProfilDatei.h"
 #include "platform/services/SprachTabelle.h"
@@ -169,6 +170,15 @@ Ausgang bild(std::string_view daten) {
     return a;
 }
 
+// Qt's GIF and BMP decoders carry no coverage hooks, the metafile reader does: left alone, the
+// GIF and BMP targets learn its key from its comparisons and end up drawing metafiles. What
+// begins like a metafile is the metafile target's input and is not read here.
+Ausgang bildKeinWmf(std::string_view daten) {
+    if (plattform::WmfBild::istWmf(QByteArray(daten.data(), static_cast<qsizetype>(daten.size()))))
+        return {false, {"a metafile, read by the target wmf"}};
+    return bild(daten);
+}
+
 // A payload as each of the line's messages is read from the broker: a machine's status, a
 // variable's state, a write request (zyklora-machine) and the machine's answer.
 Ausgang linienprotokoll(std::string_view daten) {
@@ -196,7 +206,7 @@ const std::vector<Leseeinstieg>& Leseeinstieg::alle() {
         {"seitenini", seitenIni},     {"profil", profil},
         {"einstellungen", einstellungen}, {"sprache", sprache},
         {"benutzer", benutzer},       {"presetcsv", presetCsv},
-        {"gif", bild},                {"bmp", bild},
+        {"gif", bildKeinWmf},         {"bmp", bildKeinWmf},
         {"wmf", bild},                {"linienprotokoll", linienprotokoll},
     };
     return leser;
