@@ -140,7 +140,9 @@ case "$command" in
       if [ "$status" -ne 0 ] || [ ${#funde[@]} -gt 0 ]; then
         fehler=1
         echo "FUZZ FINDING: target $ziel (exit $status), input: ${funde[*]:-none saved}" >&2
-        tail -n 40 "$arbeit/$ziel.log" >&2
+        # The sanitizer's or libFuzzer's report, from its first line.
+        sed -n '/ERROR: \|runtime error\|ALARM: \|Slowest unit/,+30p' "$arbeit/$ziel.log" | head -n 40 >&2
+        echo "(the whole log: $arbeit/$ziel.log)" >&2
       else
         echo "fuzz $ziel: ok, $stats"
       fi
