@@ -203,11 +203,16 @@ Ausgang linienprotokoll(std::string_view daten) {
 
 const std::vector<Leseeinstieg>& Leseeinstieg::alle() {
     static const std::vector<Leseeinstieg> leser = {
-        {"seitenini", seitenIni},     {"profil", profil},
-        {"einstellungen", einstellungen}, {"sprache", sprache},
-        {"benutzer", benutzer},       {"presetcsv", presetCsv},
-        {"gif", bildKeinWmf},         {"bmp", bildKeinWmf},
-        {"wmf", bild},                {"linienprotokoll", linienprotokoll},
+        {"seitenini", seitenIni},
+        {"profil", profil},
+        {"einstellungen", einstellungen},
+        {"sprache", sprache},
+        {"benutzer", benutzer},
+        {"presetcsv", presetCsv},
+        {"gif", bildKeinWmf},
+        {"bmp", bildKeinWmf},
+        {"wmf", bild},
+        {"linienprotokoll", linienprotokoll},
     };
     return leser;
 }

@@ -146,8 +146,9 @@ QImage WmfBild::zeichnen(const QByteArray& daten) {
     // Qt's smoothing of a shape reaching far beyond the picture takes seconds (a metafile of a
     // few hundred bytes held its reader for 12 s): such a shape is drawn without it, as quickly
     // as any other. A shape within the picture and a picture's width around it is smoothed.
-    const QRectF nahBeimBild = QRectF(bild.rect()).adjusted(-pixel.width(), -pixel.height(),
-                                                           pixel.width(), pixel.height());
+    const QRectF nahBeimBild =
+        QRectF(bild.rect())
+            .adjusted(-pixel.width(), -pixel.height(), pixel.width(), pixel.height());
     auto glaetten = [&](const QRectF& form) {
         const qreal stift = maler.pen().widthF() * std::max(std::abs(maler.transform().m11()),
                                                             std::abs(maler.transform().m22()));
