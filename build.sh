@@ -5,7 +5,8 @@
 #   ./build.sh line                  install what is missing, build, run a line: broker, machines, two panels
 #   ./build.sh fuzz [SECONDS]        install what is missing, build the fuzz targets (build-fuzz/, clang),
 #                                    run each for SECONDS (30) on a copy of its corpus; fails on a finding
-# ZYKLORA_BUILD_DIR chooses the build folder (default: build, build-sanitize with --sanitize).
+# ZYKLORA_BUILD_DIR chooses the build folder (default: build, build-sanitize with --sanitize,
+# build-fuzz for fuzz).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -150,7 +151,7 @@ case "$command" in
     exit "$fehler"
     ;;
   *)
-    sed -n '2,9p' "$0"
+    sed -n '2,10p' "$0"
     exit 2
     ;;
 esac
