@@ -151,7 +151,7 @@ case "$command" in
     exit "$fehler"
     ;;
   *)
-    sed -n '2,10p' "$0"
+    sed -n '2,9p' "$0"
     exit 2
     ;;
 esac
