@@ -54,8 +54,12 @@ void Benutzerdatei::laden() {
     inhalt << ein.rdbuf();
     if (inhalt.str() == gelesen_) return;
     gelesen_ = inhalt.str();
-    benutzer_.clear();
     std::istringstream zeilen(gelesen_);
+    lesen(zeilen);
+}
+
+void Benutzerdatei::lesen(std::istream& zeilen) {
+    benutzer_.clear();
     std::string zeile;
     int nummer = 0;
     while (std::getline(zeilen, zeile)) {

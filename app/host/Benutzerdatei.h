@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <istream>
 #include <map>
 #include <optional>
 #include <string>
@@ -33,6 +34,9 @@ class Benutzerdatei {
     Anmeldung anmelden(const std::string& name, const std::string& passwort);
     /// Seconds until the next attempt for `name` is taken (0 when none waits).
     int wartezeit(const std::string& name) const;
+    /// Takes the users from `eingabe`, a users file's text, in place of those read before; lines
+    /// it refuses leave notes as the file's do.
+    void lesen(std::istream& eingabe);
     /// What the last reading refused (lines with a bad name or level), once each.
     std::vector<std::string> hinweiseAbholen();
     /// True for a character the panel's on-screen keyboard can type: printable ASCII.

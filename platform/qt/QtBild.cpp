@@ -10,7 +10,10 @@ std::shared_ptr<Bild> QtBild::laden(const std::string& pfad) {
     if (pfad.empty()) return nullptr;
     QFile datei(QString::fromStdString(pfad));
     if (!datei.open(QIODevice::ReadOnly)) return nullptr;
-    const QByteArray daten = datei.readAll();
+    return ausDaten(datei.readAll());
+}
+
+std::shared_ptr<Bild> QtBild::ausDaten(const QByteArray& daten) {
     // Metafiles Qt does not read itself; every other format by its content.
     QImage bild = WmfBild::istWmf(daten) ? WmfBild::zeichnen(daten) : QImage::fromData(daten);
     if (bild.isNull()) return nullptr;

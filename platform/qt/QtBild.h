@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <memory>
 #include <string>
@@ -18,6 +19,8 @@ class QtBild : public Bild {
 
     /// The picture in `pfad`, or null when it cannot be loaded (missing, no picture).
     static std::shared_ptr<Bild> laden(const std::string& pfad);
+    /// The picture in `daten`, a picture file's contents, or null when they are no picture.
+    static std::shared_ptr<Bild> ausDaten(const QByteArray& daten);
 
   private:
     QImage bild_;

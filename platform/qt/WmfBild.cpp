@@ -4,6 +4,8 @@
 #include <QPainterPath>
 #include <QPolygon>
 #include <QtEndian>
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <optional>
 #include <vector>
@@ -141,6 +143,19 @@ QImage WmfBild::zeichnen(const QByteArray& daten) {
         }
         return poly;
     };
+    // Qt's smoothing of a shape reaching far beyond the picture takes seconds (a metafile of a
+    // few hundred bytes held its reader for 12 s): such a shape is drawn without it, as quickly
+    // as any other. A shape within the picture and a picture's width around it is smoothed.
+    const QRectF nahBeimBild =
+        QRectF(bild.rect())
+            .adjusted(-pixel.width(), -pixel.height(), pixel.width(), pixel.height());
+    auto glaetten = [&](const QRectF& form) {
+        const qreal stift = maler.pen().widthF() * std::max(std::abs(maler.transform().m11()),
+                                                            std::abs(maler.transform().m22()));
+        const QRectF aufDemBild =
+            maler.transform().mapRect(form).adjusted(-stift, -stift, stift, stift);
+        maler.setRenderHint(QPainter::Antialiasing, nahBeimBild.contains(aufDemBild));
+    };
     auto neuesObjekt = [&](Objekt o) {
         int i = 0;
         while (objekte.count(i)) ++i;
@@ -189,10 +204,15 @@ QImage WmfBild::zeichnen(const QByteArray& daten) {
                 if (p.hat(2)) fuellung = p.u16() == 2 ? Qt::WindingFill : Qt::OddEvenFill;
                 break;
             case 0x0324:  // Polygon
-                if (p.hat(2)) maler.drawPolygon(punkte(p, p.s16()), fuellung);
-                break;
             case 0x0325:  // Polyline
-                if (p.hat(2)) maler.drawPolyline(punkte(p, p.s16()));
+                if (p.hat(2)) {
+                    const QPolygon form = punkte(p, p.s16());
+                    glaetten(form.boundingRect());
+                    if (s.funktion == 0x0324)
+                        maler.drawPolygon(form, fuellung);
+                    else
+                        maler.drawPolyline(form);
+                }
                 break;
             case 0x0538: {  // PolyPolygon
                 if (!p.hat(2)) break;
@@ -202,6 +222,7 @@ QImage WmfBild::zeichnen(const QByteArray& daten) {
                 QPainterPath pfad;
                 pfad.setFillRule(fuellung);
                 for (int z : zahlen) pfad.addPolygon(punkte(p, z));
+                glaetten(pfad.boundingRect());
                 maler.drawPath(pfad);
                 break;
             }
@@ -210,6 +231,7 @@ QImage WmfBild::zeichnen(const QByteArray& daten) {
                 if (!p.hat(8)) break;
                 const qint16 unten = p.s16(), rechts = p.s16(), oben = p.s16(), links = p.s16();
                 const QRect r(QPoint(links, oben), QPoint(rechts, unten));
+                glaetten(r.normalized());
                 if (s.funktion == 0x041B)
                     maler.drawRect(r.normalized());
                 else
@@ -225,6 +247,7 @@ QImage WmfBild::zeichnen(const QByteArray& daten) {
             case 0x0213:  // LineTo
                 if (p.hat(4)) {
                     const qint16 y = p.s16(), x = p.s16();
+                    glaetten(QRect(stift, QPoint(x, y)).normalized());
                     maler.drawLine(stift, QPoint(x, y));
                     stift = QPoint(x, y);
                 }

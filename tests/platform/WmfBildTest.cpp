@@ -62,5 +62,52 @@ TEST(WmfBild, EineAbgeschnitteneDateiWirdAbgewiesenNieUeberIhrEndeGelesen) {
     }
 }
 
+// A plain metafile of a 100 x 100 window with one filled polygon: a triangle inside the window,
+// or one of whose corners lies far outside it.
+QByteArray dreieck(qint16 fernX, qint16 fernY) {
+    QByteArray d;
+    for (quint16 w : {1, 9, 0x0300}) wort(d, w);           // header: type, words, version
+    doppelwort(d, 0);                                      // size (not used)
+    wort(d, 0);                                            // objects
+    doppelwort(d, 10);                                     // largest record
+    wort(d, 0);                                            // no parameters
+    doppelwort(d, 5);                                      // SetWindowExt(100, 100)
+    wort(d, 0x020C);
+    wort(d, 100);
+    wort(d, 100);
+    doppelwort(d, 10);                                     // Polygon of three points
+    wort(d, 0x0324);
+    wort(d, 3);
+    for (qint16 w : {qint16(10), qint16(10), qint16(90), qint16(10), fernX, fernY})
+        wort(d, static_cast<quint16>(w));
+    doppelwort(d, 3);                                      // end of the metafile
+    wort(d, 0);
+    return d;
+}
+
+// How many pixels of `bild` are neither clear nor fully covered: the smoothed edges.
+int halbePixel(const QImage& bild) {
+    int n = 0;
+    for (int y = 0; y < bild.height(); ++y)
+        for (int x = 0; x < bild.width(); ++x) {
+            const int a = qAlpha(bild.pixel(x, y));
+            if (a != 0 && a != 255) ++n;
+        }
+    return n;
+}
+
+// Qt's smoothing takes seconds for a shape reaching thousands of pictures beyond the picture
+// (a 226-byte file held its reader for 12 s): such a shape is drawn without it, one within
+// the picture smoothed as ever.
+TEST(WmfBild, EineFormWeitAusserhalbDesBildesWirdOhneKantenglaettungGezeichnet) {
+    const QImage innen = WmfBild::zeichnen(dreieck(50, 90));
+    ASSERT_EQ(innen.size(), QSize(100, 100));
+    EXPECT_GT(halbePixel(innen), 0) << "a shape within the picture has smoothed edges";
+    const QImage fern = WmfBild::zeichnen(dreieck(20000, 30000));
+    ASSERT_EQ(fern.size(), QSize(100, 100));
+    EXPECT_NE(qAlpha(fern.pixel(50, 50)), 0) << "the far shape is drawn where it covers the picture";
+    EXPECT_EQ(halbePixel(fern), 0) << "and without smoothing";
+}
+
 }  // namespace
 }  // namespace zyklora::plattform
