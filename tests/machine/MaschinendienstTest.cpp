@@ -12,6 +12,8 @@
 #include <string>
 
 #include "app/machine/Maschinendienst.h"
+#include "tests/fixtures/Neudateien.h"
+#include "tests/fixtures/Schreibgrenze.h"
 #include "tests/fixtures/Testpanel.h"
 #include "tests/fixtures/Broker.h"
 
@@ -360,19 +362,21 @@ TEST_F(Maschinenfixture, EinAbgewiesenesAnmeldenWirdGemeldet) {
     EXPECT_FALSE(client_.online("X7"));
 }
 
-// The file can not be replaced (its temporary name is taken by a folder, which stops root too):
-// nothing of the request stays, not even the change notice, which is no preset.
+// The file can not be replaced (the disk takes no more, which stops root too): nothing of the
+// request stays, not even the change notice, which is no preset.
 TEST_F(Maschinenfixture, WasNichtGespeichertWerdenKannWirdNichtAngewendet) {
     Maschinendienst& dienst = starten(optionen());
     const std::string vorher = panel_.lesen("Parameter/Line.ini");
-    std::filesystem::create_directory(linienDatei() + ".tmp");
+    std::optional<Schreibgrenze> voll(16);
     auto a = client_.schreiben("X7", anfrageVon({schreibenVon("zeiten", zeitenFeld(9), 1),
                                                 schreibenVon("zeiten_aender", Wert(1.0), 1)}));
+    voll.reset();
     ASSERT_TRUE(a);
     EXPECT_FALSE(a->ok);
     EXPECT_EQ(a->code, "refused");
     EXPECT_NE(a->grund.find("Line.ini"), std::string::npos) << a->grund;
     EXPECT_EQ(panel_.lesen("Parameter/Line.ini"), vorher);
+    EXPECT_EQ(neueDateienVon(linienDatei()), std::vector<std::string>{});
     EXPECT_EQ(dienst.linie().lesen(lp::name("X7", *lp::variable("zeiten_aender"))).alsLong(), 0);
     EXPECT_NE(dienst.linie().lesen(lp::name("X7", *lp::variable("zeiten"))), zeitenFeld(9));
     EXPECT_EQ(dienst.seq("X7", "zeiten"), 1u);
