@@ -334,6 +334,24 @@ TEST_F(Maschinenfixture, EineLinienDateiDientNurEinemProzess) {
     EXPECT_NE(fehler.find("another zyklora-machine"), std::string::npos) << fehler;
 }
 
+// A link in place of the lock file (to a file outside, or to nothing) is not opened: the machine
+// does not start, says why, and neither makes nor locks what the link points to.
+TEST_F(Maschinenfixture, EinLinkStattDerSperrdateiWirdNichtGeoeffnet) {
+    Testpanel draussen;
+    draussen.schreiben("fremd.txt", "fremd\n");
+    for (const std::string& ziel : {draussen.pfad("fremd.txt"), draussen.pfad("neu.txt")}) {
+        SCOPED_TRACE(ziel);
+        std::filesystem::remove(linienDatei() + ".lock");
+        std::filesystem::create_symlink(ziel, linienDatei() + ".lock");
+        std::string fehler;
+        EXPECT_FALSE(Maschinendienst(optionen()).starten(fehler));
+        EXPECT_EQ(fehler.rfind(linienDatei() + ".lock: ", 0), 0u) << fehler;
+        EXPECT_EQ(draussen.lesen("fremd.txt"), "fremd\n");
+        EXPECT_FALSE(std::filesystem::exists(draussen.pfad("neu.txt")));
+        EXPECT_TRUE(std::filesystem::is_symlink(linienDatei() + ".lock"));
+    }
+}
+
 TEST_F(Maschinenfixture, OhneLinienDateiNurMitGenanntenMaschinen) {
     Maschinenoptionen o = optionen();
     o.linie = panel_.pfad("Parameter/Neu.ini");
