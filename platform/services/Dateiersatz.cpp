@@ -73,9 +73,9 @@ bool Dateiersatz::schreiben(const std::string& pfad, const std::string& text, un
         ::unlink(neu.c_str());
         return misslungen(std::strerror(grund));
     }
-    const int umbenannt = ersetzen ? std::rename(neu.c_str(), pfad.c_str())
-                                   : ::renameat2(AT_FDCWD, neu.c_str(), AT_FDCWD, pfad.c_str(),
-                                                 RENAME_NOREPLACE);
+    const int umbenannt =
+        ersetzen ? std::rename(neu.c_str(), pfad.c_str())
+                 : ::renameat2(AT_FDCWD, neu.c_str(), AT_FDCWD, pfad.c_str(), RENAME_NOREPLACE);
     if (umbenannt != 0) {
         const int grundUmbenennen = errno;
         ::unlink(neu.c_str());
@@ -94,7 +94,8 @@ bool Dateiersatz::schreiben(const std::string& pfad, const std::string& text, un
 
 bool Dateiersatz::istNeueDatei(const std::string& pfad, const std::string& name) {
     const std::string anfang = nameVon(pfad) + Zwischen;
-    if (name.size() != anfang.size() + 2 * Zufallsbytes || name.compare(0, anfang.size(), anfang) != 0)
+    if (name.size() != anfang.size() + 2 * Zufallsbytes ||
+        name.compare(0, anfang.size(), anfang) != 0)
         return false;
     for (std::size_t i = anfang.size(); i < name.size(); ++i) {
         const char c = name[i];

@@ -986,7 +986,8 @@ TEST_F(Steuerung, OkFolgtKeinemLinkNebenDerLiniendatei) {
         EXPECT_EQ(draussen.lesen("fremd.txt"), "fremd\n");
         EXPECT_FALSE(fs::exists(draussen.pfad("neu.txt")));
         EXPECT_EQ(neueDateienVon(panel.pfad("Parameter/Line.ini")),
-                  std::vector<std::string>{"Line.ini.tmp"}) << "nothing else left beside it";
+                  std::vector<std::string>{"Line.ini.tmp"})
+            << "nothing else left beside it";
         // The next start removes the link as a name; what it points to stays.
         neuStarten("");
         EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
@@ -1049,8 +1050,10 @@ TEST_F(Steuerung, DieBenutzerdateiBehaeltIhrenModus) {
     const std::string datei = panel.pfad("Parameter/Users.ini");
     for (const unsigned modus : {0600u, 0640u, 0644u, 0u}) {
         SCOPED_TRACE(modus);
-        if (modus == 0) std::filesystem::remove(datei);
-        else ::chmod(datei.c_str(), modus);
+        if (modus == 0)
+            std::filesystem::remove(datei);
+        else
+            ::chmod(datei.c_str(), modus);
         ASSERT_EQ(passwortSetzen("anna", "2", "geheim2"), "");
         struct stat st {};
         ASSERT_EQ(::lstat(datei.c_str(), &st), 0);

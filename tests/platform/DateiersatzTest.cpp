@@ -93,20 +93,22 @@ TEST_F(Dateiersatztest, WasAmGewaehltenNamenStehtWirdNieBeschrieben) {
     } faelle[] = {
         {"a file",
          [&](const std::string& n) { panel.schreiben(fs::relative(n, panel.ordner()), "da\n"); },
-         [&](const std::string& n) { return "file:" + panel.lesen(fs::relative(n, panel.ordner())); }},
-        {"a link to a file outside",
-         [&](const std::string& n) { fs::create_symlink(fremd, n); },
+         [&](const std::string& n) {
+             return "file:" + panel.lesen(fs::relative(n, panel.ordner()));
+         }},
+        {"a link to a file outside", [&](const std::string& n) { fs::create_symlink(fremd, n); },
          [&](const std::string& n) {
              return std::string(istLink(n) ? "link:" : "no link:") + draussen.lesen("fremd.txt");
          }},
-        {"a link to nothing outside",
-         [&](const std::string& n) { fs::create_symlink(fehlt, n); },
+        {"a link to nothing outside", [&](const std::string& n) { fs::create_symlink(fehlt, n); },
          [&](const std::string& n) {
              return std::string(istLink(n) ? "link:" : "no link:") +
                     (fs::exists(fehlt) ? "made" : "nothing");
          }},
         {"a folder", [&](const std::string& n) { fs::create_directory(n); },
-         [&](const std::string& n) { return std::string(fs::is_directory(n) ? "folder" : "gone"); }},
+         [&](const std::string& n) {
+             return std::string(fs::is_directory(n) ? "folder" : "gone");
+         }},
     };
     for (const auto& fall : faelle) {
         SCOPED_TRACE(fall.fall);
@@ -120,7 +122,8 @@ TEST_F(Dateiersatztest, WasAmGewaehltenNamenStehtWirdNieBeschrieben) {
         EXPECT_EQ(panel.lesen("Parameter/Line.ini"), "neu\n");
         EXPECT_FALSE(istLink(datei));
         EXPECT_EQ(fall.danach(gepflanzt), vorher) << "left as it was";
-        EXPECT_EQ(eintraege(ordner), (std::set<std::string>{"Line.ini", fs::path(gepflanzt).filename()}));
+        EXPECT_EQ(eintraege(ordner),
+                  (std::set<std::string>{"Line.ini", fs::path(gepflanzt).filename()}));
 
         // Every name it tries is taken: nothing is written, anywhere.
         vorgegebeneZufaelle.assign(16, belegt);
@@ -139,8 +142,10 @@ TEST_F(Dateiersatztest, DieDateiHatDenGegebenenModus) {
     for (const unsigned modus : {0644u, 0600u, 0640u, 0444u}) {
         for (const bool neu : {true, false}) {
             SCOPED_TRACE(std::to_string(modus) + (neu ? " new" : " replacing"));
-            if (neu) fs::remove(datei);
-            else ::chmod(datei.c_str(), 0666);
+            if (neu)
+                fs::remove(datei);
+            else
+                ::chmod(datei.c_str(), 0666);
             std::string fehler;
             ASSERT_TRUE(Dateiersatz::schreiben(datei, "neu\n", modus, true, fehler)) << fehler;
             EXPECT_EQ(modusVon(datei), modus);
