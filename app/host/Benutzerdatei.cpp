@@ -127,8 +127,8 @@ bool Benutzerdatei::setzen(const std::string& name, const std::string& passwort,
     // over the link: the users file must be the file itself.
     struct stat st {};
     if (::lstat(datei_.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        fehler = "'" + datei_ +
-                 "' is a symbolic link; it must be the file itself; nothing was changed";
+        fehler =
+            "'" + datei_ + "' is a symbolic link; it must be the file itself; nothing was changed";
         return false;
     }
     laden();
