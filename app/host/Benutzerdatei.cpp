@@ -1,8 +1,8 @@
 #include "app/host/Benutzerdatei.h"
 
 #include <sodium.h>
+#include <sys/stat.h>
 
-#include <QSaveFile>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +12,7 @@
 #include "app/host/Schreibsperre.h"
 #include "platform/Plattform.h"
 #include "platform/Textform.h"
+#include "platform/services/Dateiersatz.h"
 
 namespace zyklora::host {
 
@@ -94,17 +95,12 @@ std::vector<std::string> Benutzerdatei::hinweiseAbholen() {
 }
 
 bool Benutzerdatei::speichern(const std::string& text, std::string& fehler) const {
-    QSaveFile f(QString::fromStdString(datei_));
-    if (!f.open(QIODevice::WriteOnly)) {
-        fehler = "'" + datei_ + "' can not be written";
-        return false;
-    }
-    f.write(text.data(), static_cast<qint64>(text.size()));
-    if (!f.commit()) {
-        fehler = "'" + datei_ + "' can not be written";
-        return false;
-    }
-    return true;
+    // The file keeps the mode it has (an engineer may have closed it to others); a new one is
+    // readable by all, as the panel's other files.
+    struct stat st {};
+    const unsigned modus =
+        ::lstat(datei_.c_str(), &st) == 0 ? static_cast<unsigned>(st.st_mode & 07777) : 0644;
+    return plattform::Dateiersatz::schreiben(datei_, text, modus, true, fehler);
 }
 
 bool Benutzerdatei::setzen(const std::string& name, const std::string& passwort, int stufe,
@@ -127,6 +123,16 @@ bool Benutzerdatei::setzen(const std::string& name, const std::string& passwort,
     Schreibsperre sperre(datei_, 0644);
     if (!sperre.gehalten()) {
         fehler = "'" + datei_ + ".lock' can not be opened or locked; nothing was changed";
+        return false;
+    }
+    // Every writer holds the lock: a new file beside it now is one a killed run left.
+    plattform::Dateiersatz::aufraeumen(datei_);
+    // Through a link the panel would read another file and write what it read, with this line,
+    // over the link: the users file must be the file itself.
+    struct stat st {};
+    if (::lstat(datei_.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        fehler =
+            "'" + datei_ + "' is a symbolic link; it must be the file itself; nothing was changed";
         return false;
     }
     laden();

@@ -26,8 +26,8 @@ class Benutzerdatei {
     /// Adds or changes `name` with `passwort` and `stufe`, and writes the file atomically under
     /// a lock ("Users.ini.lock" beside it): only that user's line changes, every other line
     /// (comments and refused lines too) stays as it is. False (with `fehler`, nothing changed)
-    /// for a bad name, level or password (one the panel's keyboard cannot type) or a file that
-    /// cannot be read or written.
+    /// for a bad name, level or password (one the panel's keyboard cannot type), a file that
+    /// cannot be read or written, or a symbolic link in its place (never written through).
     bool setzen(const std::string& name, const std::string& passwort, int stufe,
                 std::string& fehler);
     /// Checks a log-in; refused while the delay after the last failure of `name` runs.

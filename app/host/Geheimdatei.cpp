@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <pwd.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +10,8 @@
 #include <cstring>
 #include <filesystem>
 #include <sstream>
+
+#include "platform/services/Dateiersatz.h"
 
 namespace zyklora::host {
 
@@ -48,22 +49,6 @@ std::string nameDerZeile(std::string zeile) {
     if (zeile.empty() || zeile[0] == '#' || zeile[0] == ';') return {};
     const std::size_t gleich = zeile.find('=');
     return gleich == std::string::npos ? std::string() : zeile.substr(0, gleich);
-}
-
-std::string ordnerVon(const std::string& pfad) {
-    const std::size_t schraeg = pfad.rfind('/');
-    if (schraeg == std::string::npos) return ".";
-    return schraeg == 0 ? "/" : pfad.substr(0, schraeg);
-}
-
-bool alles(int fd, const std::string& text) {
-    for (std::size_t geschrieben = 0; geschrieben < text.size();) {
-        const ssize_t n = ::write(fd, text.data() + geschrieben, text.size() - geschrieben);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        geschrieben += static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 }  // namespace
@@ -108,53 +93,7 @@ bool Geheimdatei::lesen(const std::string& pfad, std::string& text, std::string&
 
 bool Geheimdatei::schreiben(const std::string& pfad, const std::string& text, unsigned modus,
                             bool ersetzen, std::string& fehler) {
-    const auto misslungen = [&](const std::string& was) {
-        fehler = benannt(pfad) + " can not be written: " + was;
-        return false;
-    };
-    // A name nobody can foresee, opened only if it is new: a link or file planted beside the
-    // target is never written through.
-    std::string neu;
-    int fd = -1;
-    for (int versuch = 0; fd < 0 && versuch < 16; ++versuch) {
-        unsigned char zufall[8];
-        if (::getrandom(zufall, sizeof zufall, 0) != static_cast<ssize_t>(sizeof zufall))
-            return misslungen("no random name for the new file");
-        char hex[2 * sizeof zufall + 1];
-        for (std::size_t i = 0; i < sizeof zufall; ++i)
-            std::snprintf(hex + 2 * i, 3, "%02x", zufall[i]);
-        neu = pfad + ".neu-" + hex;
-        fd = ::open(neu.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, modus);
-        if (fd < 0 && errno != EEXIST) return misslungen(std::strerror(errno));
-    }
-    if (fd < 0) return misslungen("no free name for the new file");
-    // The umask may have taken more than it should; it never adds.
-    errno = 0;
-    int grund = 0;
-    if (::fchmod(fd, modus) != 0 || !alles(fd, text) || ::fsync(fd) != 0)
-        grund = errno != 0 ? errno : EIO;
-    if (::close(fd) != 0 && grund == 0) grund = errno;
-    if (grund != 0) {
-        ::unlink(neu.c_str());
-        return misslungen(std::strerror(grund));
-    }
-    const int umbenannt = ersetzen ? std::rename(neu.c_str(), pfad.c_str())
-                                   : ::renameat2(AT_FDCWD, neu.c_str(), AT_FDCWD, pfad.c_str(),
-                                                 RENAME_NOREPLACE);
-    if (umbenannt != 0) {
-        const int grundUmbenennen = errno;
-        ::unlink(neu.c_str());
-        return misslungen(grundUmbenennen == EEXIST ? "it exists meanwhile and is kept"
-                                                    : std::strerror(grundUmbenennen));
-    }
-    // The rename lasts through a power cut only once the folder is on disk too. The file is in
-    // place already, so a folder that cannot be synced (some file systems refuse) is no failure.
-    const int ordner = ::open(ordnerVon(pfad).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (ordner >= 0) {
-        ::fsync(ordner);
-        ::close(ordner);
-    }
-    return true;
+    return plattform::Dateiersatz::schreiben(pfad, text, modus, ersetzen, fehler);
 }
 
 bool Geheimdatei::ordnerAnlegen(const std::string& datei, std::string& fehler) {

@@ -10,6 +10,7 @@
 
 #include "app/host/Geheimdatei.h"
 #include "app/host/Schreibsperre.h"
+#include "platform/services/Dateiersatz.h"
 
 namespace zyklora::host {
 
@@ -146,6 +147,8 @@ bool VncZugang::setzen(const std::string& name, const std::string& passwort, Vnc
         fehler = "'" + datei_ + ".lock' can not be opened or locked; nothing was changed";
         return false;
     }
+    // Every writer holds the lock: a new file beside it now is one a killed run left.
+    plattform::Dateiersatz::aufraeumen(datei_);
     struct stat st {};
     const bool fehlt = ::lstat(datei_.c_str(), &st) != 0 && errno == ENOENT;
     std::string alt;

@@ -91,9 +91,10 @@ Maschinendienst::~Maschinendienst() {
 
 bool Maschinendienst::starten(std::string& fehler) {
     // Two processes on one line file would each rewrite it from their own copy and lose the
-    // other's presets: the second one is refused.
+    // other's presets: the second one is refused. A link in the lock's place is not followed,
+    // or a machine run as root would make or lock whatever file it points to.
     const std::string sperrDatei = optionen_.linie + ".lock";
-    sperre_ = ::open(sperrDatei.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    sperre_ = ::open(sperrDatei.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (sperre_ < 0) {
         fehler = sperrDatei + ": " + std::strerror(errno);
         return false;

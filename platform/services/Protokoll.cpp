@@ -1,7 +1,10 @@
 #include "platform/services/Protokoll.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <ctime>
-#include <fstream>
 #include <iostream>
 
 #include "platform/Wert.h"
@@ -23,8 +26,24 @@ std::string Protokoll::jetzt() {
 void Protokoll::schreiben(const std::string& zeile) {
     std::string text = jetzt() + " " + zeile;
     if (!datei_.empty()) {
-        std::ofstream log(datei_, std::ios::app | std::ios::binary);
-        if (log) log << text << '\n';
+        // Appended to the file itself, never through a link: a panel run as root would add its
+        // lines to whatever file a link planted in the folder points to.
+        const int fd =
+            ::open(datei_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            const std::string zeileMitEnde = text + '\n';
+            for (std::size_t geschrieben = 0; geschrieben < zeileMitEnde.size();) {
+                const ssize_t n = ::write(fd, zeileMitEnde.data() + geschrieben,
+                                          zeileMitEnde.size() - geschrieben);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) break;
+                geschrieben += static_cast<std::size_t>(n);
+            }
+            ::close(fd);
+        } else if (errno == ELOOP && !linkGemeldet_.exchange(true)) {
+            std::cerr << "zyklora: the log '" << datei_
+                      << "' is a symbolic link; nothing is written through it" << std::endl;
+        }
     }
     if (aufStderr_) std::cerr << "zyklora: " << zeile << std::endl;
 }

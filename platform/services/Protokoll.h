@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -41,6 +42,7 @@ class Protokoll {
     std::string datei_;
     bool aufStderr_;
     mutable std::mutex mutex_;
+    std::atomic<bool> linkGemeldet_{false};  // a link in the log's place was told once
     std::vector<Fehlerbericht> fehler_;
     std::vector<std::string> meldungen_;
     std::vector<std::string> hinweise_;

@@ -1,13 +1,11 @@
 #include "platform/variables/SimulierteLinie.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <sstream>
 
 #include "platform/LaufzeitFehler.h"
+#include "platform/services/Dateiersatz.h"
 #include "platform/services/ProfilDatei.h"
 
 namespace zyklora::plattform {
@@ -65,8 +63,10 @@ SimulierteLinie::SimulierteLinie(const std::vector<std::string>& bezeichnungen, 
             orte_[name(bez, "_ddzaehler_" + std::to_string(n) + ">")] = {bez, Art::DD, n};
     }
     if (!datei_.empty()) {
-        // A replace that a crash interrupted leaves its temporary file; the presets file itself
-        // is whole.
+        // A replace that a crash interrupted leaves its new file; the presets file itself is
+        // whole. Earlier versions wrote theirs to "<file>.tmp". Both are removed as names, never
+        // followed, and only the line's owner writes the file.
+        Dateiersatz::aufraeumen(datei_);
         ::unlink((datei_ + ".tmp").c_str());
         laden();
     }
@@ -245,49 +245,11 @@ void SimulierteLinie::speichern() const {
                 "\nCounters=" + listeSchreiben(m.zaehler) + "\nDD1=" + std::to_string(m.dd[1]) +
                 "\nDD3=" + std::to_string(m.dd[3]) + "\nDD5=" + std::to_string(m.dd[5]) + "\n";
     }
-    // Write beside the file and rename over it: a crash leaves the old file or the new one.
-    std::string temp = datei_ + ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        throw LaufzeitFehler::klassisch(fehler::PfadZugriff, Quelle,
-                                        temp + ": " + std::strerror(errno));
-    const char* p = text.data();
-    std::size_t rest = text.size();
-    bool gut = true;
-    while (rest > 0 && gut) {
-        ssize_t n = ::write(fd, p, rest);
-        if (n < 0 && errno == EINTR) continue;
-        gut = n > 0;
-        if (gut) {
-            p += n;
-            rest -= static_cast<std::size_t>(n);
-        }
-    }
-    int fehlerNr = gut ? 0 : errno;
-    if (gut && ::fsync(fd) != 0) {
-        gut = false;
-        fehlerNr = errno;
-    }
-    ::close(fd);
-    if (gut && ::rename(temp.c_str(), datei_.c_str()) != 0) {
-        gut = false;
-        fehlerNr = errno;
-    }
-    if (!gut) {
-        ::unlink(temp.c_str());
-        throw LaufzeitFehler::klassisch(fehler::PfadZugriff, Quelle,
-                                        datei_ + ": " + std::strerror(fehlerNr));
-    }
-    // The rename lives in the folder: until the folder is on disk, a power cut can bring the
-    // old file back. The new file is complete and in place either way, so a folder that cannot
-    // be synced (some file systems refuse) does not make the write a failure.
-    const std::string::size_type schnitt = datei_.find_last_of('/');
-    const std::string ordner = schnitt == std::string::npos ? "." : datei_.substr(0, schnitt + 1);
-    const int ordnerFd = ::open(ordner.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (ordnerFd >= 0) {
-        ::fsync(ordnerFd);
-        ::close(ordnerFd);
-    }
+    // Through a new file beside it renamed over it: a crash or a power cut leaves the old
+    // file or the new one, and no link planted in the folder is written through.
+    std::string grund;
+    if (!Dateiersatz::schreiben(datei_, text, 0644, true, grund))
+        throw LaufzeitFehler::klassisch(fehler::PfadZugriff, Quelle, grund);
 }
 
 }  // namespace zyklora::plattform

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QDialog>
@@ -16,6 +17,7 @@
 #include <QtTest/QTest>
 #include <deque>
 #include <filesystem>
+#include <optional>
 
 #include "app/host/Anmeldedialog.h"
 #include "app/host/PanelDienste.h"
@@ -25,7 +27,9 @@
 #include "platform/qt/QtFusszeile.h"
 #include "platform/Plattform.h"
 #include "platform/qt/QtHeader.h"
+#include "tests/fixtures/Neudateien.h"
 #include "tests/fixtures/OhneRechte.h"
+#include "tests/fixtures/Schreibgrenze.h"
 #include "tests/fixtures/Testpanel.h"
 
 namespace zyklora::test {
@@ -864,9 +868,9 @@ TEST_F(Steuerung, OffeneEingabenVorDemEndeSchreibenVerwerfenOderBleiben) {
         const std::string linieVorher = panel.lesen("Parameter/Line.ini");
         eingeben();
         ASSERT_EQ(wert(seite(), "Geaendert"), "True");
-        const std::string gesperrt = panel.pfad("Parameter/Line.ini.tmp");
-        // The new line file can not be made (a folder in its place, for root too).
-        if (antwort == SchreibenMisslingt) std::filesystem::create_directory(gesperrt);
+        // The new line file can not be written (the disk takes no more, for root too).
+        std::optional<Schreibgrenze> voll;
+        if (antwort == SchreibenMisslingt) voll.emplace(16);
         QString frage;
         std::vector<std::string> knoepfe;
         const char* const name[] = {"Bleiben", "Verwerfen", "Schreiben", "Schreiben"};
@@ -885,6 +889,7 @@ TEST_F(Steuerung, OffeneEingabenVorDemEndeSchreibenVerwerfenOderBleiben) {
                                  else
                                      box->reject();
                              }}));
+        voll.reset();
         std::sort(knoepfe.begin(), knoepfe.end());
         EXPECT_EQ(knoepfe, (std::vector<std::string>{"Bleiben:Bleiben",
                                                      "Schreiben:Schreiben und beenden",
@@ -905,7 +910,7 @@ TEST_F(Steuerung, OffeneEingabenVorDemEndeSchreibenVerwerfenOderBleiben) {
         }
         if (antwort == SchreibenMisslingt) {
             EXPECT_TRUE(notiert("exit not carried out: the pending entries were not written"));
-            std::filesystem::remove(gesperrt);
+            EXPECT_EQ(neueDateienVon(panel.pfad("Parameter/Line.ini")), std::vector<std::string>{});
         }
     }
 }
@@ -954,6 +959,130 @@ TEST_F(Steuerung, DieFusszeileDerDemoHatKeineTasteOhneWirkung) {
                                        : (std::vector<int>{3, 9, 11}));
         }
     }
+}
+
+// A link beside the line file, at the name it was once written through ("Line.ini.tmp"), leads
+// nowhere: OK through the footer writes the line file itself, and the file the link points to
+// outside the panel folder stays as it was, or is never made.
+TEST_F(Steuerung, OkFolgtKeinemLinkNebenDerLiniendatei) {
+    namespace fs = std::filesystem;
+    Testpanel draussen;
+    draussen.schreiben("fremd.txt", "fremd\n");
+    const std::string linieAnfang = panel.lesen("Parameter/Line.ini");
+    const std::string link = panel.pfad("Parameter/Line.ini.tmp");
+    for (const std::string& ziel : {draussen.pfad("fremd.txt"), draussen.pfad("neu.txt")}) {
+        SCOPED_TRACE(ziel);
+        panel.schreiben("Parameter/Line.ini", linieAnfang);
+        neuStarten("");
+        fs::create_symlink(ziel, link);
+        ASSERT_TRUE(steuerung->anmelden("meister", "geheim5"));
+        eingeben();
+        QTest::mouseClick(fuss().findChild<QToolButton*>("Taste10"), Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return wert(seite(), "Geaendert") == "False"; }, 5000))
+            << "OK wrote the entry";
+        EXPECT_NE(panel.lesen("Parameter/Line.ini"), linieAnfang);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(panel.pfad("Parameter/Line.ini"))));
+        EXPECT_TRUE(fs::is_symlink(link) && fs::read_symlink(link) == ziel) << "left as it was";
+        EXPECT_EQ(draussen.lesen("fremd.txt"), "fremd\n");
+        EXPECT_FALSE(fs::exists(draussen.pfad("neu.txt")));
+        EXPECT_EQ(neueDateienVon(panel.pfad("Parameter/Line.ini")),
+                  std::vector<std::string>{"Line.ini.tmp"})
+            << "nothing else left beside it";
+        // The next start removes the link as a name; what it points to stays.
+        neuStarten("");
+        EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+        EXPECT_EQ(draussen.lesen("fremd.txt"), "fremd\n");
+    }
+}
+
+// An OK whose line file can not be written (the disk takes no more) is not taken as written:
+// the entry stays pending, the report names the file, the old file stays and nothing beside it.
+TEST_F(Steuerung, EinOkDasDieLiniendateiNichtSchreibenKannGiltNichtAlsGeschrieben) {
+    neuStarten("");
+    ASSERT_TRUE(steuerung->anmelden("meister", "geheim5"));
+    const std::string vorher = panel.lesen("Parameter/Line.ini");
+    eingeben();
+    {
+        Schreibgrenze voll(16);
+        QTest::mouseClick(fuss().findChild<QToolButton*>("Taste10"), Qt::LeftButton);
+        QTest::qWait(300);
+    }
+    EXPECT_EQ(wert(seite(), "Geaendert"), "True") << "the entry is still pending";
+    EXPECT_EQ(panel.lesen("Parameter/Line.ini"), vorher);
+    EXPECT_EQ(neueDateienVon(panel.pfad("Parameter/Line.ini")), std::vector<std::string>{});
+    std::string berichte;
+    for (const auto& b : dienste->protokoll().fehlerberichte()) berichte += b.beschreibung + "\n";
+    for (const std::string& m : dienste->protokoll().meldungen()) berichte += m + "\n";
+    EXPECT_NE(berichte.find("'" + panel.pfad("Parameter/Line.ini") + "' can not be written"),
+              std::string::npos)
+        << berichte;
+}
+
+// A link in place of the users file (to a file outside the panel folder, or to nothing) is not
+// written through: `--set-password` and the panel refuse, name the link and leave it, and the
+// file it points to stays as it was, or is never made.
+TEST_F(Steuerung, EineBenutzerdateiDieEinLinkIstWirdNichtBeschrieben) {
+    namespace fs = std::filesystem;
+    Testpanel draussen;
+    const std::string fremd = "# someone else's\nroot=5:x\n";
+    draussen.schreiben("fremd.ini", fremd);
+    const std::string datei = panel.pfad("Parameter/Users.ini");
+    for (const std::string& ziel : {draussen.pfad("fremd.ini"), draussen.pfad("neu.ini")}) {
+        SCOPED_TRACE(ziel);
+        fs::remove(datei);
+        fs::create_symlink(ziel, datei);
+        const std::string ergebnis = passwortSetzen("anna", "2", "geheim2");
+        EXPECT_NE(ergebnis.find("'" + datei + "' is a symbolic link"), std::string::npos)
+            << ergebnis;
+        std::string fehler;
+        EXPECT_FALSE(steuerung->benutzerdatei().setzen("anna", "geheim2", 2, fehler));
+        EXPECT_NE(fehler.find("is a symbolic link"), std::string::npos) << fehler;
+        EXPECT_TRUE(fs::is_symlink(datei) && fs::read_symlink(datei) == ziel) << "left as it was";
+        EXPECT_EQ(draussen.lesen("fremd.ini"), fremd);
+        EXPECT_FALSE(fs::exists(draussen.pfad("neu.ini")));
+        EXPECT_EQ(neueDateienVon(datei), std::vector<std::string>{});
+    }
+}
+
+// The users file keeps the mode it has (an engineer may have closed it to others); a new one
+// is 0644, as it was made before.
+TEST_F(Steuerung, DieBenutzerdateiBehaeltIhrenModus) {
+    const std::string datei = panel.pfad("Parameter/Users.ini");
+    for (const unsigned modus : {0600u, 0640u, 0644u, 0u}) {
+        SCOPED_TRACE(modus);
+        if (modus == 0)
+            std::filesystem::remove(datei);
+        else
+            ::chmod(datei.c_str(), modus);
+        ASSERT_EQ(passwortSetzen("anna", "2", "geheim2"), "");
+        struct stat st {};
+        ASSERT_EQ(::lstat(datei.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, modus == 0 ? 0644u : modus);
+        EXPECT_NE(panel.lesen("Parameter/Users.ini").find("anna=2:"), std::string::npos);
+    }
+}
+
+// What killed replaces left beside the line file and the users file goes with the panel's next
+// start and the next `--set-password`: files and links of their names, removed as names; what a
+// link points to stays, and so do the files themselves.
+TEST_F(Steuerung, WasAbgebrocheneErsetzungenHinterliessenWirdAufgeraeumt) {
+    namespace fs = std::filesystem;
+    Testpanel draussen;
+    draussen.schreiben("fremd.txt", "fremd\n");
+    for (const char* datei : {"Line.ini", "Users.ini"}) {
+        const std::string p = std::string("Parameter/") + datei;
+        panel.schreiben(p + ".neu-0123456789abcdef", "half a file");
+        fs::create_symlink(draussen.pfad("fremd.txt"), panel.pfad(p + ".neu-fedcba9876543210"));
+        ASSERT_EQ(neueDateienVon(panel.pfad(p)).size(), 2u) << datei;
+    }
+    const std::string linie = panel.lesen("Parameter/Line.ini");
+    neuStarten("");
+    EXPECT_EQ(neueDateienVon(panel.pfad("Parameter/Line.ini")), std::vector<std::string>{});
+    EXPECT_EQ(panel.lesen("Parameter/Line.ini"), linie);
+    ASSERT_EQ(passwortSetzen("anna", "2", "geheim2"), "");
+    EXPECT_EQ(neueDateienVon(panel.pfad("Parameter/Users.ini")), std::vector<std::string>{});
+    EXPECT_NE(panel.lesen("Parameter/Users.ini").find("meister=5:"), std::string::npos);
+    EXPECT_EQ(draussen.lesen("fremd.txt"), "fremd\n");
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "platform/qt/QtMeldungen.h"
 #include "platform/services/ProfilDatei.h"
 #include "tests/editing/Bedienung.h"
+#include "tests/fixtures/Neudateien.h"
 #include "tests/fixtures/OhneRechte.h"
 
 namespace zyklora::test {
@@ -554,7 +555,8 @@ TEST_F(Schreiben, EinAbbruchMittenImOkLaesstAllesAltOderAllesNeu) {
         }
         // A new start cleans up what the kill left.
         plattform::SimulierteLinie({"X7"}, panel.pfad("Parameter/Line.ini"));
-        EXPECT_FALSE(std::filesystem::exists(panel.pfad("Parameter/Line.ini.tmp")));
+        EXPECT_EQ(neueDateienVon(panel.pfad("Parameter/Line.ini")), std::vector<std::string>{})
+            << "run " << lauf;
     }
     std::cout << "[          ] kill -9 during OK: " << alt << " all old, " << neu << " all new\n";
 }

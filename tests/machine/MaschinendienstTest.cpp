@@ -12,6 +12,8 @@
 #include <string>
 
 #include "app/machine/Maschinendienst.h"
+#include "tests/fixtures/Neudateien.h"
+#include "tests/fixtures/Schreibgrenze.h"
 #include "tests/fixtures/Testpanel.h"
 #include "tests/fixtures/Broker.h"
 
@@ -332,6 +334,24 @@ TEST_F(Maschinenfixture, EineLinienDateiDientNurEinemProzess) {
     EXPECT_NE(fehler.find("another zyklora-machine"), std::string::npos) << fehler;
 }
 
+// A link in place of the lock file (to a file outside, or to nothing) is not opened: the machine
+// does not start, says why, and neither makes nor locks what the link points to.
+TEST_F(Maschinenfixture, EinLinkStattDerSperrdateiWirdNichtGeoeffnet) {
+    Testpanel draussen;
+    draussen.schreiben("fremd.txt", "fremd\n");
+    for (const std::string& ziel : {draussen.pfad("fremd.txt"), draussen.pfad("neu.txt")}) {
+        SCOPED_TRACE(ziel);
+        std::filesystem::remove(linienDatei() + ".lock");
+        std::filesystem::create_symlink(ziel, linienDatei() + ".lock");
+        std::string fehler;
+        EXPECT_FALSE(Maschinendienst(optionen()).starten(fehler));
+        EXPECT_EQ(fehler.rfind(linienDatei() + ".lock: ", 0), 0u) << fehler;
+        EXPECT_EQ(draussen.lesen("fremd.txt"), "fremd\n");
+        EXPECT_FALSE(std::filesystem::exists(draussen.pfad("neu.txt")));
+        EXPECT_TRUE(std::filesystem::is_symlink(linienDatei() + ".lock"));
+    }
+}
+
 TEST_F(Maschinenfixture, OhneLinienDateiNurMitGenanntenMaschinen) {
     Maschinenoptionen o = optionen();
     o.linie = panel_.pfad("Parameter/Neu.ini");
@@ -360,19 +380,21 @@ TEST_F(Maschinenfixture, EinAbgewiesenesAnmeldenWirdGemeldet) {
     EXPECT_FALSE(client_.online("X7"));
 }
 
-// The file can not be replaced (its temporary name is taken by a folder, which stops root too):
-// nothing of the request stays, not even the change notice, which is no preset.
+// The file can not be replaced (the disk takes no more, which stops root too): nothing of the
+// request stays, not even the change notice, which is no preset.
 TEST_F(Maschinenfixture, WasNichtGespeichertWerdenKannWirdNichtAngewendet) {
     Maschinendienst& dienst = starten(optionen());
     const std::string vorher = panel_.lesen("Parameter/Line.ini");
-    std::filesystem::create_directory(linienDatei() + ".tmp");
+    std::optional<Schreibgrenze> voll(16);
     auto a = client_.schreiben("X7", anfrageVon({schreibenVon("zeiten", zeitenFeld(9), 1),
                                                 schreibenVon("zeiten_aender", Wert(1.0), 1)}));
+    voll.reset();
     ASSERT_TRUE(a);
     EXPECT_FALSE(a->ok);
     EXPECT_EQ(a->code, "refused");
     EXPECT_NE(a->grund.find("Line.ini"), std::string::npos) << a->grund;
     EXPECT_EQ(panel_.lesen("Parameter/Line.ini"), vorher);
+    EXPECT_EQ(neueDateienVon(linienDatei()), std::vector<std::string>{});
     EXPECT_EQ(dienst.linie().lesen(lp::name("X7", *lp::variable("zeiten_aender"))).alsLong(), 0);
     EXPECT_NE(dienst.linie().lesen(lp::name("X7", *lp::variable("zeiten"))), zeitenFeld(9));
     EXPECT_EQ(dienst.seq("X7", "zeiten"), 1u);

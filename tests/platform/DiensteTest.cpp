@@ -150,6 +150,26 @@ TEST(Protokoll, ImSpeicherBleibenDieErstenHinweiseDieDateiBehaeltJeden) {
     EXPECT_EQ(zeilen, anzahl);
 }
 
+// A link in place of the log (to a file outside the panel folder, or to nothing) is not written
+// through: the file it points to stays as it was, or is never made; the run keeps its notes.
+TEST(Protokoll, EinLinkStattDerLogdateiWirdNichtBeschrieben) {
+    Testpanel panel, draussen;
+    draussen.schreiben("fremd.txt", "fremd\n");
+    const std::string datei = panel.pfad("zyklora-panel.log");
+    for (const std::string& ziel : {draussen.pfad("fremd.txt"), draussen.pfad("neu.txt")}) {
+        SCOPED_TRACE(ziel);
+        std::filesystem::remove(datei);
+        std::filesystem::create_symlink(ziel, datei);
+        Protokoll protokoll(datei, false);
+        protokoll.hinweis("ein Hinweis");
+        protokoll.meldung("eine Meldung");
+        EXPECT_EQ(protokoll.hinweise(), std::vector<std::string>{"ein Hinweis"});
+        EXPECT_EQ(draussen.lesen("fremd.txt"), "fremd\n");
+        EXPECT_FALSE(std::filesystem::exists(draussen.pfad("neu.txt")));
+        EXPECT_TRUE(std::filesystem::is_symlink(datei));
+    }
+}
+
 TEST(SprachTabelle, SchluesselOhneGrossKleinErsterGewinnt) {
     std::istringstream ein(
         "\xEF\xBB\xBF# comment\r\n@Zyklora.X7.0=Zeiten\r\n@zyklora.x7.0=later\n=empty key\nno "

@@ -7,6 +7,7 @@
 #include "platform/variables/SimulierteLinie.h"
 #include "platform/variables/VariablenLaufzeit.h"
 #include "tests/fixtures/Fehlernummer.h"
+#include "tests/fixtures/Neudateien.h"
 #include "tests/fixtures/Testpanel.h"
 
 namespace zyklora::plattform {
@@ -69,7 +70,7 @@ TEST(SimulierteLinie, GeschriebeneVorgabenUeberlebenEinenNeustart) {
         linie.schreiben(name("AB", "_ddzaehler_3>"), Wert(250.0));
         linie.zaehlen(5);
     }
-    EXPECT_FALSE(std::filesystem::exists(datei + ".tmp"));
+    EXPECT_EQ(test::neueDateienVon(datei), std::vector<std::string>{}) << "no new file left";
     SimulierteLinie neu({"X7", "AB"}, datei);
     EXPECT_EQ(neu.lesen(name("AB", "_zeiten>")).element(2), Wert(int32_t{90000}));
     EXPECT_EQ(neu.lesen(name("AB", "_zaehler>")).element(0), Wert(int16_t{-25536}));
