@@ -1,0 +1,37 @@
+#include "app/host/Passwortpruefung.h"
+
+#include <sodium.h>
+
+namespace zyklora::host {
+
+Passwortpruefung::Passwortpruefung() {
+    if (sodium_init() < 0) return;
+    // A password nobody knows, hashed as the panel hashes every password it sets.
+    unsigned char zufall[32];
+    randombytes_buf(zufall, sizeof zufall);
+    char hash[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(hash, reinterpret_cast<const char*>(zufall), sizeof zufall,
+                          crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE) == 0)
+        attrappe_ = hash;
+    sodium_memzero(zufall, sizeof zufall);
+}
+
+bool Passwortpruefung::brauchbar(const std::string& hash) {
+    // needs_rehash decodes the whole string (parameters, salt, hash) and answers -1 when it
+    // can not: a string verify would refuse at once, before any hashing.
+    return hash.rfind("$argon2id$", 0) == 0 && hash.find('\0') == std::string::npos &&
+           crypto_pwhash_str_needs_rehash(hash.c_str(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != -1;
+}
+
+bool Passwortpruefung::pruefen(const std::string* hash, std::string_view passwort) const {
+    const bool echt = hash != nullptr && brauchbar(*hash);
+    const std::string& geprueft = echt ? *hash : attrappe_;
+    if (geprueft.empty()) return false;
+    const bool passt = crypto_pwhash_str_verify(geprueft.c_str(), passwort.data(),
+                                                passwort.size()) == 0;
+    return passt && echt;
+}
+
+}  // namespace zyklora::host
