@@ -1,5 +1,6 @@
 #include "app/host/PanelAnwendung.h"
 
+#include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 #include <QApplication>
@@ -126,6 +127,10 @@ void PanelAnwendung::plattformWaehlen(int argc, char** argv) {
 }
 
 int PanelAnwendung::ausfuehren(int argc, char** argv) {
+    // Not dumpable, as ssh-agent: the panel holds passwords while it checks them and the
+    // broker's for good, so a crash writes no core image, and no other process of its user
+    // may trace it or read its memory (/proc/<pid>/mem); only root can.
+    ::prctl(PR_SET_DUMPABLE, 0);
     // Pictures of the whole window (a grab, an encoded update) come and go: above 1 MiB each is
     // mapped and given back when freed. Left to itself the allocator raises this bound after the
     // first such picture and keeps every later one in the heap for good.

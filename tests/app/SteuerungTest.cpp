@@ -590,7 +590,8 @@ TEST_F(Steuerung, DieBildschirmtastaturTipptJedesZulaessigePasswort) {
                                     d.findChild<QLineEdit*>("Passwort")->setFocus();
                                     aufDerTastaturTippen(d, alle);
                                     getipptName = d.name();
-                                    getipptPasswort = d.passwort();
+                                    getipptPasswort = QString::fromUtf8(d.passwort().data(), static_cast<qsizetype>(
+                                                                        d.passwort().size()));
                                     QTest::mouseClick(d.findChild<QToolButton*>("Anmelden"),
                                                       Qt::LeftButton);
                                 }}));
@@ -606,7 +607,8 @@ TEST_F(Steuerung, ImAnmeldedialogWartenStattFalschUndAbmelden) {
     bool abmeldenFreiOhneBenutzer = true;
     auto eintragen = [](host::Anmeldedialog& d, const char* name, const char* passwort) {
         d.findChild<QLineEdit*>("Name")->setText(name);
-        d.findChild<QLineEdit*>("Passwort")->setText(passwort);
+        d.findChild<QLineEdit*>("Passwort")->setFocus();
+        aufDerTastaturTippen(d, passwort);
         QTest::mouseClick(d.findChild<QToolButton*>("Anmelden"), Qt::LeftButton);
     };
     ASSERT_TRUE(imAnmeldedialog(
