@@ -82,7 +82,7 @@ Anmeldedialog::Anmeldedialog(QWidget* eltern, bool angemeldet) : QDialog(eltern)
     connect(knopf("#+=", "Symbole", unten, 2, 2), &QToolButton::clicked, this,
             [this] { ebeneZeigen(ebene_ == Ebene::Symbole ? Ebene::Klein : Ebene::Symbole); });
     connect(knopf(QString(), "Leerzeichen", unten, 4, 4), &QToolButton::clicked, this,
-            [this] { aktuell_->insert(" "); });
+            [this] { tippen(" "); });
     connect(knopf(QString::fromUtf8("\u2190"), "Zurueck", unten, 8, 2), &QToolButton::clicked,
             this, [this] { zurueck(); });
     connect(knopf("ESC", "Abbrechen", unten + 1, 0, 3), &QToolButton::clicked, this,

@@ -590,8 +590,9 @@ TEST_F(Steuerung, DieBildschirmtastaturTipptJedesZulaessigePasswort) {
                                     d.findChild<QLineEdit*>("Passwort")->setFocus();
                                     aufDerTastaturTippen(d, alle);
                                     getipptName = d.name();
-                                    getipptPasswort = QString::fromUtf8(d.passwort().data(), static_cast<qsizetype>(
-                                                                        d.passwort().size()));
+                                    const std::string_view p = d.passwort();
+                                    getipptPasswort = QString::fromUtf8(
+                                        p.data(), static_cast<qsizetype>(p.size()));
                                     QTest::mouseClick(d.findChild<QToolButton*>("Anmelden"),
                                                       Qt::LeftButton);
                                 }}));
