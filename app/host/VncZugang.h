@@ -40,6 +40,8 @@ class VncZugang {
     std::vector<std::string> hinweiseAbholen();
     /// The viewers file.
     const std::string& datei() const;
+    /// The check of passwords, with its dummy hash made before the first log-in.
+    const Passwortpruefung& pruefung() const { return pruefung_; }
 
     /// Why `name` cannot be a viewer's name ("" when it can): it must be 1 to 64 printable
     /// ASCII characters without '=', ':' or a space, and not start a comment ('#', ';').
