@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -718,6 +719,34 @@ TEST_F(Steuerung, NachDerAnmeldungStehtDasPasswortNirgendsImSpeicher) {
     std::string liste;
     for (const std::string& f : funde) liste += "\n  " + f;
     EXPECT_TRUE(funde.empty()) << funde.size() << " copies of the password:" << liste;
+}
+
+// On the physical keyboard the password is typed, corrected with Backspace and confirmed with
+// Return as in any field, but the field only ever holds one '*' a character, and a paste adds
+// nothing (its text would pass through the field's QString).
+TEST_F(Steuerung, DieTastaturTipptDasPasswortDochDasFeldHaeltNurSterne) {
+    neuStarten("", true);
+    std::string fehler;
+    ASSERT_TRUE(steuerung->benutzerdatei().setzen("tast", "Abc-12 xy", 1, fehler)) << fehler;
+    QString feldText;
+    ASSERT_TRUE(imAnmeldedialog([&] { fuss().druecken(3); },
+                                {[&](host::Anmeldedialog& d) {
+                                    auto* name = d.findChild<QLineEdit*>("Name");
+                                    name->setFocus();
+                                    QTest::keyClicks(name, "tast");
+                                    auto* feld = d.findChild<QLineEdit*>("Passwort");
+                                    feld->setFocus();
+                                    QTest::keyClicks(feld, "Abc-12 xyZ");
+                                    QTest::keyClick(feld, Qt::Key_Backspace);
+                                    QApplication::clipboard()->setText("eingefuegt");
+                                    QTest::keyClick(feld, Qt::Key_V, Qt::ControlModifier);
+                                    QTest::mouseClick(feld, Qt::MiddleButton);
+                                    feldText = feld->text();
+                                    QTest::keyClick(feld, Qt::Key_Return);
+                                }}));
+    EXPECT_EQ(feldText, "*********");
+    EXPECT_EQ(steuerung->benutzer(), "tast");
+    EXPECT_EQ(steuerung->stufe(), 1);
 }
 
 TEST_F(Steuerung, ImAnmeldedialogWartenStattFalschUndAbmelden) {
