@@ -65,34 +65,34 @@ const Dateien& dateien() {
     return d;
 }
 
-void BM_Anmeldung(benchmark::State& state, Fall fall) {
-    const std::string datei = dateien().benutzer;
+// One check on a new reading of `datei` a time: reading it and making the dummy are not timed.
+template <typename Speicher, typename Pruefen>
+void messen(benchmark::State& state, const std::string& datei, Fall fall, Pruefen pruefen) {
     for (auto _ : state) {
         state.PauseTiming();
-        auto b = std::make_unique<Benutzerdatei>(datei);
+        auto speicher = std::make_unique<Speicher>(datei);
         state.ResumeTiming();
-        const bool ok = b->anmelden(name(fall), passwort(fall)).ok;
+        const bool ok = pruefen(*speicher, name(fall), passwort(fall));
         if (ok != (fall == Fall::RichtigesPasswort))
             return state.SkipWithError("the check answered wrongly");
         state.PauseTiming();
-        b.reset();
+        speicher.reset();
         state.ResumeTiming();
     }
 }
 
+void BM_Anmeldung(benchmark::State& state, Fall fall) {
+    messen<Benutzerdatei>(state, dateien().benutzer, fall,
+                          [](Benutzerdatei& b, const char* n, const char* p) {
+                              return b.anmelden(n, p).ok;
+                          });
+}
+
 void BM_BetrachterAnmeldung(benchmark::State& state, Fall fall) {
-    const std::string datei = dateien().betrachter;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto z = std::make_unique<VncZugang>(datei);
-        state.ResumeTiming();
-        const bool ok = z->pruefen(name(fall), passwort(fall)) == VncRolle::Bedienen;
-        if (ok != (fall == Fall::RichtigesPasswort))
-            return state.SkipWithError("the check answered wrongly");
-        state.PauseTiming();
-        z.reset();
-        state.ResumeTiming();
-    }
+    messen<VncZugang>(state, dateien().betrachter, fall,
+                      [](VncZugang& z, const char* n, const char* p) {
+                          return z.pruefen(n, p) == VncRolle::Bedienen;
+                      });
 }
 
 #define ANMELDUNG(bench)                                                                      \

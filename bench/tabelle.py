@@ -51,20 +51,6 @@ ZEILEN = [
     ("BM_LinieFuenfzigMaschinen", "p99_ms", None, None, "≤ 50 ms", lambda m, f: m <= 50),
     ("BM_LinieFuenfzigMaschinen", "max_ms", None, None, "—", None),
     ("BM_LinieFuenfzigMaschinen", "answer_p99_ms", None, None, "—", None),
-    ("BM_Anmeldung/unbekannter_Name", None, "BM_Anmeldung/richtiges_Passwort", None,
-     "within 10 % of the right password", lambda m, f: f and abs(m / f - 1) <= 0.1),
-    ("BM_Anmeldung/kaputter_Hash", None, "BM_Anmeldung/richtiges_Passwort", None,
-     "within 10 % of the right password", lambda m, f: f and abs(m / f - 1) <= 0.1),
-    ("BM_Anmeldung/falsches_Passwort", None, "BM_Anmeldung/richtiges_Passwort", None,
-     "within 10 % of the right password", lambda m, f: f and abs(m / f - 1) <= 0.1),
-    ("BM_Anmeldung/richtiges_Passwort", None, None, None, "—", None),
-    ("BM_BetrachterAnmeldung/unbekannter_Name", None, "BM_BetrachterAnmeldung/richtiges_Passwort", None,
-     "within 10 % of the right password", lambda m, f: f and abs(m / f - 1) <= 0.1),
-    ("BM_BetrachterAnmeldung/kaputter_Hash", None, "BM_BetrachterAnmeldung/richtiges_Passwort", None,
-     "within 10 % of the right password", lambda m, f: f and abs(m / f - 1) <= 0.1),
-    ("BM_BetrachterAnmeldung/falsches_Passwort", None, "BM_BetrachterAnmeldung/richtiges_Passwort", None,
-     "within 10 % of the right password", lambda m, f: f and abs(m / f - 1) <= 0.1),
-    ("BM_BetrachterAnmeldung/richtiges_Passwort", None, None, None, "—", None),
     ("BM_VncEinBetrachter", "cpu_pct", "BM_VncEinBetrachter", "floor_cpu_pct",
      "≤ 2 %", lambda m, f: m <= 2),
     ("BM_VncEinBetrachter", "RSS_MiB", "BM_VncEinBetrachter", "floor_RSS_MiB",
@@ -80,6 +66,15 @@ ZEILEN = [
     ("BM_VncNichtLeser", "RSS_dropped_MiB", None, None, "< 80 MiB", lambda m, f: m < 80),
     ("BM_VncNichtLeser", "dropped_after_s", None, None, "—", None),
 ]
+
+# The log-in checks: each of the failing ones beside the right password's.
+ZEILEN += [
+    (f"{bench}/{fall}", None, f"{bench}/richtiges_Passwort", None,
+     "within 10 % of the right password", lambda m, f: f and abs(m / f - 1) <= 0.1)
+    for bench in ("BM_Anmeldung", "BM_BetrachterAnmeldung")
+    for fall in ("unbekannter_Name", "kaputter_Hash", "falsches_Passwort")
+] + [(f"{bench}/richtiges_Passwort", None, None, None, "—", None)
+     for bench in ("BM_Anmeldung", "BM_BetrachterAnmeldung")]
 
 EINHEIT_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 # A counter's unit by how its name ends, the first that fits.

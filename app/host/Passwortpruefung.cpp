@@ -29,8 +29,9 @@ bool Passwortpruefung::pruefen(const std::string* hash, std::string_view passwor
     const bool echt = hash != nullptr && brauchbar(*hash);
     const std::string& geprueft = echt ? *hash : attrappe_;
     if (geprueft.empty()) return false;
-    const bool passt = crypto_pwhash_str_verify(geprueft.c_str(), passwort.data(),
-                                                passwort.size()) == 0;
+    // An empty password may come without any bytes (a null pointer), which libsodium refuses.
+    const char* bytes = passwort.empty() ? "" : passwort.data();
+    const bool passt = crypto_pwhash_str_verify(geprueft.c_str(), bytes, passwort.size()) == 0;
     return passt && echt;
 }
 
