@@ -44,7 +44,7 @@ class Benutzerdatei {
     static bool tippbar(char zeichen);
 
     const std::string& datei() const { return datei_; }
-    /// The check of passwords, with its dummy hash made before the first log-in.
+    /// The check of passwords, its dummy hash begun when this file was opened.
     const Passwortpruefung& pruefung() const { return pruefung_; }
 
   private:

@@ -2,19 +2,36 @@
 
 #include <sodium.h>
 
+#include <system_error>
+
 namespace zyklora::host {
 
-Passwortpruefung::Passwortpruefung() {
-    if (sodium_init() < 0) return;
-    // A password nobody knows, hashed as the panel hashes every password it sets.
+namespace {
+
+// A password nobody knows, hashed as the panel hashes every password it sets.
+std::string attrappeMachen() {
+    if (sodium_init() < 0) return {};
     unsigned char zufall[32];
     randombytes_buf(zufall, sizeof zufall);
     char hash[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(hash, reinterpret_cast<const char*>(zufall), sizeof zufall,
-                          crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE) == 0)
-        attrappe_ = hash;
+    const bool gemacht = crypto_pwhash_str(hash, reinterpret_cast<const char*>(zufall),
+                                           sizeof zufall, crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                           crypto_pwhash_MEMLIMIT_INTERACTIVE) == 0;
     sodium_memzero(zufall, sizeof zufall);
+    return gemacht ? std::string(hash) : std::string();
+}
+
+}  // namespace
+
+Passwortpruefung::Passwortpruefung() {
+    try {
+        attrappe_ = std::async(std::launch::async, attrappeMachen).share();
+    } catch (const std::system_error&) {
+        // No thread to be had: made here then, before any check as well.
+        std::promise<std::string> sofort;
+        sofort.set_value(attrappeMachen());
+        attrappe_ = sofort.get_future().share();
+    }
 }
 
 bool Passwortpruefung::brauchbar(const std::string& hash) {
@@ -26,8 +43,11 @@ bool Passwortpruefung::brauchbar(const std::string& hash) {
 }
 
 bool Passwortpruefung::pruefen(const std::string* hash, std::string_view passwort) const {
+    // Waited for by every check, known name or not: a check in the first moments after the
+    // start takes longer for any name alike.
+    const std::string& attrappe = attrappe_.get();
     const bool echt = hash != nullptr && brauchbar(*hash);
-    const std::string& geprueft = echt ? *hash : attrappe_;
+    const std::string& geprueft = echt ? *hash : attrappe;
     if (geprueft.empty()) return false;
     // An empty password may come without any bytes (a null pointer), which libsodium refuses.
     const char* bytes = passwort.empty() ? "" : passwort.data();

@@ -40,7 +40,7 @@ class VncZugang {
     std::vector<std::string> hinweiseAbholen();
     /// The viewers file.
     const std::string& datei() const;
-    /// The check of passwords, with its dummy hash made before the first log-in.
+    /// The check of passwords, its dummy hash begun when this file was opened.
     const Passwortpruefung& pruefung() const { return pruefung_; }
 
     /// Why `name` cannot be a viewer's name ("" when it can): it must be 1 to 64 printable
