@@ -128,9 +128,16 @@ void Anmeldedialog::passwortLoeschen() {
     passwortZeigen();
 }
 
+QLineEdit* Anmeldedialog::feld() const {
+    // The field last given the focus, also while the window is not active yet (focusChanged
+    // comes only once it is): the keys take no focus, so it stays the field typed in.
+    QWidget* f = focusWidget();
+    return f == name_ || f == passwort_ ? static_cast<QLineEdit*>(f) : aktuell_;
+}
+
 void Anmeldedialog::tippen(const QString& text) {
-    if (aktuell_ != passwort_) {
-        aktuell_->insert(text);
+    if (feld() != passwort_) {
+        feld()->insert(text);
         return;
     }
     for (const QChar c : text) {
@@ -142,8 +149,8 @@ void Anmeldedialog::tippen(const QString& text) {
 }
 
 void Anmeldedialog::zurueck() {
-    if (aktuell_ != passwort_) {
-        aktuell_->backspace();
+    if (feld() != passwort_) {
+        feld()->backspace();
         return;
     }
     passwortText_.letztesEntfernen();

@@ -45,6 +45,8 @@ class Anmeldedialog : public QDialog {
     /// The on-screen keyboard's layers: small letters, capitals, symbols.
     enum class Ebene { Klein, Gross, Symbole };
     void ebeneZeigen(Ebene ebene);
+    /// The field the keys type into: the one with the focus.
+    QLineEdit* feld() const;
     /// Types `text` (one key's character or a space) into the field in use.
     void tippen(const QString& text);
     /// Removes the character before the cursor, or the password's last one.
