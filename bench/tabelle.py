@@ -67,6 +67,15 @@ ZEILEN = [
     ("BM_VncNichtLeser", "dropped_after_s", None, None, "—", None),
 ]
 
+# The log-in checks: each of the failing ones beside the right password's.
+ZEILEN += [
+    (f"{bench}/{fall}", None, f"{bench}/richtiges_Passwort", None,
+     "within 10 % of the right password", lambda m, f: f and abs(m / f - 1) <= 0.1)
+    for bench in ("BM_Anmeldung", "BM_BetrachterAnmeldung")
+    for fall in ("unbekannter_Name", "kaputter_Hash", "falsches_Passwort")
+] + [(f"{bench}/richtiges_Passwort", None, None, None, "—", None)
+     for bench in ("BM_Anmeldung", "BM_BetrachterAnmeldung")]
+
 EINHEIT_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 # A counter's unit by how its name ends, the first that fits.
 ENDUNGEN = [("_ms", "ms"), ("_MiB", "MiB"), ("_us_per_shown", "µs"), ("_pct", "%"),

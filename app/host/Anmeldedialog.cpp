@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -39,6 +41,12 @@ Anmeldedialog::Anmeldedialog(QWidget* eltern, bool angemeldet) : QDialog(eltern)
     passwort_ = new QLineEdit(this);
     passwort_->setObjectName("Passwort");
     passwort_->setEchoMode(QLineEdit::Password);
+    // Nothing but the keys below and the filter puts text into the field: no paste, drop,
+    // input method or context menu, whose text would reach the field's QString.
+    passwort_->setAcceptDrops(false);
+    passwort_->setContextMenuPolicy(Qt::NoContextMenu);
+    passwort_->setAttribute(Qt::WA_InputMethodEnabled, false);
+    passwort_->installEventFilter(this);
     for (QLineEdit* e : {name_, passwort_}) e->setMinimumHeight(mass.taste());
     formular->addRow(text("Panel.LoginUser", "User"), name_);
     formular->addRow(text("Panel.LoginPassword", "Password"), passwort_);
@@ -64,9 +72,8 @@ Anmeldedialog::Anmeldedialog(QWidget* eltern, bool angemeldet) : QDialog(eltern)
     };
     for (int i = 0; i < Tasten; ++i) {
         QToolButton* t = knopf(QString(), QString("Taste_%1").arg(i), i / Spalten, i % Spalten, 1);
-        connect(t, &QToolButton::clicked, this, [this, t] {
-            aktuell_->insert(t->property("zeichen").toString());
-        });
+        connect(t, &QToolButton::clicked, this,
+                [this, t] { tippen(t->property("zeichen").toString()); });
         zeichenTasten_.push_back(t);
     }
     const int unten = Tasten / Spalten;
@@ -75,9 +82,9 @@ Anmeldedialog::Anmeldedialog(QWidget* eltern, bool angemeldet) : QDialog(eltern)
     connect(knopf("#+=", "Symbole", unten, 2, 2), &QToolButton::clicked, this,
             [this] { ebeneZeigen(ebene_ == Ebene::Symbole ? Ebene::Klein : Ebene::Symbole); });
     connect(knopf(QString(), "Leerzeichen", unten, 4, 4), &QToolButton::clicked, this,
-            [this] { aktuell_->insert(" "); });
+            [this] { tippen(" "); });
     connect(knopf(QString::fromUtf8("\u2190"), "Zurueck", unten, 8, 2), &QToolButton::clicked,
-            this, [this] { aktuell_->backspace(); });
+            this, [this] { zurueck(); });
     connect(knopf("ESC", "Abbrechen", unten + 1, 0, 3), &QToolButton::clicked, this,
             &QDialog::reject);
     QToolButton* abmelden = knopf(text("Panel.LogOut", "Log out"), "Abmelden", unten + 1, 3, 3);
@@ -86,7 +93,6 @@ Anmeldedialog::Anmeldedialog(QWidget* eltern, bool angemeldet) : QDialog(eltern)
     connect(knopf("OK", "Anmelden", unten + 1, 6, 4), &QToolButton::clicked, this,
             &QDialog::accept);
     spalte->addLayout(tasten);
-    connect(passwort_, &QLineEdit::returnPressed, this, &QDialog::accept);
     ebeneZeigen(Ebene::Klein);
 }
 
@@ -113,8 +119,88 @@ void Anmeldedialog::ebeneZeigen(Ebene ebene) {
 QString Anmeldedialog::name() const {
     return name_->text().trimmed();
 }
-QString Anmeldedialog::passwort() const {
-    return passwort_->text();
+std::string_view Anmeldedialog::passwort() const {
+    return passwortText_.text();
+}
+
+void Anmeldedialog::passwortLoeschen() {
+    passwortText_.leeren();
+    passwortZeigen();
+}
+
+QLineEdit* Anmeldedialog::feld() const {
+    // The field last given the focus, also while the window is not active yet (focusChanged
+    // comes only once it is): the keys take no focus, so it stays the field typed in.
+    QWidget* f = focusWidget();
+    return f == name_ || f == passwort_ ? static_cast<QLineEdit*>(f) : aktuell_;
+}
+
+void Anmeldedialog::tippen(const QString& text) {
+    if (feld() != passwort_) {
+        feld()->insert(text);
+        return;
+    }
+    for (const QChar c : text) {
+        // The keyboards type printable ASCII only; the users file holds no other password.
+        if (c.unicode() < ' ' || c.unicode() > '~') continue;
+        passwortText_.anhaengen(static_cast<char>(c.unicode()));
+    }
+    passwortZeigen();
+}
+
+void Anmeldedialog::zurueck() {
+    if (feld() != passwort_) {
+        feld()->backspace();
+        return;
+    }
+    passwortText_.letztesEntfernen();
+    passwortZeigen();
+}
+
+void Anmeldedialog::passwortZeigen() {
+    // setText also empties the field's undo history; it only ever holds '*'.
+    passwort_->setText(QString(static_cast<qsizetype>(passwortText_.text().size()), QChar('*')));
+}
+
+bool Anmeldedialog::eventFilter(QObject* ziel, QEvent* ereignis) {
+    if (ziel != passwort_) return QDialog::eventFilter(ziel, ereignis);
+    switch (ereignis->type()) {
+        case QEvent::KeyPress: {
+            auto* taste = static_cast<QKeyEvent*>(ereignis);
+            switch (taste->key()) {
+                case Qt::Key_Tab:
+                case Qt::Key_Backtab:
+                case Qt::Key_Escape:
+                    return false;  // focus and cancel as in every dialog
+                case Qt::Key_Return:
+                case Qt::Key_Enter:
+                    accept();
+                    return true;
+                case Qt::Key_Backspace:
+                    aktuell_ = passwort_;
+                    zurueck();
+                    return true;
+                default:
+                    break;
+            }
+            // Characters only: shortcuts (a paste among them) and keys that move the cursor
+            // are eaten, as the password is always typed at its end.
+            if (!(taste->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+                aktuell_ = passwort_;
+                tippen(taste->text());
+            }
+            return true;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            // The middle button pastes the selection.
+            return static_cast<QMouseEvent*>(ereignis)->button() == Qt::MiddleButton;
+        case QEvent::InputMethod:
+            return true;
+        default:
+            return false;
+    }
 }
 void Anmeldedialog::setMeldung(const QString& text) {
     meldung_->setText(text);

@@ -2,7 +2,10 @@
 
 #include <QDialog>
 #include <QString>
+#include <string_view>
 #include <vector>
+
+#include "app/host/Geheimtext.h"
 
 class QLineEdit;
 class QLabel;
@@ -11,7 +14,9 @@ class QToolButton;
 namespace zyklora::host {
 
 /// Log-in with user name and masked password, typed on an on-screen keyboard or the physical
-/// one; with someone logged in it also offers to log out.
+/// one; with someone logged in it also offers to log out. The password never reaches the
+/// field (it shows one '*' a character): it is kept in a Geheimtext, wiped by
+/// passwortLoeschen() and with the dialog.
 class Anmeldedialog : public QDialog {
     Q_OBJECT
 
@@ -23,14 +28,31 @@ class Anmeldedialog : public QDialog {
     explicit Anmeldedialog(QWidget* eltern = nullptr, bool angemeldet = false);
     /// No focus change reaches the dialog while its fields are destroyed.
     ~Anmeldedialog() override;
+    /// The user name typed, without spaces around it.
     QString name() const;
-    QString passwort() const;
+    /// The password typed, valid until it changes or is wiped.
+    std::string_view passwort() const;
+    /// Wipes the password typed and empties its field (after each check).
+    void passwortLoeschen();
+    /// Shows `text` above the keyboard (why the last log-in was refused).
     void setMeldung(const QString& text);
+
+  protected:
+    /// Takes the physical keyboard's keys in the password field into the Geheimtext.
+    bool eventFilter(QObject* ziel, QEvent* ereignis) override;
 
   private:
     /// The on-screen keyboard's layers: small letters, capitals, symbols.
     enum class Ebene { Klein, Gross, Symbole };
     void ebeneZeigen(Ebene ebene);
+    /// The field the keys type into: the one with the focus.
+    QLineEdit* feld() const;
+    /// Types `text` (one key's character or a space) into the field in use.
+    void tippen(const QString& text);
+    /// Removes the character before the cursor, or the password's last one.
+    void zurueck();
+    /// The password field shows as many '*' as the password has characters.
+    void passwortZeigen();
 
     QLineEdit* name_;
     QLineEdit* passwort_;
@@ -39,6 +61,7 @@ class Anmeldedialog : public QDialog {
     std::vector<QToolButton*> zeichenTasten_;
     QMetaObject::Connection fokus_;
     Ebene ebene_ = Ebene::Klein;
+    Geheimtext passwortText_;
 };
 
 }  // namespace zyklora::host

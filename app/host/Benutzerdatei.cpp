@@ -84,7 +84,13 @@ void Benutzerdatei::lesen(std::istream& zeilen) {
                                 "' is not 0 to 5; the user can not log in");
             continue;
         }
-        benutzer_[name] = {stufe[0] - '0', zeile.substr(doppel + 1)};
+        std::string hash = zeile.substr(doppel + 1);
+        if (!Passwortpruefung::brauchbar(hash)) {
+            hinweise_.push_back(wo + "the hash of '" + name +
+                                "' is not an Argon2id hash; the user can not log in");
+            continue;
+        }
+        benutzer_[name] = {stufe[0] - '0', std::move(hash)};
     }
 }
 
@@ -168,7 +174,7 @@ int Benutzerdatei::wartezeit(const std::string& name) const {
 }
 
 Benutzerdatei::Anmeldung Benutzerdatei::anmelden(const std::string& name,
-                                                 const std::string& passwort) {
+                                                 std::string_view passwort) {
     Anmeldung a;
     if (int w = wartezeit(name); w > 0) {
         a.meldung = plattform::einsetzen(
@@ -178,19 +184,8 @@ Benutzerdatei::Anmeldung Benutzerdatei::anmelden(const std::string& name,
     }
     laden();
     auto it = benutzer_.find(name);
-    // Unknown users cost as much as known ones: nothing tells which names exist.
-    if (it == benutzer_.end() && attrappe_.empty()) {
-        char hash[crypto_pwhash_STRBYTES];
-        const std::string zufall = "zyklora-" + std::to_string(randombytes_random());
-        if (crypto_pwhash_str(hash, zufall.c_str(), zufall.size(),
-                              crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                              crypto_pwhash_MEMLIMIT_INTERACTIVE) == 0)
-            attrappe_ = hash;
-    }
-    const std::string& hash = it != benutzer_.end() ? it->second.hash : attrappe_;
-    const bool passt =
-        crypto_pwhash_str_verify(hash.c_str(), passwort.c_str(), passwort.size()) == 0 &&
-        it != benutzer_.end();
+    const bool bekannt = it != benutzer_.end();
+    const bool passt = pruefung_.pruefen(bekannt ? &it->second.hash : nullptr, passwort) && bekannt;
     if (!passt) {
         const auto jetzt = std::chrono::steady_clock::now();
         // Names typed at random must not grow the table for ever; a known user's count stays.

@@ -5,7 +5,10 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "app/host/Passwortpruefung.h"
 
 namespace zyklora::host {
 
@@ -30,8 +33,10 @@ class Benutzerdatei {
     /// cannot be read or written, or a symbolic link in its place (never written through).
     bool setzen(const std::string& name, const std::string& passwort, int stufe,
                 std::string& fehler);
-    /// Checks a log-in; refused while the delay after the last failure of `name` runs.
-    Anmeldung anmelden(const std::string& name, const std::string& passwort);
+    /// Checks a log-in; refused while the delay after the last failure of `name` runs. Every
+    /// check costs one Argon2id verification (an unknown name and a user whose hash is unusable
+    /// too), so its time does not tell which names exist.
+    Anmeldung anmelden(const std::string& name, std::string_view passwort);
     /// Seconds until the next attempt for `name` is taken (0 when none waits).
     int wartezeit(const std::string& name) const;
     /// Takes the users from `eingabe`, a users file's text, in place of those read before; lines
@@ -43,6 +48,8 @@ class Benutzerdatei {
     static bool tippbar(char zeichen);
 
     const std::string& datei() const { return datei_; }
+    /// The check of passwords, its dummy hash begun when this file was opened.
+    const Passwortpruefung& pruefung() const { return pruefung_; }
 
   private:
     struct Eintrag {
@@ -61,7 +68,7 @@ class Benutzerdatei {
     bool unlesbar_ = false;
     std::map<std::string, Eintrag> benutzer_;
     std::vector<std::string> hinweise_;
-    std::string attrappe_;  // hash checked for unknown names
+    Passwortpruefung pruefung_;
     std::map<std::string, Sperre> sperren_;
 };
 

@@ -1,5 +1,6 @@
 #include "app/host/PanelAnwendung.h"
 
+#include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <QProcessEnvironment>
 #include <QTimer>
 #include <sodium.h>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
@@ -17,6 +19,7 @@
 
 #include "app/host/Anzeigegedaechtnis.h"
 #include "app/host/Benutzerdatei.h"
+#include "app/host/Geheimtext.h"
 #include "app/host/PanelDienste.h"
 #include "app/host/PanelFenster.h"
 #include "app/host/PanelOptionen.h"
@@ -51,8 +54,11 @@ Panelordner::Orte panelOrte() {
                                         QString::fromUtf8(ZYKLORA_DEMO_DIR));
 }
 
-// A password from standard input, not echoed on a terminal.
+// A password from standard input, not echoed on a terminal; the caller wipes it. Read a byte at
+// a time past the C library's buffers and into memory wiped as it grows, so that no copy of it
+// stays behind; the string returned is made once, at its length.
 std::string passwortLesen(const QString& wer) {
+    Geheimtext passwort;
     const bool terminal = isatty(STDIN_FILENO) != 0;
     termios alt{};
     if (terminal) {
@@ -62,14 +68,19 @@ std::string passwortLesen(const QString& wer) {
         ohneEcho.c_lflag &= static_cast<tcflag_t>(~ECHO);
         tcsetattr(STDIN_FILENO, TCSANOW, &ohneEcho);
     }
-    std::string passwort;
-    std::getline(std::cin, passwort);
+    char c = 0;
+    for (ssize_t n; (n = ::read(STDIN_FILENO, &c, 1)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 || c == '\n') break;
+        passwort.anhaengen(c);
+    }
+    sodium_memzero(&c, sizeof c);
     if (terminal) {
         tcsetattr(STDIN_FILENO, TCSANOW, &alt);
         std::cerr << std::endl;
     }
-    if (!passwort.empty() && passwort.back() == '\r') passwort.pop_back();
-    return passwort;
+    if (!passwort.text().empty() && passwort.text().back() == '\r') passwort.letztesEntfernen();
+    return std::string(passwort.text());
 }
 
 int passwortSetzen(const PanelOptionen& o) {
@@ -126,6 +137,10 @@ void PanelAnwendung::plattformWaehlen(int argc, char** argv) {
 }
 
 int PanelAnwendung::ausfuehren(int argc, char** argv) {
+    // Not dumpable, as ssh-agent: the panel holds passwords while it checks them and the
+    // broker's for good, so a crash writes no core image, and no other process of its user
+    // may trace it or read its memory (/proc/<pid>/mem); only root can.
+    ::prctl(PR_SET_DUMPABLE, 0);
     // Pictures of the whole window (a grab, an encoded update) come and go: above 1 MiB each is
     // mapped and given back when freed. Left to itself the allocator raises this bound after the
     // first such picture and keeps every later one in the heap for good.

@@ -227,12 +227,15 @@ void Panelsteuerung::anmeldenFragen() {
             return;
         }
         if (ergebnis != QDialog::Accepted) return;
-        if (anmelden(dialog.name().toStdString(), dialog.passwort().toStdString())) return;
+        const bool angemeldet = anmelden(dialog.name().toStdString(), dialog.passwort());
+        // Checked: no copy of the password outlives its check, refused or not.
+        dialog.passwortLoeschen();
+        if (angemeldet) return;
         dialog.setMeldung(QString::fromStdString(anmeldeMeldung_));
     }
 }
 
-bool Panelsteuerung::anmelden(const std::string& name, const std::string& passwort) {
+bool Panelsteuerung::anmelden(const std::string& name, std::string_view passwort) {
     if (!darf("log-in")) {
         // The dialog shows why, not the answer to an earlier attempt.
         anmeldeMeldung_ = plattform::sprachtext(

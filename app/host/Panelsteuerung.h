@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "app/host/Benutzerdatei.h"
 #include "platform/Seite.h"
@@ -31,7 +32,7 @@ class Panelsteuerung : public QObject {
     /// Connects the footer and the header of the page now shown.
     void verbinden();
     /// Logs `name` in; false (delayed more each time, logged, `anmeldeMeldung()`) when refused.
-    bool anmelden(const std::string& name, const std::string& passwort);
+    bool anmelden(const std::string& name, std::string_view passwort);
     /// Why the last log-in was refused, for the operator.
     const std::string& anmeldeMeldung() const { return anmeldeMeldung_; }
     /// Back to the start level; false when pending entries were not to be discarded.

@@ -13,6 +13,7 @@
 extern "C" {
 #include <aml.h>
 #include <neatvnc.h>
+#include <sodium.h>
 }
 #include <csignal>
 #include <cstring>
@@ -118,8 +119,14 @@ struct VncRueckruf {
         return alsNummer(nvnc_get_userdata(nvnc_client_get_server(kunde)));
     }
     static bool anmeldung(const char* name, const char* passwort, void* nummer) {
-        return aktiverDienst != nullptr &&
-               aktiverDienst->anmeldungPruefen(alsNummer(nummer), name, passwort);
+        const std::size_t laenge = std::strlen(passwort);
+        const bool ok = aktiverDienst != nullptr &&
+                        aktiverDienst->anmeldungPruefen(alsNummer(nummer), name,
+                                                        std::string_view(passwort, laenge));
+        // The library hands over a copy of its own on its stack (a char array it filled from
+        // the message): wiped once checked, so that no later image of the stack holds it.
+        sodium_memzero(const_cast<char*>(passwort), laenge);
+        return ok;
     }
     static void neu(nvnc_client* kunde) {
         if (aktiverDienst != nullptr) aktiverDienst->neuerKunde(nummer(kunde));
@@ -577,7 +584,7 @@ void VncDienst::abbauen(std::unique_ptr<QLocalSocket> innen, qint64 gelesen, boo
 }
 
 bool VncDienst::anmeldungPruefen(quint64 nummer, const std::string& name,
-                                 const std::string& passwort) {
+                                 std::string_view passwort) {
     Verbindung* v = finden(nummer);
     if (v == nullptr || v->weg != Weg::Tls || v->pruefungen++ > 0) {
         // A log-in of a viewer that is gone, or a second one on one connection: never taken.

@@ -132,7 +132,7 @@ class VncDienst : public QObject {
 
     // The server's calls, from inside aml_dispatch.
     friend struct VncRueckruf;
-    bool anmeldungPruefen(quint64 nummer, const std::string& name, const std::string& passwort);
+    bool anmeldungPruefen(quint64 nummer, const std::string& name, std::string_view passwort);
     void neuerKunde(quint64 nummer);
     void eingabe(quint64 nummer, std::function<void(Verbindung&)> ausfuehren);
 

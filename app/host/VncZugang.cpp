@@ -81,7 +81,7 @@ void VncZugang::einlesen(const std::string& text) {
                                 "' is not view or operate; it can not log in");
             continue;
         }
-        if (hash.rfind("$argon2id$", 0) != 0) {
+        if (!Passwortpruefung::brauchbar(hash)) {
             hinweise_.push_back(wo + "the hash of '" + name +
                                 "' is not an Argon2id hash; it can not log in");
             continue;
@@ -106,26 +106,13 @@ bool VncZugang::laden(std::string& fehler) {
     return true;
 }
 
-VncRolle VncZugang::pruefen(const std::string& name, const std::string& passwort) {
-    // Made before the first look-up, so that the first check costs as much for any name.
+VncRolle VncZugang::pruefen(const std::string& name, std::string_view passwort) {
     if (!sodiumBereit_) return VncRolle::Keine;
-    if (attrappe_.empty()) {
-        unsigned char zufall[32];
-        randombytes_buf(zufall, sizeof zufall);
-        char hash[crypto_pwhash_STRBYTES];
-        if (crypto_pwhash_str(hash, reinterpret_cast<const char*>(zufall), sizeof zufall,
-                              crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                              crypto_pwhash_MEMLIMIT_INTERACTIVE) == 0)
-            attrappe_ = hash;
-    }
     std::string fehler;
     const bool gelesen = laden(fehler);
     const auto it = gelesen ? zuschauer_.find(name) : zuschauer_.end();
     const bool bekannt = it != zuschauer_.end();
-    const std::string& hash = bekannt ? it->second.hash : attrappe_;
-    const bool passt = !hash.empty() &&
-                       crypto_pwhash_str_verify(hash.c_str(), passwort.data(),
-                                                passwort.size()) == 0;
+    const bool passt = pruefung_.pruefen(bekannt ? &it->second.hash : nullptr, passwort);
     return passt && bekannt ? it->second.rolle : VncRolle::Keine;
 }
 

@@ -2,7 +2,10 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "app/host/Passwortpruefung.h"
 
 namespace zyklora::host {
 
@@ -24,7 +27,7 @@ class VncZugang {
     /// The role of `name` with `passwort` after reading the file again; Keine for an unknown
     /// name, a wrong password, a refused line or file. Each check costs one Argon2id
     /// verification, so its time does not tell which names exist.
-    VncRolle pruefen(const std::string& name, const std::string& passwort);
+    VncRolle pruefen(const std::string& name, std::string_view passwort);
     /// Adds or changes a viewer under a lock ("Viewers.ini.lock" beside the file), writing the
     /// file owner-only (0600) in one step; only that viewer's line changes. False with a
     /// message (nothing changed) for a bad name, an empty password, the role Keine, a file
@@ -37,6 +40,8 @@ class VncZugang {
     std::vector<std::string> hinweiseAbholen();
     /// The viewers file.
     const std::string& datei() const;
+    /// The check of passwords, its dummy hash begun when this file was opened.
+    const Passwortpruefung& pruefung() const { return pruefung_; }
 
     /// Why `name` cannot be a viewer's name ("" when it can): it must be 1 to 64 printable
     /// ASCII characters without '=', ':' or a space, and not start a comment ('#', ';').
@@ -56,7 +61,7 @@ class VncZugang {
     std::string gelesen_;          // the file's text as last read, to see whether it changed
     std::map<std::string, Eintrag> zuschauer_;
     std::vector<std::string> hinweise_;
-    std::string attrappe_;  // hash checked for unknown names and refused files
+    Passwortpruefung pruefung_;
 };
 
 }  // namespace zyklora::host

@@ -1,3 +1,4 @@
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -23,6 +24,8 @@ void beiSignal(int) {
 // zyklora-machine: serves the machines of a line file on an MQTT 5 broker until SIGTERM or
 // SIGINT, then says "offline" for each of them.
 int main(int argc, char** argv) {
+    // Not dumpable, as the panel: it holds the broker's password (--password-file) for good.
+    ::prctl(PR_SET_DUMPABLE, 0);
     using zyklora::maschine::Maschinenoptionen;
     QCoreApplication app(argc, argv);
     Maschinenoptionen optionen;

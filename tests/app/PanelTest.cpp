@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -8,10 +15,13 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "app/host/PanelOptionen.h"
 #include "platform/qt/QtBild.h"
 #include "tests/fixtures/Presettabelle.h"
+#include "tests/fixtures/OhneRechte.h"
 #include "tests/fixtures/Testpanel.h"
 
 namespace zyklora::test {
@@ -233,6 +243,59 @@ TEST(Panel, FalscheAufrufeEndenMitEinerMeldung) {
         EXPECT_EQ(lauf.code, 2) << argumente.join(' ').toStdString();
         EXPECT_TRUE(lauf.fehler.contains(text)) << lauf.fehler.toStdString();
     }
+}
+
+// The panel is not dumpable from its start: its /proc files are root's, not its user's, so that
+// no other process of that user reads its memory and a crash writes no core image. Seen as an
+// ordinary user (root reads everything), on the panel waiting for a password on its standard
+// input (--set-password), the first of its modes that holds one.
+TEST(Panel, IstNichtDumpbarUndSeinSpeicherFuerSeinenBenutzerZu) {
+    const std::string ergebnis = alsGewoehnlicherBenutzer([] {
+        char ordner[] = "/tmp/zyklora-dump-XXXXXX";
+        int rohr[2];
+        if (::mkdtemp(ordner) == nullptr || ::pipe(rohr) != 0) return std::string("no folder or pipe");
+        const pid_t panel = ::fork();
+        if (panel == 0) {
+            ::dup2(rohr[0], STDIN_FILENO);
+            const int nichts = ::open("/dev/null", O_WRONLY);
+            ::dup2(nichts, STDOUT_FILENO);
+            ::dup2(nichts, STDERR_FILENO);
+            ::execl(ZYKLORA_PANEL_BINARY, ZYKLORA_PANEL_BINARY, "--panel", ordner,
+                    "--set-password", "niemand", "1", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(rohr[0]);
+        const std::string proc = "/proc/" + std::to_string(panel);
+        // Until the exec the child is not dumpable as any process that gave up root: the
+        // panel's own arguments tell that it runs.
+        auto laeuft = [&proc] {
+            std::ifstream ein(proc + "/cmdline", std::ios::binary);
+            const std::string argumente((std::istreambuf_iterator<char>(ein)), {});
+            return argumente.find("--set-password") != std::string::npos;
+        };
+        std::string antwort = "its /proc files stayed its user's for 10 s";
+        for (int i = 0; i < 2000; ++i) {
+            struct stat st {};
+            if (laeuft() && ::stat((proc + "/mem").c_str(), &st) == 0 && st.st_uid == 0) {
+                const int mem = ::open((proc + "/mem").c_str(), O_RDONLY);
+                antwort = mem < 0 ? "root's, memory closed" : "root's, but its memory opens";
+                if (mem >= 0) ::close(mem);
+                break;
+            }
+            int status = 0;
+            if (::waitpid(panel, &status, WNOHANG) == panel) {
+                antwort = "the panel ended before";
+                break;
+            }
+            ::usleep(5000);
+        }
+        ::kill(panel, SIGKILL);
+        ::waitpid(panel, nullptr, 0);
+        ::close(rohr[1]);
+        ::rmdir(ordner);
+        return antwort;
+    });
+    EXPECT_EQ(ergebnis, "root's, memory closed");
 }
 
 TEST(PanelOptionen, LiestDieOptionen) {

@@ -288,7 +288,14 @@ TEST_F(Sprachen_, JedesFensterDesPanelsSprichtDieGewaehlteSprache) {
                              {[&](QWidget& d) {
                                   d.findChild<QLineEdit*>("Name")->setText(
                                       QString("niemand_%1").arg(s));
-                                  d.findChild<QLineEdit*>("Passwort")->setText("falsch");
+                                  // Typed on the on-screen keys: the field takes no text.
+                                  d.findChild<QLineEdit*>("Passwort")->setFocus();
+                                  for (const QChar c : QString("falsch"))
+                                      for (QToolButton* t : d.findChildren<QToolButton*>())
+                                          if (t->property("zeichen").toString() == QString(c)) {
+                                              klick(t);
+                                              break;
+                                          }
                                   klick(d.findChild<QToolButton*>("Anmelden"));
                               },
                               [&](QWidget& d) {

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sodium.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,9 +19,12 @@
 #include <QShortcut>
 #include <QToolButton>
 #include <QtTest/QTest>
+#include <cstring>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <sstream>
 
 #include "app/host/Anmeldedialog.h"
 #include "app/host/PanelDienste.h"
@@ -594,7 +601,9 @@ TEST_F(Steuerung, DieBildschirmtastaturTipptJedesZulaessigePasswort) {
                                     d.findChild<QLineEdit*>("Passwort")->setFocus();
                                     aufDerTastaturTippen(d, alle);
                                     getipptName = d.name();
-                                    getipptPasswort = d.passwort();
+                                    const std::string_view p = d.passwort();
+                                    getipptPasswort = QString::fromUtf8(
+                                        p.data(), static_cast<qsizetype>(p.size()));
                                     QTest::mouseClick(d.findChild<QToolButton*>("Anmelden"),
                                                       Qt::LeftButton);
                                 }}));
@@ -604,13 +613,154 @@ TEST_F(Steuerung, DieBildschirmtastaturTipptJedesZulaessigePasswort) {
     EXPECT_EQ(steuerung->benutzer(), "Tipper.1");
 }
 
+// Where this process's memory holds any of `muster` (each a byte string): one line a copy,
+// with its address and mapping. Every private mapping the process can read is read through
+// /proc/self/mem, which answers an error rather than faulting for a page it can not read;
+// `ausser` (the searched bytes themselves and the reading buffer) is left out. Mappings of
+// more than 1 GiB are reserved, never filled (a sanitizer's shadow).
+std::vector<std::string> imSpeicher(const std::vector<std::string_view>& muster,
+                                    const void* ausser, std::size_t ausserGroesse) {
+    std::vector<std::string> funde;
+    const int mem = ::open("/proc/self/mem", O_RDONLY | O_CLOEXEC);
+    if (mem < 0) return {"/proc/self/mem can not be opened"};
+    constexpr std::size_t Stueck = 1 << 20;
+    auto* puffer = static_cast<char*>(
+        ::mmap(nullptr, Stueck, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    std::ifstream maps("/proc/self/maps");
+    std::string zeile;
+    const auto ausserAnfang = reinterpret_cast<std::uintptr_t>(ausser);
+    const auto pufferAnfang = reinterpret_cast<std::uintptr_t>(puffer);
+    std::size_t laengstes = 0;
+    for (const std::string_view m : muster) laengstes = std::max(laengstes, m.size());
+    while (std::getline(maps, zeile)) {
+        std::istringstream felder(zeile);
+        std::string bereich, rechte, versatz, geraet, inode, name;
+        felder >> bereich >> rechte >> versatz >> geraet >> inode;
+        std::getline(felder >> std::ws, name);
+        const std::uintptr_t anfang = std::stoull(bereich.substr(0, bereich.find('-')), nullptr, 16);
+        const std::uintptr_t ende = std::stoull(bereich.substr(bereich.find('-') + 1), nullptr, 16);
+        if (rechte[0] != 'r' || rechte[3] != 'p' || name == "[vvar]" || name == "[vsyscall]" ||
+            ende - anfang > (std::uintptr_t(1) << 30) || anfang == pufferAnfang)
+            continue;
+        for (std::uintptr_t a = anfang; a < ende;) {
+            const std::size_t laenge = std::min<std::uintptr_t>(Stueck, ende - a);
+            const ssize_t n = ::pread(mem, puffer, laenge, static_cast<off_t>(a));
+            if (n <= 0) {
+                a += 4096;  // a page that can not be read: the next one
+                continue;
+            }
+            for (const std::string_view m : muster)
+                for (const char* p = puffer; p + m.size() <= puffer + n; ++p) {
+                    p = static_cast<const char*>(
+                        memmem(p, static_cast<std::size_t>(puffer + n - p), m.data(), m.size()));
+                    if (p == nullptr) break;
+                    const std::uintptr_t wo = a + static_cast<std::uintptr_t>(p - puffer);
+                    if (wo >= ausserAnfang && wo < ausserAnfang + ausserGroesse) continue;
+                    std::ostringstream fund;
+                    fund << std::hex << "0x" << wo << std::dec << " (" << m.size() << " bytes) in " << rechte
+                         << " " << (name.empty() ? "[anonymous]" : name);
+                    funde.push_back(fund.str());
+                }
+            // Overlapping by one pattern's length less one byte: no copy falls between pieces.
+            const std::uintptr_t weiter = static_cast<std::uintptr_t>(n) > laengstes
+                                              ? static_cast<std::uintptr_t>(n) - laengstes + 1
+                                              : static_cast<std::uintptr_t>(n);
+            a += weiter;
+        }
+    }
+    ::munmap(puffer, Stueck);
+    ::close(mem);
+    return funde;
+}
+
+// After a log-in through the dialog, typed on its keys as an operator does, no copy of the
+// password is left in the process: neither as typed (UTF-8) nor as Qt keeps text (UTF-16). The
+// test keeps the password only masked (XOR) and builds the searched bytes in a mapping of their
+// own, left out of the search and unmapped afterwards.
+TEST_F(Steuerung, NachDerAnmeldungStehtDasPasswortNirgendsImSpeicher) {
+    neuStarten("", true);
+    constexpr unsigned char Maske = 0x5a;
+    // "Vq8#mZ2k!pT_w9" masked: the test's own code holds no copy to find.
+    const unsigned char maskiert[] = {0x0c, 0x2b, 0x62, 0x79, 0x37, 0x00, 0x68,
+                                      0x31, 0x7b, 0x2a, 0x0e, 0x05, 0x2d, 0x63};
+    const std::size_t laenge = sizeof maskiert;
+    {
+        std::string klar(laenge, '\0');
+        for (std::size_t i = 0; i < laenge; ++i) klar[i] = static_cast<char>(maskiert[i] ^ Maske);
+        std::string fehler;
+        const bool gesetzt = steuerung->benutzerdatei().setzen("schicht", klar, 3, fehler);
+        sodium_memzero(klar.data(), klar.size());
+        ASSERT_TRUE(gesetzt) << fehler;
+    }
+    ASSERT_TRUE(imAnmeldedialog([&] { fuss().druecken(3); },
+                                {[&](host::Anmeldedialog& d) {
+                                    aufDerTastaturTippen(d, "schicht");
+                                    d.findChild<QLineEdit*>("Passwort")->setFocus();
+                                    for (std::size_t i = 0; i < laenge; ++i)
+                                        aufDerTastaturTippen(
+                                            d, QString(QChar(char16_t(maskiert[i] ^ Maske))));
+                                    QTest::mouseClick(d.findChild<QToolButton*>("Anmelden"),
+                                                      Qt::LeftButton);
+                                }}));
+    ASSERT_EQ(steuerung->benutzer(), "schicht") << "logged in";
+    QApplication::processEvents();
+
+    const std::size_t seite = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    auto* nadeln = static_cast<char*>(
+        ::mmap(nullptr, seite, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(nadeln, MAP_FAILED);
+    char* utf8 = nadeln;
+    char* utf16 = nadeln + laenge;
+    for (std::size_t i = 0; i < laenge; ++i) {
+        utf8[i] = static_cast<char>(maskiert[i] ^ Maske);
+        utf16[2 * i] = utf8[i];  // little-endian UTF-16 of an ASCII character
+        utf16[2 * i + 1] = '\0';
+    }
+    const std::vector<std::string> funde =
+        imSpeicher({{utf8, laenge}, {utf16, 2 * laenge}}, nadeln, seite);
+    sodium_memzero(nadeln, seite);
+    ::munmap(nadeln, seite);
+    std::string liste;
+    for (const std::string& f : funde) liste += "\n  " + f;
+    EXPECT_TRUE(funde.empty()) << funde.size() << " copies of the password:" << liste;
+}
+
+// On the physical keyboard the password is typed, corrected with Backspace and confirmed with
+// Return as in any field, but the field only ever holds one '*' a character, and a paste adds
+// nothing (its text would pass through the field's QString).
+TEST_F(Steuerung, DieTastaturTipptDasPasswortDochDasFeldHaeltNurSterne) {
+    neuStarten("", true);
+    std::string fehler;
+    ASSERT_TRUE(steuerung->benutzerdatei().setzen("tast", "Abc-12 xy", 1, fehler)) << fehler;
+    QString feldText;
+    ASSERT_TRUE(imAnmeldedialog([&] { fuss().druecken(3); },
+                                {[&](host::Anmeldedialog& d) {
+                                    auto* name = d.findChild<QLineEdit*>("Name");
+                                    name->setFocus();
+                                    QTest::keyClicks(name, "tast");
+                                    auto* feld = d.findChild<QLineEdit*>("Passwort");
+                                    feld->setFocus();
+                                    QTest::keyClicks(feld, "Abc-12 xyZ");
+                                    QTest::keyClick(feld, Qt::Key_Backspace);
+                                    QApplication::clipboard()->setText("eingefuegt");
+                                    QTest::keyClick(feld, Qt::Key_V, Qt::ControlModifier);
+                                    QTest::mouseClick(feld, Qt::MiddleButton);
+                                    feldText = feld->text();
+                                    QTest::keyClick(feld, Qt::Key_Return);
+                                }}));
+    EXPECT_EQ(feldText, "*********");
+    EXPECT_EQ(steuerung->benutzer(), "tast");
+    EXPECT_EQ(steuerung->stufe(), 1);
+}
+
 TEST_F(Steuerung, ImAnmeldedialogWartenStattFalschUndAbmelden) {
     neuStarten("", true);
     QString ersteMeldung, zweiteMeldung;
     bool abmeldenFreiOhneBenutzer = true;
     auto eintragen = [](host::Anmeldedialog& d, const char* name, const char* passwort) {
         d.findChild<QLineEdit*>("Name")->setText(name);
-        d.findChild<QLineEdit*>("Passwort")->setText(passwort);
+        d.findChild<QLineEdit*>("Passwort")->setFocus();
+        aufDerTastaturTippen(d, passwort);
         QTest::mouseClick(d.findChild<QToolButton*>("Anmelden"), Qt::LeftButton);
     };
     ASSERT_TRUE(imAnmeldedialog(

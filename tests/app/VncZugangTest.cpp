@@ -19,6 +19,8 @@
 #include <sstream>
 #include <thread>
 
+#include "app/host/Benutzerdatei.h"
+#include "app/host/Passwortpruefung.h"
 #include "app/host/VncZertifikat.h"
 #include "app/host/VncZugang.h"
 #include "tests/fixtures/OhneRechte.h"
@@ -229,6 +231,68 @@ TEST_F(Zugang, KaputteZeilenWerdenMitIhrerNummerGemeldetUndLassenNiemandenZu) {
     EXPECT_EQ(zugang.pruefen("ida", "pw"), VncRolle::Bedienen);
     ASSERT_TRUE(zugang.laden(fehler)) << fehler;
     EXPECT_TRUE(zugang.hinweiseAbholen().empty()) << "each once";
+}
+
+// Both stores of passwords check an unknown name against their dummy: it is there before the
+// first check, as costly as the hashes the panel writes (its parameters), so that no check pays
+// for making it and none answers sooner.
+TEST_F(Zugang, DieAttrappeIstVorDerErstenPruefungDaMitDenParameternDesPanels) {
+    schreiben(datei, "anna=view:" + hashVon("geheim") + "\n", 0600);
+    host::Benutzerdatei benutzer(pfad("Parameter/Users.ini"));
+    VncZugang zugang(datei);
+    for (const host::Passwortpruefung* p : {&benutzer.pruefung(), &zugang.pruefung()}) {
+        const std::string& attrappe = p->attrappe();
+        ASSERT_TRUE(host::Passwortpruefung::brauchbar(attrappe)) << "'" << attrappe << "'";
+        EXPECT_EQ(crypto_pwhash_str_needs_rehash(attrappe.c_str(),
+                                                 crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                                 crypto_pwhash_MEMLIMIT_INTERACTIVE),
+                  0)
+            << attrappe;
+    }
+    EXPECT_NE(benutzer.pruefung().attrappe(), zugang.pruefung().attrappe())
+        << "each of a random password";
+}
+
+// A stored hash that is malformed or of another kind lets nobody in, not even with the password
+// it was made of, and is named once; both files alike.
+TEST_F(Zugang, EinUnbrauchbarerHashLaesstAuchMitDemRichtigenPasswortNiemandenZu) {
+    const std::string passwort = "richtig7";
+    const std::string echt = hashVon(passwort);
+    char argon2i[crypto_pwhash_STRBYTES];
+    ASSERT_EQ(crypto_pwhash_str_alg(argon2i, passwort.data(), passwort.size(),
+                                    crypto_pwhash_argon2i_OPSLIMIT_INTERACTIVE,
+                                    crypto_pwhash_argon2i_MEMLIMIT_INTERACTIVE,
+                                    crypto_pwhash_ALG_ARGON2I13),
+              0);
+    std::string salzKaputt = echt;
+    salzKaputt.replace(salzKaputt.rfind('$') - 4, 4, "****");
+    const std::vector<std::pair<const char*, std::string>> faelle = {
+        {"empty", ""},
+        {"no hash", "kaputt"},
+        {"Argon2i, not Argon2id", argon2i},
+        {"cut short", echt.substr(0, echt.size() - 5)},
+        {"hash not Base64", echt.substr(0, echt.size() - 1) + "*"},
+        {"salt not Base64", salzKaputt},
+        {"bcrypt", "$2y$10$abcdefghijklmnopqrstuuABCDEFGHIJKLMNOPQRSTUVWXYZ01234"},
+    };
+    ASSERT_TRUE(host::Passwortpruefung::brauchbar(echt)) << echt;
+    for (const auto& [fall, hash] : faelle) {
+        schreiben(pfad("Parameter/Users.ini"), "bert=3:" + hash + "\nanna=5:" + echt + "\n",
+                  0644);
+        host::Benutzerdatei benutzer(pfad("Parameter/Users.ini"));
+        EXPECT_FALSE(benutzer.anmelden("bert", passwort).ok) << fall;
+        const std::vector<std::string> hinweise = benutzer.hinweiseAbholen();
+        EXPECT_TRUE(hinweise.size() == 1 &&
+                    hinweise[0].find("'bert' is not an Argon2id hash") != std::string::npos)
+            << fall << ": " << (hinweise.empty() ? "no note" : hinweise[0]);
+        EXPECT_TRUE(benutzer.anmelden("anna", passwort).ok) << fall << ": the good line counts";
+
+        schreiben(datei, "bert=operate:" + hash + "\nanna=view:" + echt + "\n", 0600);
+        VncZugang zugang(datei);
+        EXPECT_EQ(zugang.pruefen("bert", passwort), VncRolle::Keine) << fall;
+        EXPECT_EQ(zugang.pruefen("anna", passwort), VncRolle::Zuschauen) << fall;
+        EXPECT_EQ(zugang.anzahl(), 1) << fall;
+    }
 }
 
 TEST_F(Zugang, SetzenAendertNurDieZeileDesZuschauers) {
