@@ -1,11 +1,12 @@
 #include "app/host/Benutzerdatei.h"
 
+#include <fcntl.h>
 #include <sodium.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
+#include <cerrno>
 #include <sstream>
 
 #include "app/host/Geheimdatei.h"
@@ -26,6 +27,29 @@ bool gueltigerName(const std::string& n) {
     });
 }
 
+// The file's text through one handle that never waits (a FIFO in its place would stop the
+// panel) and is taken only when it is a regular file. 0 when read, else the errno (ENOENT when
+// there is none, ELOOP for a link when links are not followed, EINVAL when it is no file).
+int dateiLesen(const std::string& pfad, bool linkFolgen, std::string& text, unsigned& modus) {
+    const int fd = ::open(pfad.c_str(),
+                          O_RDONLY | O_NONBLOCK | O_CLOEXEC | (linkFolgen ? 0 : O_NOFOLLOW));
+    if (fd < 0) return errno;
+    struct stat st {};
+    int grund = ::fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EINVAL;
+    modus = static_cast<unsigned>(st.st_mode & 07777);
+    char puffer[4096];
+    text.clear();
+    while (grund == 0) {
+        const ssize_t n = ::read(fd, puffer, sizeof puffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) grund = errno;
+        if (n <= 0) break;
+        text.append(puffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return grund;
+}
+
 }  // namespace
 
 Benutzerdatei::Benutzerdatei(std::string datei) : datei_(std::move(datei)) {
@@ -38,11 +62,11 @@ bool Benutzerdatei::tippbar(char zeichen) {
 }
 
 void Benutzerdatei::laden() {
-    std::ifstream ein(datei_, std::ios::binary);
-    std::error_code fehler;
+    std::string text;
+    unsigned modus = 0;
+    const int grund = dateiLesen(datei_, true, text, modus);
     // A file that may exist (its folder cannot be searched) counts as one that cannot be read.
-    if (!ein &&
-        std::filesystem::status(datei_, fehler).type() != std::filesystem::file_type::not_found) {
+    if (grund != 0 && grund != ENOENT) {
         // Nobody logs in on a file that cannot be read, rather than on an old copy of it.
         if (!unlesbar_) hinweise_.push_back("'" + datei_ + "' can not be read; nobody can log in");
         unlesbar_ = true;
@@ -51,10 +75,8 @@ void Benutzerdatei::laden() {
         return;
     }
     unlesbar_ = false;
-    std::ostringstream inhalt;
-    inhalt << ein.rdbuf();
-    if (inhalt.str() == gelesen_) return;
-    gelesen_ = inhalt.str();
+    if (text == gelesen_) return;
+    gelesen_ = text;
     std::istringstream zeilen(gelesen_);
     lesen(zeilen);
 }
@@ -100,12 +122,7 @@ std::vector<std::string> Benutzerdatei::hinweiseAbholen() {
     return h;
 }
 
-bool Benutzerdatei::speichern(const std::string& text, std::string& fehler) const {
-    // The file keeps the mode it has (an engineer may have closed it to others); a new one is
-    // readable by all, as the panel's other files.
-    struct stat st {};
-    const unsigned modus =
-        ::lstat(datei_.c_str(), &st) == 0 ? static_cast<unsigned>(st.st_mode & 07777) : 0644;
+bool Benutzerdatei::speichern(const std::string& text, unsigned modus, std::string& fehler) const {
     return plattform::Dateiersatz::schreiben(datei_, text, modus, true, fehler);
 }
 
@@ -134,19 +151,30 @@ bool Benutzerdatei::setzen(const std::string& name, const std::string& passwort,
     // Every writer holds the lock: a new file beside it now is one a killed run left.
     plattform::Dateiersatz::aufraeumen(datei_);
     // Through a link the panel would read another file and write what it read, with this line,
-    // over the link: the users file must be the file itself.
-    struct stat st {};
-    if (::lstat(datei_.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    // over the link: the users file must be the file itself. What is checked is what is read,
+    // through one handle, so nothing put in its place meanwhile is taken; the file keeps the
+    // mode it has (an engineer may have closed it to others), a new one is readable by all.
+    unsigned modus = 0644;
+    std::string alt;
+    const int grund = dateiLesen(datei_, false, alt, modus);
+    if (grund == ELOOP) {
         fehler =
             "'" + datei_ + "' is a symbolic link; it must be the file itself; nothing was changed";
         return false;
     }
-    laden();
-    if (unlesbar_) {
+    if (grund == ENOENT) {
+        modus = 0644;
+    } else if (grund != 0) {
         // Writing now would replace the users nobody could read with this one alone.
         fehler = "'" + datei_ + "' exists but can not be read; nothing was changed";
         return false;
     }
+    if (alt != gelesen_) {
+        gelesen_ = alt;
+        std::istringstream zeilen(gelesen_);
+        lesen(zeilen);
+    }
+    unlesbar_ = false;
     char hash[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(hash, passwort.c_str(), passwort.size(),
                           crypto_pwhash_OPSLIMIT_INTERACTIVE,
@@ -159,7 +187,7 @@ bool Benutzerdatei::setzen(const std::string& name, const std::string& passwort,
         gelesen_,
         "# Users of the panel: name=level:Argon2id hash. Set with zyklora-panel --set-password.\n",
         name, zeile);
-    if (!speichern(text, fehler)) return false;
+    if (!speichern(text, modus, fehler)) return false;
     benutzer_[name] = {stufe, hash};
     gelesen_ = text;
     return true;

@@ -61,7 +61,7 @@ class Benutzerdatei {
         std::chrono::steady_clock::time_point bis{};
     };
     void laden();
-    bool speichern(const std::string& text, std::string& fehler) const;
+    bool speichern(const std::string& text, unsigned modus, std::string& fehler) const;
 
     std::string datei_;
     std::string gelesen_;  // the file's text as last read, to see whether it changed

@@ -23,6 +23,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <optional>
 #include <sstream>
 
@@ -1192,6 +1193,32 @@ TEST_F(Steuerung, EineBenutzerdateiDieEinLinkIstWirdNichtBeschrieben) {
         EXPECT_FALSE(fs::exists(draussen.pfad("neu.ini")));
         EXPECT_EQ(neueDateienVon(datei), std::vector<std::string>{});
     }
+}
+
+// A FIFO in place of the users file neither stops the panel's log-in nor a `--set-password`
+// (both would wait for a writer that never comes) and is not replaced.
+TEST_F(Steuerung, EineFifoStattDerBenutzerdateiHaeltNichtsAuf) {
+    const std::string datei = panel.pfad("Parameter/Users.ini");
+    std::filesystem::remove(datei);
+    ASSERT_EQ(::mkfifo(datei.c_str(), 0644), 0);
+    auto ergebnis = std::async(std::launch::async, [&] {
+        std::string fehler;
+        const bool gesetzt = steuerung->benutzerdatei().setzen("anna", "geheim2", 2, fehler);
+        const bool angemeldet = steuerung->benutzerdatei().anmelden("anna", "geheim2").ok;
+        return std::make_tuple(gesetzt, angemeldet, fehler);
+    });
+    if (ergebnis.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        for (int i = 0; i < 2; ++i) ::close(::open(datei.c_str(), O_WRONLY | O_NONBLOCK));
+        ergebnis.wait();
+        FAIL() << "a FIFO in place of the users file made the panel wait";
+    }
+    const auto [gesetzt, angemeldet, fehler] = ergebnis.get();
+    EXPECT_FALSE(gesetzt);
+    EXPECT_FALSE(angemeldet);
+    EXPECT_NE(fehler.find("can not be read; nothing was changed"), std::string::npos) << fehler;
+    struct stat st {};
+    ASSERT_EQ(::lstat(datei.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "left as it was";
 }
 
 // The users file keeps the mode it has (an engineer may have closed it to others); a new one
