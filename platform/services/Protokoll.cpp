@@ -1,6 +1,7 @@
 #include "platform/services/Protokoll.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,10 +28,19 @@ void Protokoll::schreiben(const std::string& zeile) {
     std::string text = jetzt() + " " + zeile;
     if (!datei_.empty()) {
         // Appended to the file itself, never through a link: a panel run as root would add its
-        // lines to whatever file a link planted in the folder points to.
-        const int fd =
-            ::open(datei_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd >= 0) {
+        // lines to whatever file a link planted in the folder points to. Nor to a FIFO or a
+        // device in its place, which would stop the panel at its next line.
+        const int fd = ::open(datei_.c_str(),
+                              O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                              0644);
+        struct stat st {};
+        const bool datei = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+        if (fd >= 0 && !datei) {
+            ::close(fd);
+            if (!linkGemeldet_.exchange(true))
+                std::cerr << "zyklora: the log '" << datei_
+                          << "' is not a file; nothing is written to it" << std::endl;
+        } else if (fd >= 0) {
             const std::string zeileMitEnde = text + '\n';
             for (std::size_t geschrieben = 0; geschrieben < zeileMitEnde.size();) {
                 const ssize_t n = ::write(fd, zeileMitEnde.data() + geschrieben,

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <future>
 #include <sstream>
 
 #include "platform/Plattform.h"
@@ -168,6 +173,22 @@ TEST(Protokoll, EinLinkStattDerLogdateiWirdNichtBeschrieben) {
         EXPECT_FALSE(std::filesystem::exists(draussen.pfad("neu.txt")));
         EXPECT_TRUE(std::filesystem::is_symlink(datei));
     }
+}
+
+// A FIFO in place of the log would stop the panel at its next line while nobody reads it.
+TEST(Protokoll, EineFifoStattDerLogdateiHaeltDasPanelNichtAuf) {
+    Testpanel panel;
+    const std::string datei = panel.pfad("zyklora-panel.log");
+    ASSERT_EQ(::mkfifo(datei.c_str(), 0644), 0);
+    Protokoll protokoll(datei, false);
+    auto fertig = std::async(std::launch::async, [&] { protokoll.hinweis("ein Hinweis"); });
+    if (fertig.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        const int leser = ::open(datei.c_str(), O_RDONLY | O_NONBLOCK);
+        fertig.wait();
+        ::close(leser);
+        FAIL() << "a line of the log waited for a reader of the FIFO";
+    }
+    EXPECT_EQ(protokoll.hinweise(), std::vector<std::string>{"ein Hinweis"});
 }
 
 TEST(SprachTabelle, SchluesselOhneGrossKleinErsterGewinnt) {
