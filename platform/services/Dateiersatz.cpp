@@ -53,7 +53,11 @@ bool Dateiersatz::schreiben(const std::string& pfad, const std::string& text, un
     int fd = -1;
     for (int versuch = 0; fd < 0 && versuch < 16; ++versuch) {
         unsigned char zufall[Zufallsbytes];
-        if (::getrandom(zufall, sizeof zufall, 0) != static_cast<ssize_t>(sizeof zufall))
+        ssize_t n;
+        // At boot the kernel may make it wait for its pool; a signal then is no failure.
+        do n = ::getrandom(zufall, sizeof zufall, 0);
+        while (n < 0 && errno == EINTR);
+        if (n != static_cast<ssize_t>(sizeof zufall))
             return misslungen("no random name for the new file");
         char hex[2 * sizeof zufall + 1];
         for (std::size_t i = 0; i < sizeof zufall; ++i)
