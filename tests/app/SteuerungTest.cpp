@@ -1156,7 +1156,14 @@ TEST_F(Steuerung, EinOkDasDieLiniendateiNichtSchreibenKannGiltNichtAlsGeschriebe
     {
         Schreibgrenze voll(16);
         QTest::mouseClick(fuss().findChild<QToolButton*>("Taste10"), Qt::LeftButton);
-        QTest::qWait(300);
+        // The limit holds until the write has been refused, however late it comes.
+        QTest::qWaitFor(
+            [&] {
+                for (const auto& b : dienste->protokoll().fehlerberichte())
+                    if (b.beschreibung.find("can not be written") != std::string::npos) return true;
+                return false;
+            },
+            5000);
     }
     EXPECT_EQ(wert(seite(), "Geaendert"), "True") << "the entry is still pending";
     EXPECT_EQ(panel.lesen("Parameter/Line.ini"), vorher);
