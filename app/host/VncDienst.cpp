@@ -265,6 +265,12 @@ bool VncDienst::socketsOeffnen(const QString& ordner) {
 }
 
 VncDienst::~VncDienst() {
+    // Ends of gone viewers that still wait to be let go, without their signals: as a child of
+    // the service being destroyed, one would else report its end and queue work on it.
+    for (QLocalSocket* s : findChildren<QLocalSocket*>(Qt::FindDirectChildrenOnly)) {
+        QObject::disconnect(s, nullptr, nullptr, nullptr);
+        delete s;
+    }
     bild_.reset();
     for (auto& v : verbindungen_) {
         if (v->aussen) {
