@@ -376,9 +376,6 @@ TEST(Vnc, KaputteUndRiesigeNachrichtenTrennenNurDenBetrachter) {
         VncBetrachter b;
         std::string fehler;
         ASSERT_TRUE(b.verbinden(p.anmeldung("anna", "geheim"), fehler)) << fehler;
-        // Not while its first picture is being made: libneatvnc 0.5.4 frees a picture's coding
-        // state under its threads when it drops a viewer then, and the panel falls with it.
-        ASSERT_TRUE(b.aufUpdateWarten(5000));
         // The panel may drop it before the last of a long message is sent.
         bool offen = b.rohSenden(f.bytes);
         if (!f.getrennt) ASSERT_TRUE(offen);
