@@ -24,6 +24,8 @@
 
 namespace zyklora::fuzz {
 
+using Ausgang = Leseeinstieg::Ausgang;
+
 namespace {
 
 // The message boxes and the error display of the page's INI reader, without an operator: what

@@ -8,6 +8,8 @@
 #include "Leseeinstieg.h"
 
 namespace zyklora::fuzz {
+
+using Ausgang = Leseeinstieg::Ausgang;
 namespace {
 
 namespace fs = std::filesystem;
