@@ -123,8 +123,10 @@ Ausgang sprache(std::string_view daten) {
 }
 
 Ausgang benutzer(std::string_view daten) {
-    // A file that is not there holds no users; the bytes come in place of its text.
-    host::Benutzerdatei datei(QDir::tempPath().toStdString() + "/zyklora-fuzz-keine/Users.ini");
+    // A file that is not there holds no users; the bytes come in place of its text. One for
+    // every input: each makes its dummy hash, an Argon2id hashing, when it is made.
+    static host::Benutzerdatei datei(QDir::tempPath().toStdString() +
+                                     "/zyklora-fuzz-keine/Users.ini");
     std::istringstream ein{std::string(daten)};
     datei.lesen(ein);
     Ausgang a;
