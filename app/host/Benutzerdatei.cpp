@@ -14,6 +14,7 @@
 #include "platform/Plattform.h"
 #include "platform/Textform.h"
 #include "platform/services/Dateiersatz.h"
+#include "platform/services/Dateizugriff.h"
 
 namespace zyklora::host {
 
@@ -37,15 +38,8 @@ int dateiLesen(const std::string& pfad, bool linkFolgen, std::string& text, unsi
     struct stat st {};
     int grund = ::fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EINVAL;
     modus = static_cast<unsigned>(st.st_mode & 07777);
-    char puffer[4096];
     text.clear();
-    while (grund == 0) {
-        const ssize_t n = ::read(fd, puffer, sizeof puffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) grund = errno;
-        if (n <= 0) break;
-        text.append(puffer, static_cast<std::size_t>(n));
-    }
+    if (grund == 0) grund = plattform::Dateizugriff::allesLesen(fd, text);
     ::close(fd);
     return grund;
 }

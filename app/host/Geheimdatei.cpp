@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "platform/services/Dateiersatz.h"
+#include "platform/services/Dateizugriff.h"
 
 namespace zyklora::host {
 
@@ -74,19 +75,12 @@ bool Geheimdatei::lesen(const std::string& pfad, std::string& text, std::string&
         return false;
     }
     std::string gelesen;
-    char puffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd, puffer, sizeof puffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            fehler = benannt(pfad) + " can not be read: " + std::strerror(errno);
-            ::close(fd);
-            return false;
-        }
-        if (n == 0) break;
-        gelesen.append(puffer, static_cast<std::size_t>(n));
-    }
+    const int grund = plattform::Dateizugriff::allesLesen(fd, gelesen);
     ::close(fd);
+    if (grund != 0) {
+        fehler = benannt(pfad) + " can not be read: " + std::strerror(grund);
+        return false;
+    }
     text = std::move(gelesen);
     return true;
 }

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/services/Dateizugriff.h"
+
 namespace zyklora::plattform {
 
 namespace {
@@ -27,16 +29,6 @@ std::string ordnerVon(const std::string& pfad) {
 std::string nameVon(const std::string& pfad) {
     const std::size_t schraeg = pfad.rfind('/');
     return schraeg == std::string::npos ? pfad : pfad.substr(schraeg + 1);
-}
-
-bool alles(int fd, const std::string& text) {
-    for (std::size_t geschrieben = 0; geschrieben < text.size();) {
-        const ssize_t n = ::write(fd, text.data() + geschrieben, text.size() - geschrieben);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        geschrieben += static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 }  // namespace
@@ -70,7 +62,7 @@ bool Dateiersatz::schreiben(const std::string& pfad, const std::string& text, un
     // The umask may have taken more than it should; it never adds.
     errno = 0;
     int grund = 0;
-    if (::fchmod(fd, modus) != 0 || !alles(fd, text) || ::fsync(fd) != 0)
+    if (::fchmod(fd, modus) != 0 || !Dateizugriff::allesSchreiben(fd, text) || ::fsync(fd) != 0)
         grund = errno != 0 ? errno : EIO;
     if (::close(fd) != 0 && grund == 0) grund = errno;
     if (grund != 0) {

@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "platform/Wert.h"
+#include "platform/services/Dateizugriff.h"
 
 namespace zyklora::plattform {
 
@@ -41,14 +42,7 @@ void Protokoll::schreiben(const std::string& zeile) {
                 std::cerr << "zyklora: the log '" << datei_
                           << "' is not a file; nothing is written to it" << std::endl;
         } else if (fd >= 0) {
-            const std::string zeileMitEnde = text + '\n';
-            for (std::size_t geschrieben = 0; geschrieben < zeileMitEnde.size();) {
-                const ssize_t n = ::write(fd, zeileMitEnde.data() + geschrieben,
-                                          zeileMitEnde.size() - geschrieben);
-                if (n < 0 && errno == EINTR) continue;
-                if (n <= 0) break;
-                geschrieben += static_cast<std::size_t>(n);
-            }
+            Dateizugriff::allesSchreiben(fd, text + '\n');
             ::close(fd);
         } else if (errno == ELOOP && !linkGemeldet_.exchange(true)) {
             std::cerr << "zyklora: the log '" << datei_

@@ -378,7 +378,9 @@ TEST(Vnc, KaputteUndRiesigeNachrichtenTrennenNurDenBetrachter) {
         ASSERT_TRUE(b.verbinden(p.anmeldung("anna", "geheim"), fehler)) << fehler;
         // The panel may drop it before the last of a long message is sent.
         bool offen = b.rohSenden(f.bytes);
-        if (!f.getrennt) ASSERT_TRUE(offen);
+        if (!f.getrennt) {
+            ASSERT_TRUE(offen);
+        }
         for (int i = 0; i < 30 && offen; ++i) offen = b.lesen(100);
         if (f.getrennt) {
             EXPECT_FALSE(offen) << "the viewer was not dropped";
