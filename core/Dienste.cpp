@@ -14,6 +14,10 @@ plattform::Umgebung& Umgebung() {
     return plattform::Plattform::instanz().umgebung();
 }
 
+plattform::Aenderungen& Aenderungen() {
+    return plattform::Plattform::instanz().aenderungen();
+}
+
 void Meldung(const std::string& text) {
     plattform::Plattform::instanz().meldungen().zeige(text);
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/Aenderungen.h"
 #include "platform/ProzessVariablen.h"
 #include "platform/Umgebung.h"
 
@@ -15,6 +16,8 @@ plattform::ProzessVariablen& Variablen();
 /// The environment service, created on first use (it lives in the platform, one per set of
 /// services); error 429 when it cannot be created.
 plattform::Umgebung& Umgebung();
+/// The change log every change of the page goes into; error 91 when the host installed none.
+plattform::Aenderungen& Aenderungen();
 /// Shows `text` in a modal message box with an OK button.
 void Meldung(const std::string& text);
 /// Asks `text` in a modal box with Yes and No; true for Yes.

@@ -60,6 +60,16 @@ Meldungen& Plattform::meldungen() const {
     return *meldungen_;
 }
 
+void Plattform::setzeAenderungen(std::shared_ptr<Aenderungen> aenderungen) {
+    aenderungen_ = std::move(aenderungen);
+}
+
+Aenderungen& Plattform::aenderungen() const {
+    if (!aenderungen_)
+        throw LaufzeitFehler::klassisch(fehler::ObjektNichtGesetzt, Quelle, "change log");
+    return *aenderungen_;
+}
+
 void Plattform::setzeSprachtexte(std::shared_ptr<Sprachtexte> texte) {
     sprachtexte_ = std::move(texte);
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/Aenderungen.h"
 #include "platform/Bild.h"
 #include "platform/Fehlermelder.h"
 #include "platform/Meldungen.h"
@@ -49,6 +50,9 @@ class Plattform {
     /// The language texts, or null when none are installed.
     Sprachtexte* sprachtexte() const;
 
+    void setzeAenderungen(std::shared_ptr<Aenderungen> aenderungen);
+    /// The change log; error 91 when none is installed, so that nothing is changed unlogged.
+    Aenderungen& aenderungen() const;
     void setzeBildLader(BildLader lader);
     /// The picture in `pfad`; error 481 when it cannot be loaded.
     std::shared_ptr<Bild> bildLaden(const std::string& pfad) const;
@@ -64,6 +68,7 @@ class Plattform {
     std::shared_ptr<Meldungen> meldungen_;
     std::shared_ptr<Sprachtexte> sprachtexte_;
     BildLader bildLader_;
+    std::shared_ptr<Aenderungen> aenderungen_;
 };
 
 /// The text of `schluessel` in the active language, or `englisch` when no table holds it (no

@@ -136,6 +136,9 @@ void Panelsteuerung::ausfuehren(plattform::Hostaktion aktion) {
             case plattform::Hostaktion::NaechsteMaschine:
                 naechsteMaschine();
                 break;
+            case plattform::Hostaktion::Aenderungsliste:
+            case plattform::Hostaktion::Rezepte:
+                break;  // not offered by this panel yet
             case plattform::Hostaktion::Beenden:
                 // The one answer from the page afterwards that counts: a key 11 that has become
                 // its ESC meanwhile never ends the panel (it may only keep it running).
