@@ -35,6 +35,7 @@ Eintrag eintrag(const std::string& zeile, const std::string& alt, const std::str
     e.element = "Temp.Soll[1]";
     e.alt = alt;
     e.neu = neu;
+    e.einheit = "ms";
     e.bestaetigt = neu;
     return e;
 }
@@ -68,11 +69,12 @@ struct Fuenferlog {
         sqlite3* db = nullptr;
         sqlite3_open(datei.c_str(), &db);
         sqlite3_stmt* a = nullptr;
-        sqlite3_prepare_v2(db, "SELECT Anzahl, LetzterHash, Hash FROM Kopf", -1, &a, nullptr);
+        sqlite3_prepare_v2(db, "SELECT quote(Anfang) || ', ' || quote(AnfangsHash) || ', ' || "
+                               "quote(Anzahl) || ', ' || quote(LetzterHash) || ', ' || "
+                               "quote(LetzterVorgang) || ', ' || quote(Hash) FROM Kopf",
+                           -1, &a, nullptr);
         if (sqlite3_step(a) == SQLITE_ROW)
-            kopfNachVier = std::to_string(sqlite3_column_int64(a, 0)) + ", '" +
-                           reinterpret_cast<const char*>(sqlite3_column_text(a, 1)) + "', '" +
-                           reinterpret_cast<const char*>(sqlite3_column_text(a, 2)) + "'";
+            kopfNachVier = reinterpret_cast<const char*>(sqlite3_column_text(a, 0));
         sqlite3_finalize(a);
         sqlite3_close(db);
         EXPECT_TRUE(log.anhaengen({eintrag("Temperature", "185", "190")}).ok);
@@ -104,6 +106,11 @@ TEST(Aenderungslog, EineGanzeKetteIstGanzUndHaeltJedesFeldWieGegeben) {
     EXPECT_EQ(alle[1].panel, "Panel 1");
     EXPECT_EQ(alle[1].element, "Temp.Soll[1]");
     EXPECT_EQ(alle[1].art, Aenderungslog::Art::Schreiben);
+    EXPECT_EQ(alle[1].einheit, "ms");
+    // One operation number per write, counted on across writes.
+    std::vector<int64_t> vorgaenge;
+    for (const Eintrag& e : alle) vorgaenge.push_back(e.vorgang);
+    EXPECT_EQ(vorgaenge, (std::vector<int64_t>{1, 1, 1, 2, 3}));
 }
 
 TEST(Aenderungslog, MitEinemAnderenSchluesselIstSchonDerErsteEintragFalsch) {
@@ -164,6 +171,8 @@ INSTANTIATE_TEST_SUITE_P(
         Eingriff{"edit_level", "UPDATE Eintraege SET Stufe = 9 WHERE Nr = 4", 4, false},
         Eingriff{"edit_kind", "UPDATE Eintraege SET Art = 'limits' WHERE Nr = 2", 2, false},
         Eingriff{"edit_refusal_reason", "UPDATE Eintraege SET Grund = 'x' WHERE Nr = 3", 3, false},
+        Eingriff{"edit_unit", "UPDATE Eintraege SET Einheit = 's' WHERE Nr = 2", 2, false},
+        Eingriff{"edit_operation", "UPDATE Eintraege SET Vorgang = 2 WHERE Nr = 3", 3, false},
         Eingriff{"edit_its_hash", "UPDATE Eintraege SET Hash = VorigerHash WHERE Nr = 2", 2, false},
         Eingriff{"delete_the_first", "DELETE FROM Eintraege WHERE Nr = 1", 1, false},
         Eingriff{"delete_one_in_the_middle", "DELETE FROM Eintraege WHERE Nr = 3", 3, false},
@@ -176,12 +185,14 @@ INSTANTIATE_TEST_SUITE_P(
         Eingriff{"insert_in_the_middle",
                  "UPDATE Eintraege SET Nr = Nr + 100 WHERE Nr >= 3; "
                  "UPDATE Eintraege SET Nr = Nr - 99 WHERE Nr > 100; "
-                 "INSERT INTO Eintraege SELECT 3, Zeit, Benutzer, Stufe, Panel, Maschine, Art, "
-                 "Zeile, Element, Alt, Neu, Bestaetigt, Grund, VorigerHash, Hash FROM Eintraege "
+                 "INSERT INTO Eintraege SELECT 3, Vorgang, Zeit, Benutzer, Stufe, Panel, Maschine, "
+                 "Art, Zeile, Element, Alt, Neu, Einheit, Bestaetigt, Grund, VorigerHash, Hash "
+                 "FROM Eintraege "
                  "WHERE Nr = 2", 3, true},
         Eingriff{"insert_at_the_end",
-                 "INSERT INTO Eintraege SELECT 6, Zeit, Benutzer, Stufe, Panel, Maschine, Art, "
-                 "Zeile, Element, Alt, '999', Bestaetigt, Grund, Hash, Hash FROM Eintraege "
+                 "INSERT INTO Eintraege SELECT 6, Vorgang, Zeit, Benutzer, Stufe, Panel, Maschine, "
+                 "Art, Zeile, Element, Alt, '999', Einheit, Bestaetigt, Grund, Hash, Hash "
+                 "FROM Eintraege "
                  "WHERE Nr = 5", 6, true},
         Eingriff{"swap_two",
                  "UPDATE Eintraege SET Nr = CASE Nr WHEN 2 THEN 103 ELSE 102 END "
@@ -295,14 +306,15 @@ TEST(Aenderungslog, DerExportGibtSchwierigenTextUnveraendertZurueck) {
     ASSERT_TRUE(fehler.empty()) << fehler;
     ASSERT_EQ(zeilen.size(), 4u) << alles.str();
     EXPECT_EQ(zeilen[0].felder,
-              (std::vector<std::string>{"Nr", "Time (UTC)", "User", "Level", "Panel", "Machine",
-                                        "Kind", "Row", "Element", "Old", "New", "Confirmed",
-                                        "Refused", "Previous hash", "Hash"}));
+              (std::vector<std::string>{"Nr", "Operation", "Time (UTC)", "User", "Level", "Panel",
+                                        "Machine", "Kind", "Row", "Element", "Old", "New", "Unit",
+                                        "Confirmed", "Refused", "Previous hash", "Hash"}));
     const Eintrag gespeichert = log.eintraege()[1];
     EXPECT_EQ(zeilen[2].felder,
-              (std::vector<std::string>{"2", "2026-06-01T08:00:00Z", "Jürgen Groß", "2", "Panel 1",
-                                        "X7", "limits", "Länge, Breite", " leading and trailing ",
-                                        "say \"hi\"", "line 1\nline 2\r\nline 3", "",
+              (std::vector<std::string>{"2", "1", "2026-06-01T08:00:00Z", "Jürgen Groß", "2",
+                                        "Panel 1", "X7", "limits", "Länge, Breite",
+                                        " leading and trailing ", "say \"hi\"",
+                                        "line 1\nline 2\r\nline 3", "ms", "",
                                         "refused: \"Max\" < 0, try again",
                                         gespeichert.vorigerHash, gespeichert.hash}));
 

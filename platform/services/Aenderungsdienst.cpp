@@ -1,0 +1,112 @@
+#include "platform/services/Aenderungsdienst.h"
+
+#include <filesystem>
+
+#include "platform/LaufzeitFehler.h"
+#include "platform/services/Schluesseldatei.h"
+#include "platform/services/UmgebungsDienst.h"
+
+namespace zyklora::plattform {
+
+namespace {
+
+// A change begun on the log: its entries wait, uncommitted, for their outcome.
+class OffenerVorgang : public Aenderungen::Vorgang {
+  public:
+    explicit OffenerVorgang(std::unique_ptr<Aenderungslog::Offen> offen)
+        : offen_(std::move(offen)) {}
+
+    bool abschliessen(const std::vector<Aenderung>& mitErgebnis, std::string& meldung) override {
+        const Aenderungslog::Ergebnis e = offen_->abschliessen(mitErgebnis);
+        if (!e.ok) meldung = e.meldung;
+        return e.ok;
+    }
+
+  private:
+    std::unique_ptr<Aenderungslog::Offen> offen_;
+};
+
+}  // namespace
+
+std::shared_ptr<Aenderungsdienst> Aenderungsdienst::oeffnen(const std::string& panelOrdner,
+                                                           std::string panelName,
+                                                           std::uintmax_t hoechstBytes) {
+    const std::string logPfad = UmgebungsDienst::aufloesen(panelOrdner, LogDatei);
+    const std::string schluesselPfad = UmgebungsDienst::aufloesen(panelOrdner, SchluesselDatei);
+    std::string fehler;
+    std::optional<Aenderungslog::Schluessel> schluessel;
+    if (logPfad.empty() || schluesselPfad.empty()) {
+        fehler = "The panel folder '" + panelOrdner + "' has no place for the change log";
+    } else {
+        std::error_code egal;
+        std::filesystem::create_directories(std::filesystem::path(logPfad).parent_path(), egal);
+        schluessel = Schluesseldatei::laden(schluesselPfad, fehler);
+    }
+    if (!schluessel)
+        return std::shared_ptr<Aenderungsdienst>(new Aenderungsdienst(
+            nullptr, std::move(panelName),
+            "The change is not made: no change can be logged. " + fehler + "."));
+    auto log = std::make_unique<Aenderungslog>(logPfad, *schluessel, hoechstBytes);
+    // Made now, with the key: a log that holds no entry yet is whole, not missing. A log that
+    // can not be made here refuses each change when it comes, with the reason of then.
+    log->anlegen();
+    return std::shared_ptr<Aenderungsdienst>(
+        new Aenderungsdienst(std::move(log), std::move(panelName), {}));
+}
+
+Aenderungsdienst::Aenderungsdienst(std::unique_ptr<Aenderungslog> log, std::string panelName,
+                                   std::string unbrauchbar)
+    : log_(std::move(log)), panel_(std::move(panelName)), unbrauchbar_(std::move(unbrauchbar)) {}
+
+std::unique_ptr<Aenderungen::Vorgang> Aenderungsdienst::beginnen(
+    const std::vector<Aenderung>& aenderungen, std::string& meldung) {
+    if (!log_) {
+        meldung = unbrauchbar_;
+        return nullptr;
+    }
+    std::vector<Aenderung> gestempelt = aenderungen;
+    {
+        std::lock_guard<std::mutex> l(sperre_);
+        for (Aenderung& a : gestempelt) {
+            a.benutzer = benutzer_;
+            a.stufe = stufe_;
+            a.panel = panel_;
+            a.zeit.clear();  // the log's clock, not the caller's
+        }
+    }
+    std::unique_ptr<Aenderungslog::Offen> offen = log_->beginnen(std::move(gestempelt), meldung);
+    if (!offen) return nullptr;
+    return std::make_unique<OffenerVorgang>(std::move(offen));
+}
+
+std::vector<Aenderung> Aenderungsdienst::eintraege(const std::string& maschine,
+                                                   std::size_t hoechstens,
+                                                   std::string& fehler) const {
+    if (!log_) {
+        fehler = unbrauchbar_;
+        return {};
+    }
+    try {
+        return log_->neueste(maschine, hoechstens);
+    } catch (const LaufzeitFehler& f) {
+        fehler = "The change log can not be read: " + f.beschreibung();
+        return {};
+    }
+}
+
+std::vector<Aenderung> Aenderungsdienst::letzterSchreibvorgang(const std::string& maschine) const {
+    if (!log_) return {};
+    try {
+        return log_->letzterSchreibvorgang(maschine);
+    } catch (const LaufzeitFehler&) {
+        return {};
+    }
+}
+
+void Aenderungsdienst::setzeBenutzer(const std::string& name, int stufe) {
+    std::lock_guard<std::mutex> l(sperre_);
+    benutzer_ = name;
+    stufe_ = stufe;
+}
+
+}  // namespace zyklora::plattform
