@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -328,6 +331,187 @@ TEST(Aenderungslog, DerExportGibtSchwierigenTextUnveraendertZurueck) {
     const auto spaeter = werkzeug::CsvDatei::lesen(ab.str(), ',', fehler);
     ASSERT_EQ(spaeter.size(), 2u) << ab.str();
     EXPECT_EQ(spaeter[1].felder[0], "3");
+}
+
+// A log over a small limit: each write of two long entries fills about a page, so the file is
+// moved aside every few writes.
+struct Drehlog {
+    static constexpr std::uintmax_t Grenze = 24 * 1024;
+    Testpanel panel;
+    std::string ordner = panel.pfad("Zyklora");
+    std::string datei = ordner + "/Changes.db";
+    Aenderungslog log{datei, schluessel(7), Grenze};
+    int schreibvorgaenge = 0;
+
+    Drehlog() { fs::create_directories(ordner); }
+    Aenderungslog::Ergebnis schreiben() {
+        ++schreibvorgaenge;
+        const std::string lang(1500, static_cast<char>('a' + schreibvorgaenge % 26));
+        return log.anhaengen({eintrag(lang, std::to_string(schreibvorgaenge), "1"),
+                              eintrag("Speed", lang, std::to_string(schreibvorgaenge))});
+    }
+    std::vector<std::string> gedreht() const {
+        std::vector<std::string> namen = log.dateien();
+        namen.pop_back();  // the current file
+        return namen;
+    }
+};
+
+TEST(Aenderungslog, UeberDerGrenzeGehtDieKetteInDatiertenDateienWeiter) {
+    Drehlog d;
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(d.schreiben().ok) << i;
+    const std::vector<std::string> dateien = d.log.dateien();
+    ASSERT_GE(dateien.size(), 3u);
+    EXPECT_EQ(dateien.back(), d.datei);
+    for (const std::string& name : d.gedreht()) {
+        const std::string kurz = fs::path(name).filename().string();
+        // Changes-YYYYMMDD-HHMMSS.db, or with -2, -3 … when moved aside in the same second.
+        EXPECT_TRUE(kurz.size() >= 26 && kurz.starts_with("Changes-") && kurz.ends_with(".db") &&
+                    kurz[16] == '-')
+            << kurz;
+    }
+    for (const std::string& name : dateien)
+        EXPECT_LT(fs::file_size(name), Drehlog::Grenze + 8 * 1024) << name;
+    EXPECT_EQ(d.log.pruefen(), std::nullopt);
+    const std::vector<Eintrag> alle = d.log.eintraege();
+    ASSERT_EQ(alle.size(), 60u);
+    for (std::size_t i = 0; i < alle.size(); ++i) {
+        EXPECT_EQ(alle[i].nr, static_cast<int64_t>(i + 1));
+        EXPECT_EQ(alle[i].vorgang, static_cast<int64_t>(i / 2 + 1));
+    }
+    const std::vector<Eintrag> neueste = d.log.neueste("X7", 45);
+    ASSERT_EQ(neueste.size(), 45u);
+    for (std::size_t i = 0; i < neueste.size(); ++i)
+        EXPECT_EQ(neueste[i].nr, static_cast<int64_t>(60 - i));
+    std::ostringstream alles;
+    ASSERT_TRUE(d.log.exportieren(alles, "", "").ok);
+    std::string fehler;
+    EXPECT_EQ(werkzeug::CsvDatei::lesen(alles.str(), ',', fehler).size(), 61u) << fehler;
+}
+
+struct Dreheingriff {
+    const char* name;
+    // What is done to the set: which rotated file (0 the oldest, -1 the newest, 99 the current)
+    // and how.
+    int datei;
+    const char* sql;  // empty: the file is removed
+};
+
+void PrintTo(const Dreheingriff& e, std::ostream* aus) {
+    *aus << e.name;
+}
+
+class AenderungslogDreheingriff : public ::testing::TestWithParam<Dreheingriff> {};
+
+TEST_P(AenderungslogDreheingriff, PruefenNenntDenErstenFehlendenOderFalschenEintrag) {
+    Drehlog d;
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(d.schreiben().ok) << i;
+    const std::vector<std::string> gedreht = d.gedreht();
+    ASSERT_GE(gedreht.size(), 2u);
+    const Dreheingriff& e = GetParam();
+    const std::string ziel = e.datei == 99  ? d.datei
+                             : e.datei < 0 ? gedreht.back()
+                                           : gedreht[static_cast<std::size_t>(e.datei)];
+    // The first entry the file holds: the one its removal must name.
+    int64_t erstes = 0;
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(ziel.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* a = nullptr;
+    sqlite3_prepare_v2(db, "SELECT MIN(Nr) FROM Eintraege", -1, &a, nullptr);
+    ASSERT_EQ(sqlite3_step(a), SQLITE_ROW);
+    erstes = sqlite3_column_int64(a, 0);
+    sqlite3_finalize(a);
+    sqlite3_close(db);
+    ASSERT_GT(erstes, 0);
+    if (std::string(e.sql).empty())
+        fs::remove(ziel);
+    else
+        eingreifen(ziel, std::string(e.sql) + " WHERE Nr = " + std::to_string(erstes + 1));
+    const auto bruch = d.log.pruefen();
+    ASSERT_TRUE(bruch.has_value());
+    const int64_t genannt = std::string(e.sql).empty() ? erstes : erstes + 1;
+    EXPECT_EQ(bruch->nr, genannt) << bruch->grund;
+    EXPECT_NE(bruch->grund.find("entry " + std::to_string(genannt)), std::string::npos)
+        << bruch->grund;
+    if (std::string(e.sql).empty()) {
+        EXPECT_NE(bruch->grund.find("removed"), std::string::npos) << bruch->grund;
+    }
+    if (e.datei == 99) {
+        EXPECT_NE(bruch->grund.find(ziel), std::string::npos) << bruch->grund;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faelle, AenderungslogDreheingriff,
+    ::testing::Values(Dreheingriff{"oldest_file_removed", 0, ""},
+                      Dreheingriff{"newest_moved_aside_file_removed", -1, ""},
+                      Dreheingriff{"current_file_removed", 99, ""},
+                      Dreheingriff{"entry_in_the_oldest_file_edited", 0,
+                                   "UPDATE Eintraege SET Neu = '7'"},
+                      Dreheingriff{"entry_in_a_moved_aside_file_edited", -1,
+                                   "UPDATE Eintraege SET Benutzer = 'meier'"},
+                      Dreheingriff{"entry_in_a_moved_aside_file_deleted", -1,
+                                   "DELETE FROM Eintraege"}),
+    [](const ::testing::TestParamInfo<Dreheingriff>& info) { return std::string(info.param.name); });
+
+TEST(Aenderungslog, OhneSeineNeuesteDateiGehtDasLogNichtWeiter) {
+    Drehlog d;
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(d.schreiben().ok) << i;
+    fs::remove(d.datei);
+    const std::size_t vorher = d.log.eintraege().size();
+    const auto e = d.schreiben();
+    EXPECT_FALSE(e.ok);
+    EXPECT_NE(e.meldung.find("The change is not made"), std::string::npos) << e.meldung;
+    EXPECT_NE(e.meldung.find("newest file is missing"), std::string::npos) << e.meldung;
+    EXPECT_EQ(d.log.eintraege().size(), vorher);
+}
+
+// Cut off between linking the dated name and putting the new file in place: the dated name and
+// the current one are the same file; the log stays whole and the next write finishes the move.
+TEST(Aenderungslog, EinAbgebrochenesWegstellenWirdBeimNaechstenSchreibenBeendet) {
+    Drehlog d;
+    while (d.log.dateien().size() < 2) ASSERT_TRUE(d.schreiben().ok);
+    while (fs::file_size(d.datei) < Drehlog::Grenze) {
+        const std::size_t vorher = d.log.dateien().size();
+        ASSERT_TRUE(d.schreiben().ok);
+        ASSERT_EQ(d.log.dateien().size(), vorher);
+    }
+    const std::string halb = d.ordner + "/Changes-20200101-000000.db";
+    ASSERT_EQ(::link(d.datei.c_str(), halb.c_str()), 0);
+    EXPECT_EQ(d.log.pruefen(), std::nullopt);
+    const std::size_t dateienVorher = d.log.dateien().size();
+    ASSERT_TRUE(d.schreiben().ok);
+    const std::vector<std::string> danach = d.log.dateien();
+    EXPECT_EQ(danach.size(), dateienVorher + 1);
+    EXPECT_EQ(std::count(danach.begin(), danach.end(), halb), 1);
+    EXPECT_FALSE(fs::exists(d.datei + ".new"));
+    EXPECT_EQ(d.log.pruefen(), std::nullopt);
+    EXPECT_EQ(d.log.eintraege().size(), static_cast<std::size_t>(2 * d.schreibvorgaenge));
+}
+
+// A full file whose folder can not take the dated name refuses the change: never written on
+// past its limit unseen, never dropped.
+TEST(Aenderungslog, EinVollesLogDasNichtWeggestelltWerdenKannLehntAb) {
+    Drehlog d;
+    do {
+        ASSERT_TRUE(d.schreiben().ok);
+    } while (fs::file_size(d.datei) < Drehlog::Grenze);
+    const std::size_t vorher = d.log.eintraege().size();
+    const auto lesbar = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                        fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(d.panel.ordner(), lesbar);
+    fs::permissions(d.ordner, lesbar);
+    fs::permissions(d.datei, fs::perms::all);
+    const std::string meldung = test::alsGewoehnlicherBenutzer([&] {
+        const auto e = d.schreiben();
+        return e.ok ? std::string("written") : e.meldung;
+    });
+    EXPECT_NE(meldung.find("The change is not made"), std::string::npos) << meldung;
+    EXPECT_NE(meldung.find("full"), std::string::npos) << meldung;
+    EXPECT_NE(meldung.find("moved aside"), std::string::npos) << meldung;
+    EXPECT_EQ(d.log.eintraege().size(), vorher);
+    EXPECT_EQ(d.log.dateien().size(), 1u);
+    EXPECT_EQ(d.log.pruefen(), std::nullopt);
 }
 
 }  // namespace
