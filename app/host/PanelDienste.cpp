@@ -110,6 +110,14 @@ PanelDienste::PanelDienste(const QString& panelOrdner, bool interaktiv,
     p.setzeMeldungen(std::make_shared<QtMeldungen>(protokoll_, interaktiv));
     spracheSetzen(einstellungen_.sprache, einstellungen_.rechtsNachLinks);
     p.setzeBildLader([](const std::string& pfad) { return QtBild::laden(pfad); });
+    // A log that can not be had is still installed: it refuses every change with the reason,
+    // so nothing is changed unlogged.
+    aenderungen_ = Aenderungsdienst::oeffnen(
+        ordner, einstellungen_.panelName,
+        static_cast<std::uintmax_t>(einstellungen_.aenderungslogMiB) * 1024 * 1024);
+    if (!aenderungen_->unbrauchbar().empty()) protokoll_->hinweis(aenderungen_->unbrauchbar());
+    aenderungen_->setzeBenutzer({}, einstellungen_.startStufe);
+    p.setzeAenderungen(aenderungen_);
 }
 
 PanelDienste::Linienanzeige PanelDienste::linienAnzeige() const {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/services/Aenderungsdienst.h"
 #include "platform/services/PanelEinstellungen.h"
 #include "platform/services/Protokoll.h"
 #include "platform/variables/MqttKanal.h"
@@ -15,7 +16,7 @@ namespace zyklora::host {
 
 /// The process-wide services of a panel on its panel folder, installed into the platform for
 /// the page: settings, log, process-variable runtime with the simulated line, environment
-/// service, error display, message boxes, language texts and pictures. The machine line is the
+/// service, error display, message boxes, language texts, pictures and the change log. The machine line is the
 /// MQTT channel when [Line] Broker= is set, else the simulated line.
 class PanelDienste {
   public:
@@ -41,6 +42,8 @@ class PanelDienste {
     };
     Linienanzeige linienAnzeige() const;
     plattform::VariablenLaufzeit& laufzeit() { return *laufzeit_; }
+    /// The change log of the panel folder, installed into the platform.
+    plattform::Aenderungsdienst& aenderungen() { return *aenderungen_; }
     const QString& panelOrdner() const { return ordner_; }
     /// Makes `sprache` the language of the texts.
     void spracheSetzen(const std::string& sprache, bool rechtsNachLinks);
@@ -57,6 +60,7 @@ class PanelDienste {
     std::shared_ptr<plattform::SimulierteLinie> simuliert_;
     std::shared_ptr<plattform::MqttKanal> mqtt_;
     std::shared_ptr<plattform::VariablenLaufzeit> laufzeit_;
+    std::shared_ptr<plattform::Aenderungsdienst> aenderungen_;
     // The cause of the line's state last logged: its text may change with every look (a
     // silent machine's time counts up), the cause only when something happened.
     mutable std::optional<plattform::MqttKanal::Status> gemeldeterLinienstatus_;

@@ -213,6 +213,8 @@ void Panelsteuerung::setzen(const std::string& name, const plattform::Wert& wert
 }
 
 void Panelsteuerung::neuAufbauen() {
+    // Each log-in and log-out comes here: the changes from now on are this user's.
+    dienste_.aenderungen().setzeBenutzer(benutzer_, stufe_);
     setzen("Ch-1.intern<.passwort>", plattform::Wert(static_cast<int16_t>(stufe_)));
     setzen("Ch-1.intern<.aktuelle_maschine>", plattform::Wert(static_cast<int16_t>(maschine_)));
     fenster_.seiteStarten();

@@ -3,6 +3,8 @@
 #include "platform/services/Geheimdatei.h"
 
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -84,6 +86,13 @@ class Leser {
     const std::string& quelle_;
     std::vector<std::string>& hinweise_;
 };
+
+// The host's name, which names the panel in the change log unless PanelName= does.
+std::string hostName() {
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') return "panel";
+    return name;
+}
 
 // "M" + n, the designation of a machine the settings do not name.
 std::string vorgabeBezeichnung(int nummer) {
@@ -198,6 +207,11 @@ PanelEinstellungen PanelEinstellungen::lesen(std::istream& eingabe, const std::s
     leser.zahl("Panel", "StartLevel", e.startStufe, 0, Presetregeln::StufeMax);
     leser.zahl("Panel", "LogoutAfter", e.abmeldenNach, 0, 32767);
     leser.zahl("Panel", "ExitLevel", e.beendenStufe, 0, Presetregeln::StufeMax);
+    if (auto name = leser.text("Panel", "PanelName"); name && !name->empty())
+        e.panelName = *name;
+    else
+        e.panelName = hostName();
+    leser.zahl("Panel", "ChangeLogMaxSize", e.aenderungslogMiB, 1, 4096);
     if (e.aktuelleMaschine > e.maschinenAnzahl) {
         e.hinweise.push_back(
             quelle + ": [Panel] CurrentMachine=" + std::to_string(e.aktuelleMaschine) +

@@ -46,6 +46,11 @@ struct PanelEinstellungen {
     int16_t abmeldenNach = 300;
     /// The lowest level at which the exit key (and the window system's close) ends the panel.
     int16_t beendenStufe = 5;
+    /// The panel's name in the change log (`PanelName`); by default the host's name.
+    std::string panelName;
+    /// The change log's size in MiB from which it is moved aside into a dated file and a new
+    /// file continues it (`ChangeLogMaxSize`, 1 … 4096).
+    int16_t aenderungslogMiB = 64;
     Linieneinstellungen linie;
     /// What could not be read, for the panel's log.
     std::vector<std::string> hinweise;

@@ -199,6 +199,47 @@ TEST_F(Steuerung, AnmeldenHebtDieStufeUndBautDieSeiteNeu) {
     EXPECT_EQ(wert(seite(), "PasswortStufe"), "0");
 }
 
+// What the change log stamps on a change made now, through the log the panel installed.
+plattform::Aenderung gestempelt() {
+    plattform::Aenderungen& log = plattform::Plattform::instanz().aenderungen();
+    plattform::Aenderung a;
+    a.maschine = "X7";
+    a.zeile = "Time 1";
+    a.element = "Ch1.X7_T_zeiten<.mX7_zeiten>[0]";
+    a.alt = "100";
+    a.neu = "200";
+    a.einheit = "ms";
+    std::string meldung;
+    auto vorgang = log.beginnen({a}, meldung);
+    EXPECT_NE(vorgang, nullptr) << meldung;
+    if (!vorgang) return {};
+    a.bestaetigt = a.neu;
+    EXPECT_TRUE(vorgang->abschliessen({a}, meldung)) << meldung;
+    std::string fehler;
+    const std::vector<plattform::Aenderung> neueste = log.eintraege("X7", 1, fehler);
+    EXPECT_EQ(neueste.size(), 1u) << fehler;
+    return neueste.empty() ? plattform::Aenderung{} : neueste[0];
+}
+
+TEST_F(Steuerung, DasAenderungslogStempeltDenAngemeldetenBenutzerUndDasPanel) {
+    neuStarten("[Panel]\nPanelName=Hall 2 panel 1\nStartLevel=1\nMachines=2\n[Machines]\n"
+               "Designation1=X7\nDesignation2=AB\n");
+    EXPECT_TRUE(std::filesystem::exists(panel.pfad("Zyklora/Changes.db")));
+    plattform::Aenderung a = gestempelt();
+    EXPECT_EQ(a.benutzer, "");
+    EXPECT_EQ(a.stufe, 1);
+    EXPECT_EQ(a.panel, "Hall 2 panel 1");
+    ASSERT_TRUE(steuerung->anmelden("meister", "geheim5"));
+    a = gestempelt();
+    EXPECT_EQ(a.benutzer, "meister");
+    EXPECT_EQ(a.stufe, 5);
+    ASSERT_TRUE(steuerung->abmelden());
+    a = gestempelt();
+    EXPECT_EQ(a.benutzer, "");
+    EXPECT_EQ(a.stufe, 1);
+    EXPECT_EQ(a.nr, 3);
+}
+
 TEST_F(Steuerung, EinFalschesPasswortWirdVerzoegertUndProtokolliert) {
     EXPECT_FALSE(steuerung->anmelden("meister", "falsch"));
     EXPECT_EQ(steuerung->stufe(), 0);

@@ -118,6 +118,29 @@ TEST(PanelEinstellungen, UnlesbareWerteBehaltenIhreVorgabe) {
     EXPECT_EQ(e.hinweise.size(), 3u) << "Resolution, InputPermitted and StartLevel";
 }
 
+TEST(PanelEinstellungen, DasAenderungslogNenntDasPanelUndHatEineGrenze) {
+    std::istringstream ohne("[Panel]\nMachines=2\n");
+    const PanelEinstellungen vorgabe = PanelEinstellungen::lesen(ohne, "Panel.ini");
+    char host[256] = {};
+    ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
+    EXPECT_EQ(vorgabe.panelName, host);
+    EXPECT_EQ(vorgabe.aenderungslogMiB, 64);
+    EXPECT_TRUE(vorgabe.hinweise.empty());
+
+    std::istringstream mit("[Panel]\nPanelName=Press hall 2, panel 1\nChangeLogMaxSize=8\n");
+    const PanelEinstellungen e = PanelEinstellungen::lesen(mit, "Panel.ini");
+    EXPECT_EQ(e.panelName, "Press hall 2, panel 1");
+    EXPECT_EQ(e.aenderungslogMiB, 8);
+
+    for (const char* falsch : {"0", "4097", "-1", "64MiB"}) {
+        std::istringstream ein(std::string("[Panel]\nChangeLogMaxSize=") + falsch + "\n");
+        const PanelEinstellungen f = PanelEinstellungen::lesen(ein, "Panel.ini");
+        EXPECT_EQ(f.aenderungslogMiB, 64) << falsch;
+        ASSERT_EQ(f.hinweise.size(), 1u) << falsch;
+        EXPECT_NE(f.hinweise[0].find("ChangeLogMaxSize='"), std::string::npos) << f.hinweise[0];
+    }
+}
+
 TEST(PanelEinstellungen, NurDieDreiAufloesungenDerSeiteWerdenGenommen) {
     const std::pair<const char*, int> faelle[] = {
         {"800", 800},  {"1024", 1024}, {"1280", 1280}, {"1152", 1280}, {"0", 1280},
