@@ -29,8 +29,8 @@ class OffenerVorgang : public Aenderungen::Vorgang {
 }  // namespace
 
 std::shared_ptr<Aenderungsdienst> Aenderungsdienst::oeffnen(const std::string& panelOrdner,
-                                                           std::string panelName,
-                                                           std::uintmax_t hoechstBytes) {
+                                                            std::string panelName,
+                                                            std::uintmax_t hoechstBytes) {
     const std::string logPfad = UmgebungsDienst::aufloesen(panelOrdner, LogDatei);
     const std::string schluesselPfad = UmgebungsDienst::aufloesen(panelOrdner, SchluesselDatei);
     std::string fehler;

@@ -58,9 +58,8 @@ class Hasher {
         uint64_t n = text.size();
         for (int i = 7; i >= 0; --i, n >>= 8) laenge[i] = static_cast<unsigned char>(n & 0xFF);
         crypto_auth_hmacsha256_update(&zustand_, laenge, sizeof laenge);
-        crypto_auth_hmacsha256_update(&zustand_,
-                                      reinterpret_cast<const unsigned char*>(text.data()),
-                                      text.size());
+        crypto_auth_hmacsha256_update(
+            &zustand_, reinterpret_cast<const unsigned char*>(text.data()), text.size());
     }
     std::string hex() {
         unsigned char mac[crypto_auth_hmacsha256_BYTES];
@@ -107,8 +106,9 @@ Kopf anfangsKopf() {
 
 std::optional<Kopf> kopfLesen(SqliteDatenbank& db) {
     if (!db.hatTabelle("Kopf")) return std::nullopt;
-    SqliteAnweisung a(db, "SELECT Anfang, AnfangsHash, Anzahl, LetzterHash, LetzterVorgang, Hash "
-                          "FROM Kopf WHERE Id = 1");
+    SqliteAnweisung a(db,
+                      "SELECT Anfang, AnfangsHash, Anzahl, LetzterHash, LetzterVorgang, Hash "
+                      "FROM Kopf WHERE Id = 1");
     if (!a.schritt()) return std::nullopt;
     return Kopf{a.ganzzahl(0), a.text(1), a.ganzzahl(2), a.text(3), a.ganzzahl(4), a.text(5)};
 }
@@ -125,7 +125,8 @@ std::string csvFeld(const std::string& text) {
 }
 
 bool gleicheDatei(const std::string& a, const std::string& b) {
-    struct stat sa{}, sb{};
+    struct stat sa {
+    }, sb{};
     return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
            sa.st_ino == sb.st_ino;
 }
@@ -212,10 +213,10 @@ std::vector<Aenderungslog::Teil> Aenderungslog::teile() const {
         if (gleicheDatei(pfad, pfad_)) continue;
         gedreht.push_back(Teil{pfad, std::nullopt, {}});
     }
-    if (fehler) throw LaufzeitFehler(SqliteDatenbank::KannNichtOeffnen,
-                                     "the folder of '" + pfad_ + "' can not be read: " +
-                                         fehler.message(),
-                                     "Aenderungslog");
+    if (fehler)
+        throw LaufzeitFehler(SqliteDatenbank::KannNichtOeffnen,
+                             "the folder of '" + pfad_ + "' can not be read: " + fehler.message(),
+                             "Aenderungslog");
     for (Teil& t : gedreht) {
         try {
             SqliteDatenbank db(t.pfad, SqliteDatenbank::Modus::Lesen, SqliteDatenbank::WarteMs);
@@ -333,24 +334,25 @@ std::unique_ptr<Aenderungslog::Offen> Aenderungslog::beginnen(std::vector<Eintra
             // The head is checked against the last entry before anything is added: a log
             // someone cut or changed at its end is not continued as if it were whole.
             std::optional<Kopf> kopf = kopfLesen(*db);
-            SqliteAnweisung ende(*db, std::string("SELECT ") + Spalten +
-                                          " FROM Eintraege ORDER BY Nr DESC LIMIT 1");
+            SqliteAnweisung ende(
+                *db, std::string("SELECT ") + Spalten + " FROM Eintraege ORDER BY Nr DESC LIMIT 1");
             const bool hatEintraege = ende.schritt();
             const Eintrag letzter = hatEintraege ? eintragAus(ende) : Eintrag{};
             if (kopf) {
                 if (!gleich(kopf->hash, kopfHashVon(kopf->anfang, kopf->anfangsHash, kopf->anzahl,
                                                     kopf->letzterHash, kopf->letzterVorgang)))
-                    return nichtGemacht("its head does not match its keyed hash; check it with "
-                                        "verify");
-                const bool passt =
-                    hatEintraege
-                        ? kopf->anzahl == letzter.nr && gleich(kopf->letzterHash, letzter.hash) &&
-                              gleich(letzter.hash, hashVon(letzter))
-                        : kopf->anzahl == kopf->anfang &&
-                              gleich(kopf->letzterHash, kopf->anfangsHash);
+                    return nichtGemacht(
+                        "its head does not match its keyed hash; check it with "
+                        "verify");
+                const bool passt = hatEintraege ? kopf->anzahl == letzter.nr &&
+                                                      gleich(kopf->letzterHash, letzter.hash) &&
+                                                      gleich(letzter.hash, hashVon(letzter))
+                                                : kopf->anzahl == kopf->anfang &&
+                                                      gleich(kopf->letzterHash, kopf->anfangsHash);
                 if (!passt)
-                    return nichtGemacht("its last entries do not match its head; check it with "
-                                        "verify");
+                    return nichtGemacht(
+                        "its last entries do not match its head; check it with "
+                        "verify");
             } else if (hatEintraege || !neu) {
                 return nichtGemacht("its head is missing; check it with verify");
             } else {
@@ -358,8 +360,9 @@ std::unique_ptr<Aenderungslog::Offen> Aenderungslog::beginnen(std::vector<Eintra
                 // then the file that continued them is gone, and with it their end.
                 for (const Teil& t : teile())
                     if (t.pfad != pfad_)
-                        return nichtGemacht("its newest file is missing while older ones are "
-                                            "there; check it with verify");
+                        return nichtGemacht(
+                            "its newest file is missing while older ones are "
+                            "there; check it with verify");
                 kopf = anfangsKopf();
             }
             // Over its size, and with entries of its own, the file is moved aside before this
@@ -396,16 +399,15 @@ std::unique_ptr<Aenderungslog::Offen> Aenderungslog::beginnen(std::vector<Eintra
                 for (const std::string* feld : {&e.panel, &e.maschine})
                     einfuegen.binde(++stelle, *feld);
                 einfuegen.binde(++stelle, std::string(artText(e.art)));
-                for (const std::string* feld : {&e.zeile, &e.element, &e.alt, &e.neu, &e.einheit,
-                                                &e.bestaetigt, &e.grund})
+                for (const std::string* feld :
+                     {&e.zeile, &e.element, &e.alt, &e.neu, &e.einheit, &e.bestaetigt, &e.grund})
                     einfuegen.binde(++stelle, *feld);
                 einfuegen.schritt();
                 einfuegen.zuruecksetzen();
             }
-            return std::unique_ptr<Offen>(new Offen(*this, std::move(db), std::move(transaktion),
-                                                    std::move(eintraege), *kopf,
-                                                    nr > kopf->anzahl ? vorgang
-                                                                      : kopf->letzterVorgang));
+            return std::unique_ptr<Offen>(
+                new Offen(*this, std::move(db), std::move(transaktion), std::move(eintraege), *kopf,
+                          nr > kopf->anzahl ? vorgang : kopf->letzterVorgang));
         }
     } catch (const LaufzeitFehler& f) {
         return nichtGemacht(f.beschreibung());
@@ -432,7 +434,8 @@ Aenderungslog::Offen::~Offen() {
     db_.reset();
 }
 
-Aenderungslog::Ergebnis Aenderungslog::Offen::abschliessen(const std::vector<Eintrag>& mitErgebnis) {
+Aenderungslog::Ergebnis Aenderungslog::Offen::abschliessen(
+    const std::vector<Eintrag>& mitErgebnis) {
     const auto nichtGemacht = [&](const std::string& grund) {
         transaktion_.reset();
         db_.reset();
@@ -443,8 +446,9 @@ Aenderungslog::Ergebnis Aenderungslog::Offen::abschliessen(const std::vector<Ein
         return nichtGemacht("the outcome has " + std::to_string(mitErgebnis.size()) +
                             " entries, the write " + std::to_string(eintraege_.size()));
     try {
-        SqliteAnweisung setzen(*db_, "UPDATE Eintraege SET Bestaetigt = ?, Grund = ?, "
-                                     "VorigerHash = ?, Hash = ? WHERE Nr = ?");
+        SqliteAnweisung setzen(*db_,
+                               "UPDATE Eintraege SET Bestaetigt = ?, Grund = ?, "
+                               "VorigerHash = ?, Hash = ? WHERE Nr = ?");
         std::string letzter = vorigerHash_;
         for (std::size_t i = 0; i < eintraege_.size(); ++i) {
             Eintrag& e = eintraege_[i];
@@ -469,8 +473,9 @@ Aenderungslog::Ergebnis Aenderungslog::Offen::abschliessen(const std::vector<Ein
             setzen.zuruecksetzen();
         }
         const int64_t ende = eintraege_.empty() ? anzahlVorher_ : eintraege_.back().nr;
-        SqliteAnweisung kopf(*db_, "INSERT OR REPLACE INTO Kopf (Id, Anfang, AnfangsHash, Anzahl, "
-                                   "LetzterHash, LetzterVorgang, Hash) VALUES (1, ?, ?, ?, ?, ?, ?)");
+        SqliteAnweisung kopf(*db_,
+                             "INSERT OR REPLACE INTO Kopf (Id, Anfang, AnfangsHash, Anzahl, "
+                             "LetzterHash, LetzterVorgang, Hash) VALUES (1, ?, ?, ?, ?, ?, ?)");
         kopf.binde(1, anfang_);
         kopf.binde(2, anfangsHash_);
         kopf.binde(3, ende);
@@ -517,15 +522,16 @@ std::optional<Aenderungslog::Bruch> Aenderungslog::pruefen() const {
             // The entries are the truth the head is held to: they are walked first, so that
             // a wrong key or a changed entry names the entry, not the head.
             const bool kopfGut =
-                t.kopf && gleich(t.kopf->hash, kopfHashVon(t.kopf->anfang, t.kopf->anfangsHash,
-                                                           t.kopf->anzahl, t.kopf->letzterHash,
-                                                           t.kopf->letzterVorgang));
+                t.kopf && gleich(t.kopf->hash,
+                                 kopfHashVon(t.kopf->anfang, t.kopf->anfangsHash, t.kopf->anzahl,
+                                             t.kopf->letzterHash, t.kopf->letzterVorgang));
             const int64_t anfang = erwartet - 1;
             const std::string anfangsHash = vorig;
             const auto fehlendeDatei = [&](int64_t bis) {
                 return Bruch{erwartet, n + std::to_string(erwartet) + " to " + std::to_string(bis) +
                                            " are missing: the file of the log that held them "
-                                           "was removed" + datei};
+                                           "was removed" +
+                                           datei};
             };
             SqliteDatenbank db(t.pfad, SqliteDatenbank::Modus::Lesen, SqliteDatenbank::WarteMs);
             if (!db.hatTabelle("Eintraege"))
@@ -563,14 +569,14 @@ std::optional<Aenderungslog::Bruch> Aenderungslog::pruefen() const {
                                              " does not follow the file before" + datei};
             const int64_t anzahl = erwartet - 1;
             if (k.anzahl > anzahl)
-                return Bruch{anzahl + 1, n + std::to_string(anzahl + 1) +
-                                             " is missing: the log held " +
-                                             std::to_string(k.anzahl) + " entries (removed)" +
-                                             datei};
+                return Bruch{anzahl + 1,
+                             n + std::to_string(anzahl + 1) + " is missing: the log held " +
+                                 std::to_string(k.anzahl) + " entries (removed)" + datei};
             if (k.anzahl < anzahl || !gleich(k.letzterHash, vorig))
                 return Bruch{k.anzahl + 1, n + std::to_string(k.anzahl + 1) +
                                                " is not the one the head of the chain names "
-                                               "(an older head put back)" + datei};
+                                               "(an older head put back)" +
+                                               datei};
         }
         if (alle.back().pfad != pfad_)
             return Bruch{erwartet, n + std::to_string(erwartet) +
@@ -617,8 +623,9 @@ std::vector<Aenderungslog::Eintrag> Aenderungslog::letzterSchreibvorgang(
     for (auto t = alle.rbegin(); t != alle.rend(); ++t) {
         SqliteDatenbank db(t->pfad, SqliteDatenbank::Modus::Lesen, SqliteDatenbank::WarteMs);
         if (!db.hatTabelle("Eintraege")) continue;
-        SqliteAnweisung letzter(db, "SELECT Vorgang FROM Eintraege WHERE Maschine = ? AND Art = ? "
-                                    "AND Bestaetigt <> '' ORDER BY Nr DESC LIMIT 1");
+        SqliteAnweisung letzter(db,
+                                "SELECT Vorgang FROM Eintraege WHERE Maschine = ? AND Art = ? "
+                                "AND Bestaetigt <> '' ORDER BY Nr DESC LIMIT 1");
         letzter.binde(1, maschine);
         letzter.binde(2, std::string(artText(Art::Schreiben)));
         if (!letzter.schritt()) continue;

@@ -16,8 +16,8 @@ namespace {
 namespace fs = std::filesystem;
 using test::Testpanel;
 
-Aenderung schreiben(const std::string& maschine, const std::string& element,
-                    const std::string& alt, const std::string& neu) {
+Aenderung schreiben(const std::string& maschine, const std::string& element, const std::string& alt,
+                    const std::string& neu) {
     Aenderung a;
     a.art = Aenderung::Art::Schreiben;
     a.maschine = maschine;
@@ -124,8 +124,8 @@ TEST(Aenderungsdienst, EinNichtAbgeschlossenerVorgangHinterlaesstNichts) {
     Panellog p;
     std::string meldung;
     {
-        auto v = p.dienst->beginnen({schreiben("X7", "A[1]", "1", "2"), schreiben("X7", "A[2]", "1", "2")},
-                                    meldung);
+        auto v = p.dienst->beginnen(
+            {schreiben("X7", "A[1]", "1", "2"), schreiben("X7", "A[2]", "1", "2")}, meldung);
         ASSERT_NE(v, nullptr) << meldung;
     }
     EXPECT_EQ(p.anzahl(), 0u);
@@ -144,7 +144,8 @@ TEST(Aenderungsdienst, EinNichtAbgeschlossenerVorgangHinterlaesstNichts) {
 
 TEST(Aenderungsdienst, EinFremdesErgebnisWirdNichtGespeichert) {
     Panellog p;
-    const std::vector<Aenderung> b = {schreiben("X7", "A[1]", "1", "2"), schreiben("X7", "A[2]", "1", "2")};
+    const std::vector<Aenderung> b = {schreiben("X7", "A[1]", "1", "2"),
+                                      schreiben("X7", "A[2]", "1", "2")};
     std::string meldung;
     auto v = p.dienst->beginnen(b, meldung);
     ASSERT_NE(v, nullptr) << meldung;
@@ -235,9 +236,9 @@ TEST(Aenderungsdienst, DerLetzteSchreibvorgangIstDerLetzteBestaetigteDieserMasch
     Aenderung grenze = schreiben("X7", "abs_max", "600", "700");
     grenze.art = Aenderung::Art::Grenzen;
     grenze.einheit.clear();
-    vorgang({grenze}, 1);                                   // a limits change is no write
-    vorgang({schreiben("X7", "A[1]", "3", "99999")}, 0);    // refused: nothing was written
-    vorgang({schreiben("AB", "B[1]", "1", "2")}, 1);        // another machine
+    vorgang({grenze}, 1);                                 // a limits change is no write
+    vorgang({schreiben("X7", "A[1]", "3", "99999")}, 0);  // refused: nothing was written
+    vorgang({schreiben("AB", "B[1]", "1", "2")}, 1);      // another machine
     const std::vector<Aenderung> letzter = p.dienst->letzterSchreibvorgang("X7");
     ASSERT_EQ(letzter.size(), 2u);
     EXPECT_EQ(letzter[0].vorgang, 2);

@@ -78,6 +78,7 @@ for _ in $(seq 60); do
 done
 dpkg-query -W -f='${Status}' zyklora | grep -q "install ok installed" || { cat "$arbeit/dpkg.log"; fehler "not installed"; }
 test -x /usr/bin/zyklora-panel
+test -x /usr/bin/zyklora-log
 test -f /usr/lib/zyklora/Zyklora.so
 summen() {
   (cd /usr/share && find zyklora doc/zyklora -printf '%p %y %m %U %s\n' | sort
