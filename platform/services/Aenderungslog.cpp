@@ -113,6 +113,19 @@ std::optional<Kopf> kopfLesen(SqliteDatenbank& db) {
     return Kopf{a.ganzzahl(0), a.text(1), a.ganzzahl(2), a.text(3), a.ganzzahl(4), a.text(5)};
 }
 
+void kopfSchreiben(SqliteDatenbank& db, const Kopf& k) {
+    SqliteAnweisung a(db,
+                      "INSERT OR REPLACE INTO Kopf (Id, Anfang, AnfangsHash, Anzahl, "
+                      "LetzterHash, LetzterVorgang, Hash) VALUES (1, ?, ?, ?, ?, ?, ?)");
+    a.binde(1, k.anfang);
+    a.binde(2, k.anfangsHash);
+    a.binde(3, k.anzahl);
+    a.binde(4, k.letzterHash);
+    a.binde(5, k.letzterVorgang);
+    a.binde(6, k.hash);
+    a.schritt();
+}
+
 // One field of the export, in quotes when it holds a separator, a quote or a line end.
 std::string csvFeld(const std::string& text) {
     if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
@@ -217,7 +230,7 @@ std::vector<Aenderungslog::Teil> Aenderungslog::teile() const {
         throw LaufzeitFehler(SqliteDatenbank::KannNichtOeffnen,
                              "the folder of '" + pfad_ + "' can not be read: " + fehler.message(),
                              "Aenderungslog");
-    for (Teil& t : gedreht) {
+    const auto kopfDazu = [](Teil& t) {
         try {
             SqliteDatenbank db(t.pfad, SqliteDatenbank::Modus::Lesen, SqliteDatenbank::WarteMs);
             t.kopf = kopfLesen(db);
@@ -225,7 +238,8 @@ std::vector<Aenderungslog::Teil> Aenderungslog::teile() const {
         } catch (const LaufzeitFehler& f) {
             t.fehler = f.beschreibung();
         }
-    }
+    };
+    for (Teil& t : gedreht) kopfDazu(t);
     // In the order of the chain, which the heads hold; the name's time alone may tie.
     std::stable_sort(gedreht.begin(), gedreht.end(), [](const Teil& a, const Teil& b) {
         if (a.kopf.has_value() != b.kopf.has_value()) return !a.kopf.has_value();
@@ -234,13 +248,7 @@ std::vector<Aenderungslog::Teil> Aenderungslog::teile() const {
     });
     if (fs::is_regular_file(pfad_, fehler)) {
         Teil t{pfad_, std::nullopt, {}};
-        try {
-            SqliteDatenbank db(pfad_, SqliteDatenbank::Modus::Lesen, SqliteDatenbank::WarteMs);
-            t.kopf = kopfLesen(db);
-            if (!t.kopf) t.fehler = "its head is missing";
-        } catch (const LaufzeitFehler& f) {
-            t.fehler = f.beschreibung();
-        }
+        kopfDazu(t);
         gedreht.push_back(std::move(t));
     }
     return gedreht;
@@ -293,17 +301,10 @@ std::string Aenderungslog::rotieren(SqliteDatenbank& db) {
         SqliteDatenbank nachfolger(neu, SqliteDatenbank::Modus::Anlegen, SqliteDatenbank::WarteMs);
         SqliteTransaktion transaktion(nachfolger);
         schemaAnlegen(nachfolger);
-        SqliteAnweisung k(nachfolger,
-                          "INSERT INTO Kopf (Id, Anfang, AnfangsHash, Anzahl, LetzterHash, "
-                          "LetzterVorgang, Hash) VALUES (1, ?, ?, ?, ?, ?, ?)");
-        k.binde(1, kopf->anzahl);
-        k.binde(2, kopf->letzterHash);
-        k.binde(3, kopf->anzahl);
-        k.binde(4, kopf->letzterHash);
-        k.binde(5, kopf->letzterVorgang);
-        k.binde(6, kopfHashVon(kopf->anzahl, kopf->letzterHash, kopf->anzahl, kopf->letzterHash,
-                               kopf->letzterVorgang));
-        k.schritt();
+        kopfSchreiben(nachfolger, Kopf{kopf->anzahl, kopf->letzterHash, kopf->anzahl,
+                                       kopf->letzterHash, kopf->letzterVorgang,
+                                       kopfHashVon(kopf->anzahl, kopf->letzterHash, kopf->anzahl,
+                                                   kopf->letzterHash, kopf->letzterVorgang)});
         transaktion.bestaetigen();
     } catch (const LaufzeitFehler& f) {
         fs::remove(neu, entfernt);
@@ -473,16 +474,9 @@ Aenderungslog::Ergebnis Aenderungslog::Offen::abschliessen(
             setzen.zuruecksetzen();
         }
         const int64_t ende = eintraege_.empty() ? anzahlVorher_ : eintraege_.back().nr;
-        SqliteAnweisung kopf(*db_,
-                             "INSERT OR REPLACE INTO Kopf (Id, Anfang, AnfangsHash, Anzahl, "
-                             "LetzterHash, LetzterVorgang, Hash) VALUES (1, ?, ?, ?, ?, ?, ?)");
-        kopf.binde(1, anfang_);
-        kopf.binde(2, anfangsHash_);
-        kopf.binde(3, ende);
-        kopf.binde(4, letzter);
-        kopf.binde(5, letzterVorgang_);
-        kopf.binde(6, log_.kopfHashVon(anfang_, anfangsHash_, ende, letzter, letzterVorgang_));
-        kopf.schritt();
+        kopfSchreiben(
+            *db_, Kopf{anfang_, anfangsHash_, ende, letzter, letzterVorgang_,
+                       log_.kopfHashVon(anfang_, anfangsHash_, ende, letzter, letzterVorgang_)});
         transaktion_->bestaetigen();
         transaktion_.reset();
         db_.reset();

@@ -434,7 +434,9 @@ TEST_P(AenderungslogDreheingriff, PruefenNenntDenErstenFehlendenOderFalschenEint
     EXPECT_NE(bruch->grund.find("entry " + std::to_string(genannt)), std::string::npos)
         << bruch->grund;
     if (std::string(e.sql).empty()) {
-        EXPECT_NE(bruch->grund.find("removed"), std::string::npos) << bruch->grund;
+        EXPECT_NE(bruch->grund.find(e.datei == 99 ? "the current file" : "the file of the log"),
+                  std::string::npos)
+            << bruch->grund;
     }
     if (e.datei == 99) {
         EXPECT_NE(bruch->grund.find(ziel), std::string::npos) << bruch->grund;
