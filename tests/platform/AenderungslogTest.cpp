@@ -10,6 +10,7 @@
 
 #include "platform/services/Aenderungslog.h"
 #include "tests/fixtures/OhneRechte.h"
+#include "tests/fixtures/Sqleingriff.h"
 #include "tests/fixtures/Testpanel.h"
 #include "tools/CsvDatei.h"
 
@@ -45,14 +46,7 @@ Eintrag eintrag(const std::string& zeile, const std::string& alt, const std::str
 
 // Runs `sql` on the log file past the class, as anyone who can write the file but lacks the key.
 void eingreifen(const std::string& datei, const std::string& sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(datei.c_str(), &db), SQLITE_OK);
-    char* fehler = nullptr;
-    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &fehler);
-    const std::string text = fehler ? fehler : "";
-    sqlite3_free(fehler);
-    sqlite3_close(db);
-    ASSERT_EQ(rc, SQLITE_OK) << sql << ": " << text;
+    test::sqlEingreifen(datei, sql);
 }
 
 // A log of five entries, appended in three writes (three, one, one), as OKs of a day give it.

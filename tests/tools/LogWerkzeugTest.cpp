@@ -11,6 +11,7 @@
 
 #include "platform/services/Aenderungslog.h"
 #include "platform/services/Schluesseldatei.h"
+#include "tests/fixtures/Sqleingriff.h"
 #include "tests/fixtures/Testpanel.h"
 #include "tools/CsvDatei.h"
 #include "tools/LogWerkzeug.h"
@@ -77,16 +78,7 @@ struct Logpanel {
                                    eintrag("2026-06-02T00:00:00Z", "400")})
                         .ok);
     }
-    void sql(const std::string& anweisung) const {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(datei.c_str(), &db), SQLITE_OK);
-        char* fehler = nullptr;
-        const int rc = sqlite3_exec(db, anweisung.c_str(), nullptr, nullptr, &fehler);
-        const std::string text = fehler ? fehler : "";
-        sqlite3_free(fehler);
-        sqlite3_close(db);
-        ASSERT_EQ(rc, SQLITE_OK) << text;
-    }
+    void sql(const std::string& anweisung) const { sqlEingreifen(datei, anweisung); }
     Lauf lauf(QStringList argumente) const {
         return werkzeug(QStringList{"--panel", q(panel.ordner())} + argumente);
     }
