@@ -343,8 +343,7 @@ std::unique_ptr<Aenderungslog::Offen> Aenderungslog::beginnen(std::vector<Eintra
                 if (!gleich(kopf->hash, kopfHashVon(kopf->anfang, kopf->anfangsHash, kopf->anzahl,
                                                     kopf->letzterHash, kopf->letzterVorgang)))
                     return nichtGemacht(
-                        "its head does not match its keyed hash; check it with "
-                        "verify");
+                        "its head does not match its keyed hash; check it with verify");
                 const bool passt = hatEintraege ? kopf->anzahl == letzter.nr &&
                                                       gleich(kopf->letzterHash, letzter.hash) &&
                                                       gleich(letzter.hash, hashVon(letzter))
@@ -352,8 +351,7 @@ std::unique_ptr<Aenderungslog::Offen> Aenderungslog::beginnen(std::vector<Eintra
                                                       gleich(kopf->letzterHash, kopf->anfangsHash);
                 if (!passt)
                     return nichtGemacht(
-                        "its last entries do not match its head; check it with "
-                        "verify");
+                        "its last entries do not match its head; check it with verify");
             } else if (hatEintraege || !neu) {
                 return nichtGemacht("its head is missing; check it with verify");
             } else {
@@ -362,8 +360,8 @@ std::unique_ptr<Aenderungslog::Offen> Aenderungslog::beginnen(std::vector<Eintra
                 for (const Teil& t : teile())
                     if (t.pfad != pfad_)
                         return nichtGemacht(
-                            "its newest file is missing while older ones are "
-                            "there; check it with verify");
+                            "its newest file is missing while older ones are there; check it with "
+                            "verify");
                 kopf = anfangsKopf();
             }
             // Over its size, and with entries of its own, the file is moved aside before this
