@@ -157,7 +157,7 @@ std::string basisText(const Sitzung& sitzung, const Zeilendefinitionen& zeilen, 
     const Wert w = Zeilentabelle::ist(zeile, Zeilenart::Zaehler)
                        ? Werteuebertragung::feldwert(sitzung, zeilen, zeile, element)
                        : element;
-    return plattform::zahlText(w.alsDouble());
+    return plattform::zahlTextOhneExponent(w.alsDouble());
 }
 
 // The row's unit as the page shows it; empty when it has no unit label.
@@ -453,10 +453,20 @@ bool Werteuebertragung::WerteSchreiben(const Sitzung& sitzung, const Zeilendefin
             protokollMeldung = "The change log could not store the change.";
         return gespeichert;
     };
+    // The first error of the write, whatever it was: the reason the log gives for a refusal.
+    std::optional<LaufzeitFehler> grundFehler;
+    auto mitGrund = [&](auto&& anweisung) {
+        try {
+            anweisung();
+        } catch (const LaufzeitFehler& f) {
+            if (!grundFehler) grundFehler = f;
+            throw;
+        }
+    };
     // The machine did not take the values: each entry is logged as refused, with its reason.
     auto abgewiesen = [&] {
-        const std::string grund =
-            ursache ? ursache->beschreibung() : std::string("the machine did not take the values");
+        const std::string grund = grundFehler ? grundFehler->beschreibung()
+                                              : std::string("the machine did not take the values");
         if (!abschliessen([&](plattform::Aenderung& a, std::size_t, int) { a.grund = grund; }))
             trap([&] { MGlobal::Meldung(protokollMeldung); });
     };
@@ -507,12 +517,13 @@ bool Werteuebertragung::WerteSchreiben(const Sitzung& sitzung, const Zeilendefin
     for (Schritt& sch : schritte) {
         if (!sch.schreiben || !alles) continue;
         alles = erfassen(trap, ursache, [&] {
-            schreiben(sch.variable->name, sch.neu);
+            mitGrund([&] { schreiben(sch.variable->name, sch.neu); });
             sch.geschrieben = true;
         });
     }
     if (alles) {
-        if (!erfassen(trap, ursache, [&] { MGlobal::Variablen().gruppeBeenden(true); })) {
+        if (!erfassen(trap, ursache,
+                      [&] { mitGrund([&] { MGlobal::Variablen().gruppeBeenden(true); }); })) {
             abgewiesen();
             nichtGenommen();
             return false;
