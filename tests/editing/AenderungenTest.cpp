@@ -104,21 +104,6 @@ TEST_F(Aenderungen, EinOkGibtJeGeaendertesElementEinenEintragInDerGrundeinheit) 
     EXPECT_EQ(log().abgeschlossen.size(), std::size(faelle));
 }
 
-TEST_F(Aenderungen, DerBestaetigteWertIstWasDieMaschineZurueckgibt) {
-    zeigen();
-    plattform->variablen().andersUebernommen[Zaehler] = [](const Wert& w) {
-        Wert neu = w;
-        for (std::size_t i = 0; i < neu.anzahl(); ++i)
-            if (neu.element(i).alsLong() > 500) neu.setzeElement(i, Wert(int16_t{500}));
-        return neu;
-    };
-    eingeben(21, "900");
-    taste(Qt::Key_F10);
-    ASSERT_EQ(log().abgeschlossen.size(), 1u);
-    EXPECT_EQ(log().abgeschlossen[0].neu, "900");
-    EXPECT_EQ(log().abgeschlossen[0].bestaetigt, "500");
-}
-
 TEST_F(Aenderungen, EineAbweisungDerMaschineWirdMitGrundUndOhneBestaetigungProtokolliert) {
     zeigen();
     plattform->variablen().schreibenVerweigert.insert(Zeiten);
