@@ -167,7 +167,8 @@ void Grenzeingabe::IniSchreiben(const Sitzung& sitzung, Zeilendefinitionen& zeil
                               k.text(sitzung.TextSchluessel(zeile.textNr()),
                                      "row " + std::to_string(zeile.nummer));
                     a.element = s.name;
-                    a.alt = vorher.bekannt(s.feld) ? plattform::zahlTextOhneExponent(s.wert(vorher)) : "";
+                    a.alt = vorher.bekannt(s.feld) ? plattform::zahlTextOhneExponent(s.wert(vorher))
+                                                   : "";
                     a.neu = plattform::zahlTextOhneExponent(s.wert(gespeichert));
                     aenderungen.push_back(std::move(a));
                 }
@@ -180,7 +181,8 @@ void Grenzeingabe::IniSchreiben(const Sitzung& sitzung, Zeilendefinitionen& zeil
     std::string protokollMeldung;
     bool verweigert = false;
     if (!aenderungen.empty()) {
-        trap.gelingt([&] { vorgang = MGlobal::Aenderungen().beginnen(aenderungen, protokollMeldung); });
+        trap.gelingt(
+            [&] { vorgang = MGlobal::Aenderungen().beginnen(aenderungen, protokollMeldung); });
         if (!vorgang) {
             verweigert = true;
             // The records as they were before the change.

@@ -413,10 +413,10 @@ bool Werteuebertragung::WerteSchreiben(const Sitzung& sitzung, const Zeilendefin
         }
         bool bestaetigt = false;
         trap([&] {
-            bestaetigt = MGlobal::Pruefen(
-                k.text(Meldungstext::VorSchreibenPruefen,
-                       "These values will be written to the machine. Write them?"),
-                pruefliste);
+            bestaetigt =
+                MGlobal::Pruefen(k.text(Meldungstext::VorSchreibenPruefen,
+                                        "These values will be written to the machine. Write them?"),
+                                 pruefliste);
         });
         if (!bestaetigt) return false;  // still pending, nothing written
     }
@@ -557,9 +557,10 @@ bool Werteuebertragung::WerteSchreiben(const Sitzung& sitzung, const Zeilendefin
         zurueck[i].first = lesenZumZeigen(trap, schritte[i].variable->name, zurueck[i].second);
     const bool protokolliert = abschliessen([&](plattform::Aenderung& a, std::size_t i, int zeile) {
         if (zurueck[i].first)
-            a.bestaetigt =
-                basisText(sitzung, zeilen, zeile, element(*schritte[i].variable, zurueck[i].second, zeile));
-        if (a.bestaetigt.empty()) a.grund = "written, but the machine's value could not be read back";
+            a.bestaetigt = basisText(sitzung, zeilen, zeile,
+                                     element(*schritte[i].variable, zurueck[i].second, zeile));
+        if (a.bestaetigt.empty())
+            a.grund = "written, but the machine's value could not be read back";
     });
     if (!protokolliert) {
         // A change the log does not hold is not kept: the machine gets back what it held, all

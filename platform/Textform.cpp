@@ -49,7 +49,8 @@ std::string zahlText(double d) {
 
 std::string zahlTextOhneExponent(double d) {
     char puffer[400];  // the largest double has 309 digits before the point
-    auto [ende, fehler] = std::to_chars(puffer, puffer + sizeof puffer, d, std::chars_format::fixed);
+    auto [ende, fehler] =
+        std::to_chars(puffer, puffer + sizeof puffer, d, std::chars_format::fixed);
     return fehler == std::errc() ? std::string(puffer, ende) : std::string("?");
 }
 

@@ -62,8 +62,8 @@ TEST_F(Aenderungen, EinOkGibtJeGeaendertesElementEinenEintragInDerGrundeinheit) 
     zeigenMitFormaten();
     const Eintragsfall faelle[] = {
         {5, "12.5", Zeiten + "[4]", "Cooling time", "5000", "12500", "ms"},
-        {3, "4", Zeiten + "[2]", "row 3", "3000", "240000", "ms"},       // minutes
-        {4, "5", Zeiten + "[3]", "row 4", "4000", "18000000", "ms"},     // hours
+        {3, "4", Zeiten + "[2]", "row 3", "3000", "240000", "ms"},          // minutes
+        {4, "5", Zeiten + "[3]", "row 4", "4000", "18000000", "ms"},        // hours
         {21, "40000", Zaehler + "[0]", "Counter 31", "1", "40000", "pcs"},  // above a word's sign
         {22, "9", Zaehler + "[1]", "Counter 32", "2", "9", "pcs"},
     };
@@ -186,6 +186,7 @@ TEST_F(Aenderungen, KannDasProtokollNichtAbschliessenBekommtDieMaschineIhreWerte
 TEST_F(Aenderungen, DiePruefungZeigtGenauWasGeschriebenUndProtokolliertWird) {
     zeigenMitFormaten();
     plattform->vorSchreibenPruefen(true);
+    plattform->meldungen().pruefAntwort = true;
     eingeben(4, "5");
     eingeben(21, "40000");
     eingeben(6, "7");
@@ -235,6 +236,7 @@ TEST_F(Aenderungen, EineAbgelehntePruefungSchreibtNichts) {
 TEST_F(Aenderungen, MitPruefungOhneAenderungSagtOkDassSichNichtsAendert) {
     zeigen();
     plattform->vorSchreibenPruefen(true);
+    plattform->meldungen().pruefAntwort = true;
     eingeben(6, "7");
     eingeben(6, "6");
     ASSERT_TRUE(seite->eingabe().Geaendert);
@@ -256,7 +258,7 @@ TEST_F(Aenderungen, EinGrenzenOkProtokolliertJedeGeaenderteSpalte) {
     std::map<std::string, Aenderung> eintraege = nachElement();
     EXPECT_EQ(eintraege.size(), 2u) << "the lower limit and the level, nothing else";
     const std::tuple<std::string, std::string, std::string> spalten[] = {{"Min", "0", "3"},
-                                                                          {"Pass", "2", "5"}};
+                                                                         {"Pass", "2", "5"}};
     for (const auto& [spalte, alt, neu] : spalten) {
         SCOPED_TRACE(spalte);
         ASSERT_EQ(eintraege.count(spalte), 1u);
@@ -271,7 +273,8 @@ TEST_F(Aenderungen, EinGrenzenOkProtokolliertJedeGeaenderteSpalte) {
         EXPECT_EQ(a.einheit, "");
     }
     EXPECT_EQ(tabelle.inhalt("id = 17"),
-              std::vector<std::string>{"17|'Ch1.X7_T_zeiten<.mX7_zaehler>'|'X7'|0|0.0|32767.0|3.0|1000.0|5"});
+              std::vector<std::string>{
+                  "17|'Ch1.X7_T_zeiten<.mX7_zaehler>'|'X7'|0|0.0|32767.0|3.0|1000.0|5"});
     EXPECT_NE(tabelle.inhalt("id = 17"), vorher);
 
     // Confirmed again unchanged: nothing to log, nothing begun.
