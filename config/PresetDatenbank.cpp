@@ -654,4 +654,8 @@ bool INI_Datenbank_Schreiben(const std::string& Datenbank, const std::string& Va
     return bestaetigt && alles;
 }
 
+std::optional<int64_t> INI_Datensatz_Id(const PresetDef& datensatz) {
+    return ausLocator(datensatz.Bookmark);
+}
+
 }  // namespace zyklora

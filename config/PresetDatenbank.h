@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "config/PresetDef.h"
@@ -36,6 +37,10 @@ int16_t INI_Datenbank_Einlesen(const std::string& Datenbank, const std::string& 
 /// Position of the record of (`Variable` without regard to case, `Offset`), the last of equal
 /// keys; -1 when there is none.
 int16_t INI_Daten_Lesen(const std::string& Variable, const int16_t& Offset);
+
+/// The id (rowid) of the table row the record `datensatz` was read from; nothing when it came
+/// from none.
+std::optional<int64_t> INI_Datensatz_Id(const PresetDef& datensatz);
 
 /// Stores what the page changed in the records of `Variable` ("alle": all; without regard to
 /// case) since the last read, in one transaction: only changed bounds, limits and levels, each

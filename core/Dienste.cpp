@@ -26,4 +26,8 @@ bool Frage(const std::string& text) {
     return plattform::Plattform::instanz().meldungen().frage(text);
 }
 
+bool Pruefen(const std::string& text, const std::vector<plattform::Meldungen::Pruefzeile>& zeilen) {
+    return plattform::Plattform::instanz().meldungen().pruefen(text, zeilen);
+}
+
 }  // namespace zyklora::MGlobal

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/Aenderungen.h"
+#include "platform/Meldungen.h"
 #include "platform/ProzessVariablen.h"
 #include "platform/Umgebung.h"
 
@@ -22,6 +24,8 @@ plattform::Aenderungen& Aenderungen();
 void Meldung(const std::string& text);
 /// Asks `text` in a modal box with Yes and No; true for Yes.
 bool Frage(const std::string& text);
+/// Shows `zeilen` under `text` in a modal box and asks to confirm them; true when confirmed.
+bool Pruefen(const std::string& text, const std::vector<plattform::Meldungen::Pruefzeile>& zeilen);
 }  // namespace MGlobal
 
 }  // namespace zyklora

@@ -1,5 +1,9 @@
 #include "editing/Grenzeingabe.h"
 
+#include <memory>
+#include <optional>
+#include <vector>
+
 #include "config/PresetDatenbank.h"
 #include "core/Dienste.h"
 #include "core/Trap.h"
@@ -9,6 +13,7 @@
 #include "page/Seitenaufbau.h"
 #include "page/Zeilendarstellung.h"
 #include "platform/LaufzeitFehler.h"
+#include "platform/Textform.h"
 #include "platform/Wert.h"
 
 namespace zyklora {
@@ -81,12 +86,46 @@ void Grenzeingabe::Label_MouseDown(const Sitzung& sitzung, const Zeilendefinitio
         trap([&] { Sollwerteingabe::Sollwert_MouseDown(sitzung, zeilen, fuss, e, stand, k, index); });
 }
 
+namespace {
+
+// A column of a record that the limits panel changes, as the change log names it.
+struct Grenzspalte {
+    const char* name;
+    PresetDef::Feld feld;
+    double (*wert)(const PresetDef&);
+    void (*setzen)(PresetDef& ziel, const PresetDef& quelle);
+};
+const Grenzspalte Grenzspalten[] = {
+    {"abs_min", PresetDef::Feld::abs_min, [](const PresetDef& d) { return d.abs_min; },
+     [](PresetDef& z, const PresetDef& q) { z.abs_min = q.abs_min; }},
+    {"abs_max", PresetDef::Feld::abs_max, [](const PresetDef& d) { return d.abs_max; },
+     [](PresetDef& z, const PresetDef& q) { z.abs_max = q.abs_max; }},
+    {"Min", PresetDef::Feld::Min, [](const PresetDef& d) { return d.Min; },
+     [](PresetDef& z, const PresetDef& q) { z.Min = q.Min; }},
+    {"Max", PresetDef::Feld::Max, [](const PresetDef& d) { return d.Max; },
+     [](PresetDef& z, const PresetDef& q) { z.Max = q.Max; }},
+    {"Pass", PresetDef::Feld::Pass, [](const PresetDef& d) { return static_cast<double>(d.Pass); },
+     [](PresetDef& z, const PresetDef& q) { z.Pass = q.Pass; }},
+};
+
+// One column the write-back changes: its record's position, the record before and the column.
+struct Grenzaenderung {
+    int16_t position;
+    PresetDef vorher;
+    const Grenzspalte* spalte;
+};
+
+}  // namespace
+
 void Grenzeingabe::IniSchreiben(const Sitzung& sitzung, Zeilendefinitionen& zeilen,
                                 Seitenkinder& k) {
     Trap trap("IniSchreiben");
     // Each row's record, or -1; rows without a key have none.
     std::array<int16_t, Zeilentabelle::MaxZeile + 1> positionen{};
     positionen.fill(-1);
+    // What the write-back changes, column by column, with the log's entries for it.
+    std::vector<Grenzaenderung> geaendert;
+    std::vector<plattform::Aenderung> aenderungen;
     for (const Zeile& zeile : Zeilentabelle::alle()) {
         const std::optional<std::pair<std::string, int16_t>> schluessel =
             sitzung.Zeilenschluessel(zeile.nummer);
@@ -99,6 +138,7 @@ void Grenzeingabe::IniSchreiben(const Sitzung& sitzung, Zeilendefinitionen& zeil
                 // Only what the operator changed reaches the record: not what the page made of
                 // it (an hours row's bound), nor a level it set only to lock an unused row.
                 PresetDef& gespeichert = MService::PresetDefs[static_cast<std::size_t>(position)];
+                const PresetDef vorher = gespeichert;
                 const PresetDef& neu = zeilen.ZeilenDef[z];
                 const PresetDef& gebaut = zeilen.ZeilenDefGebaut[z];
                 auto uebernehmen = [&](auto PresetDef::*feld, PresetDef::Feld bit) {
@@ -112,11 +152,93 @@ void Grenzeingabe::IniSchreiben(const Sitzung& sitzung, Zeilendefinitionen& zeil
                 uebernehmen(&PresetDef::Min, PresetDef::Feld::Min);
                 uebernehmen(&PresetDef::Max, PresetDef::Feld::Max);
                 if (!neu.nurSeitenstufe) uebernehmen(&PresetDef::Pass, PresetDef::Feld::Pass);
+                // A page-only level of the record is never stored, so it is no change either.
+                const std::optional<int64_t> id = INI_Datensatz_Id(vorher);
+                for (const Grenzspalte& s : Grenzspalten) {
+                    if (s.feld == PresetDef::Feld::Pass && gespeichert.nurSeitenstufe) continue;
+                    if (s.wert(vorher) == s.wert(gespeichert) &&
+                        vorher.bekannt(s.feld) == gespeichert.bekannt(s.feld))
+                        continue;
+                    geaendert.push_back({position, vorher, &s});
+                    plattform::Aenderung a;
+                    a.art = plattform::Aenderung::Art::Grenzen;
+                    a.maschine = sitzung.MaschinenBez;
+                    a.zeile = "#" + (id ? std::to_string(*id) : std::string("?")) + " " +
+                              k.text(sitzung.TextSchluessel(zeile.textNr()),
+                                     "row " + std::to_string(zeile.nummer));
+                    a.element = s.name;
+                    a.alt = vorher.bekannt(s.feld) ? plattform::zahlTextOhneExponent(s.wert(vorher))
+                                                   : "";
+                    a.neu = plattform::zahlTextOhneExponent(s.wert(gespeichert));
+                    aenderungen.push_back(std::move(a));
+                }
             });
         }
     }
+    // The log takes the entries before the database is written: a change it cannot record is
+    // not made, and the page keeps the limits the database holds.
+    std::unique_ptr<plattform::Aenderungen::Vorgang> vorgang;
+    std::string protokollMeldung;
+    bool verweigert = false;
+    if (!aenderungen.empty()) {
+        trap.gelingt(
+            [&] { vorgang = MGlobal::Aenderungen().beginnen(aenderungen, protokollMeldung); });
+        if (!vorgang) {
+            verweigert = true;
+            // The records as they were before the change.
+            for (const Grenzaenderung& g : geaendert)
+                MService::PresetDefs[static_cast<std::size_t>(g.position)] = g.vorher;
+            if (protokollMeldung.empty())
+                protokollMeldung = "The change is not made: the change log is not there.";
+        }
+    }
     bool gespeichert = false;
-    trap([&] { gespeichert = INI_Datenbank_Schreiben(sitzung.PresetDatenbank(), "alle"); });
+    if (!verweigert)
+        trap([&] { gespeichert = INI_Datenbank_Schreiben(sitzung.PresetDatenbank(), "alle"); });
+    if (vorgang) {
+        // Each column is confirmed with what the database holds now (the record is its row as
+        // the file holds it after the write-back), or logged as not stored.
+        std::vector<plattform::Aenderung> mitErgebnis = aenderungen;
+        for (std::size_t i = 0; i < geaendert.size(); ++i) {
+            const Grenzaenderung& g = geaendert[i];
+            const PresetDef& jetzt = MService::PresetDefs[static_cast<std::size_t>(g.position)];
+            if (jetzt.bekannt(g.spalte->feld) &&
+                plattform::zahlTextOhneExponent(g.spalte->wert(jetzt)) == mitErgebnis[i].neu)
+                mitErgebnis[i].bestaetigt = mitErgebnis[i].neu;
+            else
+                mitErgebnis[i].grund = "the preset database did not store it";
+        }
+        bool protokolliert = false;
+        trap([&] { protokolliert = vorgang->abschliessen(mitErgebnis, protokollMeldung); });
+        vorgang.reset();
+        if (!protokolliert) {
+            if (protokollMeldung.empty())
+                protokollMeldung = "The change log could not store the change.";
+            // A change the log does not hold is not kept: the stored columns get back what they
+            // held, in one write-back.
+            for (std::size_t i = 0; i < geaendert.size(); ++i)
+                if (!mitErgebnis[i].bestaetigt.empty())
+                    geaendert[i].spalte->setzen(
+                        MService::PresetDefs[static_cast<std::size_t>(geaendert[i].position)],
+                        geaendert[i].vorher);
+            bool zurueck = false;
+            trap([&] { zurueck = INI_Datenbank_Schreiben(sitzung.PresetDatenbank(), "alle"); });
+            trap([&] {
+                MGlobal::Meldung(
+                    (zurueck ? k.text(Meldungstext::GrenzenProtokollZurueckgesetzt,
+                                      "The new limits were stored, but the change log could not "
+                                      "store the change: the preset database got back the "
+                                      "limits it held. The log's reason:")
+                             : k.text(Meldungstext::GrenzenProtokollNichtZurueckgesetzt,
+                                      "The new limits were stored, but the change log could not "
+                                      "store the change, and putting back the limits the "
+                                      "database held failed too: it may hold the new limits "
+                                      "without a log entry. The log's reason:")) +
+                    "\n" + protokollMeldung);
+            });
+            gespeichert = true;  // told above
+        }
+    }
     // The rows hold what the database holds: a change it refused is not enforced on the page.
     for (const Zeile& zeile : Zeilentabelle::alle()) {
         if (!zeile.hatDatensatz()) continue;
@@ -137,7 +259,14 @@ void Grenzeingabe::IniSchreiben(const Sitzung& sitzung, Zeilendefinitionen& zeil
         }
         trap([&] { Seitenaufbau::Grenzen(sitzung, zeilen, k, i); });
     }
-    if (!gespeichert)
+    if (verweigert)
+        trap([&] {
+            MGlobal::Meldung(protokollMeldung + "\n" +
+                             k.text(Meldungstext::GrenzenNichtProtokolliert,
+                                    "The new limits were not stored. The page keeps the limits "
+                                    "the database holds."));
+        });
+    else if (!gespeichert)
         trap([&] {
             MGlobal::Meldung(k.text(Meldungstext::GrenzenNichtGespeichert,
                                     "The new limits could not be stored in the preset database. "

@@ -16,6 +16,7 @@
 #include "platform/Farben.h"
 #include "platform/LaufzeitFehler.h"
 #include "platform/Presetregeln.h"
+#include "platform/Textform.h"
 
 namespace zyklora {
 
@@ -145,6 +146,33 @@ std::string anzeigeText(const Sitzung& sitzung, const Zeilendefinitionen& zeilen
     } catch (const plattform::LaufzeitFehler&) {
         return "?";
     }
+}
+
+// An element in the row's base unit as the change log keeps it, exact: ms for a timer in any
+// format, a counter unsigned on a row that cannot be negative (as the row shows it), a plain
+// number text; empty for one not known.
+std::string basisText(const Sitzung& sitzung, const Zeilendefinitionen& zeilen, int zeile,
+                      const Wert& element) {
+    if (!element.istNumerisch()) return "";
+    const Wert w = Zeilentabelle::ist(zeile, Zeilenart::Zaehler)
+                       ? Werteuebertragung::feldwert(sitzung, zeilen, zeile, element)
+                       : element;
+    return plattform::zahlTextOhneExponent(w.alsDouble());
+}
+
+// The row's unit as the page shows it; empty when it has no unit label.
+std::string einheitText(const Seitenkinder& k, int zeile) {
+    try {
+        return Seitenkinder::kind(k.Einheit, zeile).angezeigterText();
+    } catch (const LaufzeitFehler&) {
+        return "";
+    }
+}
+
+// The variable's element of row `zeile` as the log names it: the full name, with "[index]" for
+// an array's element.
+std::string elementName(const Variable& v, int zeile) {
+    return v.elemente() == 0 ? v.name : v.name + "[" + std::to_string(zeile - v.ersteZeile()) + "]";
 }
 
 }  // namespace
@@ -334,6 +362,115 @@ bool Werteuebertragung::WerteSchreiben(const Sitzung& sitzung, const Zeilendefin
         for (const auto& [zeile, wert] : jetztBekannt)
             bekannt[static_cast<std::size_t>(zeile)] = wert;
     }
+    // What the OK changes: one log entry per entered element the machine holds differently.
+    // Exactly these are reviewed and logged; an entry equal to the machine's value changes
+    // nothing and is no entry of the log.
+    std::vector<plattform::Aenderung> aenderungen;
+    std::vector<std::pair<std::size_t, int>> stellen;  // per entry: its step and row
+    std::vector<plattform::Meldungen::Pruefzeile> pruefliste;
+    for (std::size_t i = 0; i < schritte.size(); ++i) {
+        const Schritt& sch = schritte[i];
+        if (!sch.schreiben) continue;
+        const Variable& v = *sch.variable;
+        for (int n = 0; n < anzahl(v); ++n) {
+            const int zeile = v.ersteZeile() + n;
+            if (!e.Eingegeben[static_cast<std::size_t>(zeile)]) continue;
+            const Wert alt = element(v, sch.vorher, zeile), neu = element(v, sch.neu, zeile);
+            if (gleich(alt, neu)) continue;
+            plattform::Aenderung a;
+            a.art = plattform::Aenderung::Art::Schreiben;
+            a.maschine = sitzung.MaschinenBez;
+            a.zeile = zeilenText(sitzung, k, zeile);
+            a.element = elementName(v, zeile);
+            a.alt = basisText(sitzung, zeilen, zeile, alt);
+            a.neu = basisText(sitzung, zeilen, zeile, neu);
+            const std::string einheit = einheitText(k, zeile);
+            a.einheit = Zeilentabelle::ist(zeile, Zeilenart::Zeit) ? "ms" : einheit;
+            pruefliste.push_back({a.zeile, text(zeile, alt), text(zeile, neu), einheit});
+            aenderungen.push_back(std::move(a));
+            stellen.emplace_back(i, zeile);
+        }
+    }
+
+    // The review: the operator sees what will change and confirms it, or nothing is written.
+    bool pruefen = false;
+    if (!trap.gelingt([&] { pruefen = MGlobal::Umgebung().VorSchreibenPruefen(); })) {
+        WerteNichtGeschrieben(e, k, ursache);  // whether to ask is not known: not written
+        return false;
+    }
+    if (pruefen) {
+        if (aenderungen.empty()) {
+            // Nothing to confirm: the entries are what the machine holds, and the page shows
+            // that instead of keeping entries that change nothing.
+            trap([&] {
+                MGlobal::Meldung(k.text(Meldungstext::NichtsZuSchreiben,
+                                        "The entries are the values the machine holds: nothing "
+                                        "changes and nothing is written. The page shows the "
+                                        "machine's values."));
+            });
+            WerteLesen(sitzung, zeilen, fuss, e, stand, k);
+            return false;
+        }
+        bool bestaetigt = false;
+        trap([&] {
+            bestaetigt =
+                MGlobal::Pruefen(k.text(Meldungstext::VorSchreibenPruefen,
+                                        "These values will be written to the machine. Write them?"),
+                                 pruefliste);
+        });
+        if (!bestaetigt) return false;  // still pending, nothing written
+    }
+
+    // The log takes the entries before anything is sent: a change it cannot record is not made.
+    std::unique_ptr<plattform::Aenderungen::Vorgang> vorgang;
+    if (!aenderungen.empty()) {
+        std::string meldung;
+        trap.gelingt([&] { vorgang = MGlobal::Aenderungen().beginnen(aenderungen, meldung); });
+        if (!vorgang) {
+            if (meldung.empty()) meldung = "The change is not made: the change log is not there.";
+            trap([&] { Sollwerteingabe::OkEscZeigen(e, k); });
+            trap([&] {
+                MGlobal::Meldung(meldung + "\n" +
+                                 k.text(Meldungstext::NichtProtokolliert,
+                                        "The values were not written. They are still pending: OK "
+                                        "tries again, ESC reads the machine's values back."));
+            });
+            return false;
+        }
+    }
+    // Concludes the log's entries with what `ergebnis` gives each (its step and row); false and
+    // the log's message in `protokollMeldung` when the log could not store them.
+    std::string protokollMeldung;
+    auto abschliessen = [&](auto&& ergebnis) {
+        if (!vorgang) return true;
+        std::vector<plattform::Aenderung> mitErgebnis = aenderungen;
+        for (std::size_t i = 0; i < mitErgebnis.size(); ++i)
+            ergebnis(mitErgebnis[i], stellen[i].first, stellen[i].second);
+        bool gespeichert = false;
+        trap([&] { gespeichert = vorgang->abschliessen(mitErgebnis, protokollMeldung); });
+        vorgang.reset();
+        if (!gespeichert && protokollMeldung.empty())
+            protokollMeldung = "The change log could not store the change.";
+        return gespeichert;
+    };
+    // The first error of the write, whatever it was: the reason the log gives for a refusal.
+    std::optional<LaufzeitFehler> grundFehler;
+    auto mitGrund = [&](auto&& anweisung) {
+        try {
+            anweisung();
+        } catch (const LaufzeitFehler& f) {
+            if (!grundFehler) grundFehler = f;
+            throw;
+        }
+    };
+    // The machine did not take the values: each entry is logged as refused, with its reason.
+    auto abgewiesen = [&] {
+        const std::string grund = grundFehler ? grundFehler->beschreibung()
+                                              : std::string("the machine did not take the values");
+        if (!abschliessen([&](plattform::Aenderung& a, std::size_t, int) { a.grund = grund; }))
+            trap([&] { MGlobal::Meldung(protokollMeldung); });
+    };
+
     bool alles = true;
 
     // Not taken: the entries stay pending, and the operator hears why. When the machine refused
@@ -380,16 +517,19 @@ bool Werteuebertragung::WerteSchreiben(const Sitzung& sitzung, const Zeilendefin
     for (Schritt& sch : schritte) {
         if (!sch.schreiben || !alles) continue;
         alles = erfassen(trap, ursache, [&] {
-            schreiben(sch.variable->name, sch.neu);
+            mitGrund([&] { schreiben(sch.variable->name, sch.neu); });
             sch.geschrieben = true;
         });
     }
     if (alles) {
-        if (!erfassen(trap, ursache, [&] { MGlobal::Variablen().gruppeBeenden(true); })) {
+        if (!erfassen(trap, ursache,
+                      [&] { mitGrund([&] { MGlobal::Variablen().gruppeBeenden(true); }); })) {
+            abgewiesen();
             nichtGenommen();
             return false;
         }
     } else {
+        abgewiesen();
         bool zurueck = true;
         for (Schritt& sch : schritte) {
             if (!sch.geschrieben) continue;
@@ -411,15 +551,61 @@ bool Werteuebertragung::WerteSchreiben(const Sitzung& sitzung, const Zeilendefin
         return false;
     }
 
-    // Written: the page shows what the machine holds now, and says where that is not what was
-    // entered.
+    // Written: read back what the machine holds, which the log confirms.
+    std::vector<std::pair<bool, Wert>> zurueck(schritte.size());
+    for (std::size_t i = 0; i < schritte.size(); ++i)
+        zurueck[i].first = lesenZumZeigen(trap, schritte[i].variable->name, zurueck[i].second);
+    const bool protokolliert = abschliessen([&](plattform::Aenderung& a, std::size_t i, int zeile) {
+        if (zurueck[i].first)
+            a.bestaetigt = basisText(sitzung, zeilen, zeile,
+                                     element(*schritte[i].variable, zurueck[i].second, zeile));
+        if (a.bestaetigt.empty())
+            a.grund = "written, but the machine's value could not be read back";
+    });
+    if (!protokolliert) {
+        // A change the log does not hold is not kept: the machine gets back what it held, all
+        // or nothing, and the entries stay pending.
+        bool zurueckGestellt = trap.gelingt([&] { MGlobal::Variablen().gruppeBeginnen(); });
+        const bool gruppe = zurueckGestellt;
+        for (Schritt& sch : schritte) {
+            if (!sch.geschrieben || !zurueckGestellt) continue;
+            zurueckGestellt = trap.gelingt([&] { schreiben(sch.variable->name, sch.vorher); });
+        }
+        if (gruppe) {
+            if (zurueckGestellt)
+                zurueckGestellt = trap.gelingt([&] { MGlobal::Variablen().gruppeBeenden(true); });
+            else
+                trap([&] { MGlobal::Variablen().gruppeBeenden(false); });
+        }
+        trap([&] { Sollwerteingabe::OkEscZeigen(e, k); });
+        trap([&] {
+            MGlobal::Meldung(
+                (zurueckGestellt
+                     ? k.text(Meldungstext::ProtokollZurueckgesetzt,
+                              "The machine took the values, but the change log could not store "
+                              "the change: the machine got back the values it held. The entries "
+                              "are still pending: OK tries again, ESC reads the machine's values "
+                              "back. The log's reason:")
+                     : k.text(Meldungstext::ProtokollNichtZurueckgesetzt,
+                              "The machine took the values, but the change log could not store "
+                              "the change, and putting back what the machine held failed too: "
+                              "the machine may hold the entries without a log entry. ESC reads "
+                              "what it holds. The log's reason:")) +
+                "\n" + protokollMeldung);
+        });
+        return false;
+    }
+
+    // The page shows what the machine holds now, and says where that is not what was entered.
     trap([&] { e.Geaendert = false; });
     Fusszeilensteuerung::OkEscZuruecksetzen(trap, sitzung, fuss, k);
     std::vector<int> abweichend;
-    for (Schritt& sch : schritte) {
+    for (std::size_t i = 0; i < schritte.size(); ++i) {
+        const Schritt& sch = schritte[i];
         const Variable& v = *sch.variable;
-        Wert jetzt;
-        const bool zurueckGelesen = lesenUndZeigen(sitzung, zeilen, e, stand, k, trap, v, jetzt);
+        const auto& [zurueckGelesen, jetzt] = zurueck[i];
+        std::vector<int> gezeigt;
+        zeigen(sitzung, zeilen, e, stand, k, trap, v, zurueckGelesen, jetzt, false, gezeigt);
         if (!sch.geschrieben) continue;
         // A row not read back is not shown as if the machine held it.
         for (int n = 0; n < anzahl(v); ++n) {

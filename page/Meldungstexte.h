@@ -32,5 +32,21 @@ inline constexpr const char* Konflikt = "Standard.15011";
 inline constexpr const char* KonfliktFrage = "Standard.15012";
 /// OK refused by the machine for another reason; the machine's reason follows.
 inline constexpr const char* Abgewiesen = "Standard.15013";
+/// OK refused because the change log cannot take the change; the log's reason comes first.
+inline constexpr const char* NichtProtokolliert = "Standard.15020";
+/// After OK the change log could not store the change: the machine got its values back.
+inline constexpr const char* ProtokollZurueckgesetzt = "Standard.15021";
+/// After OK the change log could not store the change, and putting the values back failed.
+inline constexpr const char* ProtokollNichtZurueckgesetzt = "Standard.15022";
+/// Review before writing: the question above the list of what will change.
+inline constexpr const char* VorSchreibenPruefen = "Standard.15023";
+/// Review before writing: the entries are what the machine holds, nothing changes.
+inline constexpr const char* NichtsZuSchreiben = "Standard.15024";
+/// New limits refused because the change log cannot take the change.
+inline constexpr const char* GrenzenNichtProtokolliert = "Standard.15025";
+/// New limits stored, but the change log could not store them: the old limits are back.
+inline constexpr const char* GrenzenProtokollZurueckgesetzt = "Standard.15026";
+/// New limits stored, the change log could not store them, and putting them back failed.
+inline constexpr const char* GrenzenProtokollNichtZurueckgesetzt = "Standard.15027";
 
 }  // namespace zyklora::Meldungstext

@@ -47,6 +47,13 @@ std::string zahlText(double d) {
     return fehler == std::errc() ? std::string(puffer, ende) : std::string("?");
 }
 
+std::string zahlTextOhneExponent(double d) {
+    char puffer[400];  // the largest double has 309 digits before the point
+    auto [ende, fehler] =
+        std::to_chars(puffer, puffer + sizeof puffer, d, std::chars_format::fixed);
+    return fehler == std::errc() ? std::string(puffer, ende) : std::string("?");
+}
+
 std::optional<std::string> dreiStellen(double zahl) {
     if (!std::isfinite(zahl)) return std::nullopt;
     // Halves away from zero, as the number pattern "0.000" rounds; above 1.8e305 the product

@@ -18,6 +18,8 @@ std::string ohneRand(const std::string& s, const char* zeichen = " \t");
 bool gleichOhneGrossKlein(const std::string& a, const std::string& b);
 /// The shortest text of `d`, with a point, that reads back as the same number ("?" when none).
 std::string zahlText(double d);
+/// As `zahlText`, never with an exponent: "18000000" for 1.8e7, "12.5" for 12.5.
+std::string zahlTextOhneExponent(double d);
 /// `zahl` with exactly three decimals and a point, whatever the locale: halves away from zero
 /// ("2.001" for 2.0005), "0.000" for -0.0004, every digit of a large number; nothing when the
 /// number or its rounding is not finite (above 1.8e305).

@@ -322,6 +322,14 @@ TEST_F(Schreiben, NachOkZeigtDieSeiteWasDieMaschineHaelt) {
     EXPECT_TRUE(enthaelt(letzteMeldung(), "other values than entered"));
     EXPECT_TRUE(enthaelt(letzteMeldung(), "Counter 31: 500"));
     EXPECT_FALSE(seite->eingabe().Geaendert);
+    // The change log confirms what the machine gave back, not what was written.
+    const std::vector<plattform::Aenderung>& log = plattform->aenderungen().abgeschlossen;
+    ASSERT_EQ(log.size(), 2u);
+    for (const plattform::Aenderung& a : log) {
+        SCOPED_TRACE(a.element);
+        EXPECT_EQ(a.bestaetigt, a.element == Zaehler + "[0]" ? "500" : "2500");
+        EXPECT_EQ(a.neu, a.element == Zaehler + "[0]" ? "900" : "2500");
+    }
 }
 
 TEST_F(Schreiben, ZweiPanelsAnEinerLinieBehaltenBeideAenderungen) {
