@@ -832,7 +832,7 @@ PresetWerkzeug::Ergebnis PresetWerkzeug::rezepteImportieren(const std::string& d
                               std::to_string(rezepte.size()) + " recipes in the CSV: " + zahlen);
         return e;
     }
-    const Rezeptbuch::Ergebnis gespeichert = Rezeptbuch(datei, true).speichernAlle(rezepte, true);
+    const Rezeptbuch::Ergebnis gespeichert = Rezeptbuch(datei, true).speichernAlle(rezepte, wahl.ersetzen);
     if (!gespeichert.ok) return fehlschlag(gespeichert.meldung);
     e.meldungen = aenderungen;
     e.meldungen.push_back("'" + datei + "': " + std::to_string(rezepte.size()) +
