@@ -337,10 +337,14 @@ PresetWerkzeug::Ergebnis fehlschlag(std::string meldung) {
 }
 
 // The records of the CSV `csv`, separated as `trenner` says or as its header line, its numbers
-// with a decimal comma as `komma` says or, without, as the separator; nothing, with the reason
-// in `e`, when it cannot be read or has no header.
+// with a decimal comma as `komma` says or, without, as the separator; in `stelle` where the
+// header has each of `spalten` (see spaltenFinden). Nothing, with the reason in `e`, when it
+// cannot be read or its header is missing or wrong.
 std::vector<CsvDatei::Zeile> zerlegen(std::istream& csv, std::optional<char> trenner,
-                                      std::optional<bool> komma, bool& dezimalkomma,
+                                      std::optional<bool> komma,
+                                      const std::vector<std::string>& spalten,
+                                      const std::string& tabelle, const std::string& zusatz,
+                                      bool& dezimalkomma, std::vector<std::size_t>& stelle,
                                       PresetWerkzeug::Ergebnis& e) {
     const std::string text((std::istreambuf_iterator<char>(csv)), std::istreambuf_iterator<char>());
     if (!trenner) trenner = CsvDatei::trennzeichen(text);
@@ -367,6 +371,8 @@ std::vector<CsvDatei::Zeile> zerlegen(std::istream& csv, std::optional<char> tre
         e = fehlschlag("line 1: the header is missing; nothing imported");
         return {};
     }
+    stelle = spaltenFinden(zeilen[0].felder, spalten, tabelle, zusatz, e);
+    if (!e.ok) return {};
     return zeilen;
 }
 
@@ -482,11 +488,10 @@ PresetWerkzeug::Ergebnis PresetWerkzeug::importieren(const std::string& datei, s
                                                      const Importwahl& wahl) {
     Ergebnis e;
     bool dezimalkomma = false;
+    std::vector<std::size_t> stelle;
     const std::vector<CsvDatei::Zeile> zeilen =
-        zerlegen(csv, wahl.trenner, wahl.dezimalkomma, dezimalkomma, e);
-    if (!e.ok) return e;
-    const std::vector<std::size_t> stelle =
-        spaltenFinden(zeilen[0].felder, Spalten(), "PRESET_DEFS", " (id may be empty on a row)", e);
+        zerlegen(csv, wahl.trenner, wahl.dezimalkomma, Spalten(), "PRESET_DEFS",
+                 " (id may be empty on a row)", dezimalkomma, stelle, e);
     if (!e.ok) return e;
     std::string panelFehler;
     const Seitenabgleich abgleich =
@@ -726,11 +731,9 @@ PresetWerkzeug::Ergebnis PresetWerkzeug::rezepteImportieren(const std::string& d
                                                             const Rezeptwahl& wahl) {
     Ergebnis e;
     bool dezimalkomma = false;
-    const std::vector<CsvDatei::Zeile> zeilen =
-        zerlegen(csv, wahl.trenner, wahl.dezimalkomma, dezimalkomma, e);
-    if (!e.ok) return e;
-    const std::vector<std::size_t> stelle =
-        spaltenFinden(zeilen[0].felder, RezeptSpalten(), "RECIPES", "", e);
+    std::vector<std::size_t> stelle;
+    const std::vector<CsvDatei::Zeile> zeilen = zerlegen(
+        csv, wahl.trenner, wahl.dezimalkomma, RezeptSpalten(), "RECIPES", "", dezimalkomma, stelle, e);
     if (!e.ok) return e;
 
     // The recipes in the order of their first lines; per recipe that line and each row's.

@@ -170,16 +170,19 @@ void Rezeptdialog::speichern() {
     auflisten(name);
 }
 
-void Rezeptdialog::laden() {
+std::optional<plattform::Rezeptbuch::Rezept> Rezeptdialog::gewaehltesRezept() {
     const QString name = gewaehlt();
-    if (name.isEmpty()) return;
+    if (name.isEmpty()) return std::nullopt;
     std::string fehler;
-    const std::optional<plattform::Rezeptbuch::Rezept> rezept =
+    std::optional<plattform::Rezeptbuch::Rezept> rezept =
         buch_.laden(maschine_, name.toStdString(), fehler);
-    if (!rezept) {
-        zeigen(q(fehler));
-        return;
-    }
+    if (!rezept) zeigen(q(fehler));
+    return rezept;
+}
+
+void Rezeptdialog::laden() {
+    const std::optional<plattform::Rezeptbuch::Rezept> rezept = gewaehltesRezept();
+    if (!rezept) return;
     const plattform::Vorschlagsergebnis e = seite_.vorschlagen(rezept->werte);
     if (!e.ok) {
         zeigen(q(e.meldung));
@@ -189,18 +192,11 @@ void Rezeptdialog::laden() {
 }
 
 void Rezeptdialog::mitRezeptVergleichen() {
-    const QString name = gewaehlt();
-    if (name.isEmpty()) return;
-    std::string fehler;
-    const std::optional<plattform::Rezeptbuch::Rezept> rezept =
-        buch_.laden(maschine_, name.toStdString(), fehler);
-    if (!rezept) {
-        zeigen(q(fehler));
-        return;
-    }
+    const std::optional<plattform::Rezeptbuch::Rezept> rezept = gewaehltesRezept();
+    if (!rezept) return;
     unterschiedeZeigen(seite_.vergleichen(seite_.sollwerte(""), rezept->werte),
                        sprachtextQt("Panel.DifferenceMachine", "Machine"),
-                       sprachtextQt("Panel.DifferenceRecipe", "Recipe") + " " + name);
+                       sprachtextQt("Panel.DifferenceRecipe", "Recipe") + " " + q(rezept->name));
 }
 
 void Rezeptdialog::mitMaschineVergleichen() {

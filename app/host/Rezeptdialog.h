@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,8 @@ class Rezeptdialog : public QDialog {
     void auflisten(const QString& gewaehlt = {});
     /// The recipe chosen in the list; empty, with a message, when none is.
     QString gewaehlt();
+    /// The recipe chosen, read now; nothing, with a message, when none is or it cannot be read.
+    std::optional<plattform::Rezeptbuch::Rezept> gewaehltesRezept();
     void speichern();
     void laden();
     void mitRezeptVergleichen();
