@@ -335,6 +335,12 @@ TEST_F(RezeptdialogTest, DasPanelZeigtDieRezepteDerGezeigtenMaschineNurMitBedien
     takt.start(20);
     EXPECT_TRUE(steuerung->rezepteZeigen());
     EXPECT_TRUE(gesehen);
+    // The page's read of the presets does not mind the recipes beside them.
+    ASSERT_EQ(aufbauen(panel.ordner()), "");
+    bool gelesen = false;
+    for (const auto& [name, wert] : fenster->seite()->zustand())
+        gelesen |= name == "DefinitionenGelesen" && wert.alsString() == "True";
+    EXPECT_TRUE(gelesen);
     // Without an operator nobody could close it: not shown, and said so in the log.
     ASSERT_NO_FATAL_FAILURE(starten(800, false));
     takt.start(20);
