@@ -13,6 +13,8 @@
 #include "platform/LaufzeitFehler.h"
 #include "platform/Presetregeln.h"
 #include "platform/Textform.h"
+#include "platform/services/Aenderungslog.h"
+#include "platform/services/Rezeptbuch.h"
 #include "platform/services/SqliteAnweisung.h"
 #include "platform/services/SqliteDatenbank.h"
 #include "platform/services/SqliteTransaktion.h"
@@ -159,9 +161,11 @@ std::vector<std::string> pruefen(int nummer, const std::vector<std::string>& f, 
 // Where each column of `Spalten()` is among the header's fields: names compared without
 // regard to case and surrounding blanks. A missing or doubled column is an error; another
 // column a warning, and it is left out.
+// `tabelle` names what the columns are of, `zusatz` what the header's rule adds.
 std::vector<std::size_t> spaltenFinden(const std::vector<std::string>& kopf,
+                                       const std::vector<std::string>& spalten,
+                                       const std::string& tabelle, const std::string& zusatz,
                                        PresetWerkzeug::Ergebnis& e) {
-    const auto& spalten = PresetWerkzeug::Spalten();
     constexpr std::size_t Fehlt = std::string::npos;
     std::vector<std::size_t> stelle(spalten.size(), Fehlt);
     const std::string zeile = zeilenText(1);
@@ -175,7 +179,7 @@ std::vector<std::size_t> spaltenFinden(const std::vector<std::string>& kopf,
         if (it == spalten.end()) {
             e.warnungen.push_back(
                 zeile + spalte +
-                (name.empty() ? " has no name" : " '" + name + "' is no column of PRESET_DEFS") +
+                (name.empty() ? " has no name" : " '" + name + "' is no column of " + tabelle) +
                 ": left out");
             continue;
         }
@@ -194,9 +198,28 @@ std::vector<std::size_t> spaltenFinden(const std::vector<std::string>& kopf,
         for (const std::string& s : spalten) namen += (namen.empty() ? "" : ",") + s;
         e.ok = false;
         e.meldungen.push_back(zeile + "the header must name each of the columns " + namen +
-                              " once, in any order (id may be empty on a row); nothing imported");
+                              " once, in any order" + zusatz + "; nothing imported");
     }
     return stelle;
+}
+
+// The fields of record `z` in the order of the columns found at `stelle`; nothing for an empty
+// record (spreadsheets write the rows below a table as separators alone) and, with a message,
+// for one of another number of fields than the header's.
+std::optional<std::vector<std::string>> geordnet(const CsvDatei::Zeile& z, std::size_t kopfFelder,
+                                                 const std::vector<std::size_t>& stelle,
+                                                 std::vector<std::string>& meldungen) {
+    if (std::all_of(z.felder.begin(), z.felder.end(),
+                    [](const std::string& f) { return f.empty(); }))
+        return std::nullopt;
+    if (z.felder.size() != kopfFelder) {
+        meldungen.push_back(zeilenText(z.nummer) + std::to_string(z.felder.size()) + " fields, " +
+                            std::to_string(kopfFelder) + " expected");
+        return std::nullopt;
+    }
+    std::vector<std::string> felder;
+    for (std::size_t s : stelle) felder.push_back(z.felder[s]);
+    return felder;
 }
 
 // One value as the table holds it, or as import would write it.
@@ -313,6 +336,46 @@ PresetWerkzeug::Ergebnis fehlschlag(std::string meldung) {
     return {false, {std::move(meldung)}, {}};
 }
 
+// The records of the CSV `csv`, separated as `trenner` says or as its header line, its numbers
+// with a decimal comma as `komma` says or, without, as the separator; in `stelle` where the
+// header has each of `spalten` (see spaltenFinden). Nothing, with the reason in `e`, when it
+// cannot be read or its header is missing or wrong.
+std::vector<CsvDatei::Zeile> zerlegen(std::istream& csv, std::optional<char> trenner,
+                                      std::optional<bool> komma,
+                                      const std::vector<std::string>& spalten,
+                                      const std::string& tabelle, const std::string& zusatz,
+                                      bool& dezimalkomma, std::vector<std::size_t>& stelle,
+                                      PresetWerkzeug::Ergebnis& e) {
+    const std::string text((std::istreambuf_iterator<char>(csv)), std::istreambuf_iterator<char>());
+    if (!trenner) trenner = CsvDatei::trennzeichen(text);
+    if (!trenner) {
+        e = fehlschlag(
+            "line 1: the header holds both ',' and ';' outside quotes, so the separator is not "
+            "known: name it with --separator; nothing imported");
+        return {};
+    }
+    if (*trenner != ',' && *trenner != ';') {
+        e = fehlschlag(std::string("the separator '") + *trenner +
+                       "' is neither ',' nor ';'; nothing imported");
+        return {};
+    }
+    // A German spreadsheet separates with ';' because its numbers hold the comma.
+    dezimalkomma = komma.value_or(*trenner == ';');
+    std::string lesefehler;
+    std::vector<CsvDatei::Zeile> zeilen = CsvDatei::lesen(text, *trenner, lesefehler);
+    if (!lesefehler.empty()) {
+        e = fehlschlag(lesefehler);
+        return {};
+    }
+    if (zeilen.empty() || zeilen[0].nummer != 1) {
+        e = fehlschlag("line 1: the header is missing; nothing imported");
+        return {};
+    }
+    stelle = spaltenFinden(zeilen[0].felder, spalten, tabelle, zusatz, e);
+    if (!e.ok) return {};
+    return zeilen;
+}
+
 PresetWerkzeug::Ergebnis nichtsImportiert(PresetWerkzeug::Ergebnis e) {
     e.ok = false;
     e.meldungen.push_back("nothing imported: " + std::to_string(e.meldungen.size()) +
@@ -423,25 +486,12 @@ PresetWerkzeug::Ergebnis PresetWerkzeug::anlegen(const std::string& datei) {
 
 PresetWerkzeug::Ergebnis PresetWerkzeug::importieren(const std::string& datei, std::istream& csv,
                                                      const Importwahl& wahl) {
-    const std::string text((std::istreambuf_iterator<char>(csv)), std::istreambuf_iterator<char>());
-    std::optional<char> trenner = wahl.trenner ? wahl.trenner : CsvDatei::trennzeichen(text);
-    if (!trenner)
-        return fehlschlag(
-            "line 1: the header holds both ',' and ';' outside quotes, so the separator is not "
-            "known: name it with --separator; nothing imported");
-    if (*trenner != ',' && *trenner != ';')
-        return fehlschlag(std::string("the separator '") + *trenner +
-                          "' is neither ',' nor ';'; nothing imported");
-    // A German spreadsheet separates with ';' because its numbers hold the comma.
-    const bool dezimalkomma = wahl.dezimalkomma.value_or(*trenner == ';');
-    std::string lesefehler;
-    std::vector<CsvDatei::Zeile> zeilen = CsvDatei::lesen(text, *trenner, lesefehler);
-    if (!lesefehler.empty()) return fehlschlag(lesefehler);
-    if (zeilen.empty() || zeilen[0].nummer != 1)
-        return fehlschlag("line 1: the header is missing; nothing imported");
-
     Ergebnis e;
-    const std::vector<std::size_t> stelle = spaltenFinden(zeilen[0].felder, e);
+    bool dezimalkomma = false;
+    std::vector<std::size_t> stelle;
+    const std::vector<CsvDatei::Zeile> zeilen =
+        zerlegen(csv, wahl.trenner, wahl.dezimalkomma, Spalten(), "PRESET_DEFS",
+                 " (id may be empty on a row)", dezimalkomma, stelle, e);
     if (!e.ok) return e;
     std::string panelFehler;
     const Seitenabgleich abgleich =
@@ -455,19 +505,11 @@ PresetWerkzeug::Ergebnis PresetWerkzeug::importieren(const std::string& datei, s
     const std::size_t kopfFelder = zeilen[0].felder.size();
     for (std::size_t i = 1; i < zeilen.size(); ++i) {
         const CsvDatei::Zeile& z = zeilen[i];
-        // Spreadsheets write the empty rows below a table as separators alone: no preset.
-        if (std::all_of(z.felder.begin(), z.felder.end(),
-                        [](const std::string& f) { return f.empty(); }))
-            continue;
-        if (z.felder.size() != kopfFelder) {
-            e.meldungen.push_back(zeilenText(z.nummer) + std::to_string(z.felder.size()) +
-                                  " fields, " + std::to_string(kopfFelder) + " expected");
-            continue;
-        }
-        std::vector<std::string> felder;
-        for (std::size_t s : stelle) felder.push_back(z.felder[s]);
+        std::optional<std::vector<std::string>> felder =
+            geordnet(z, kopfFelder, stelle, e.meldungen);
+        if (!felder) continue;
         Preset p{};
-        std::vector<std::string> fehler = pruefen(z.nummer, felder, dezimalkomma, p);
+        std::vector<std::string> fehler = pruefen(z.nummer, *felder, dezimalkomma, p);
         if (fehler.empty() && p.id) {
             auto [it, neu] = ids.emplace(*p.id, p.zeile);
             if (!neu)
@@ -617,6 +659,188 @@ PresetWerkzeug::Ergebnis PresetWerkzeug::exportieren(const std::string& datei, s
     } catch (const plattform::LaufzeitFehler& f) {
         return fehlschlag(f.beschreibung());
     }
+}
+
+
+namespace {
+
+using plattform::Rezeptbuch;
+using plattform::Sollwert;
+
+// Whether `t` is a moment in UTC as the recipes keep it: "2026-12-24T09:30:00Z".
+bool utcZeit(const std::string& t) {
+    static const std::string Form = "0000-00-00T00:00:00Z";
+    if (t.size() != Form.size()) return false;
+    for (std::size_t i = 0; i < t.size(); ++i)
+        if (Form[i] == '0' ? (t[i] < '0' || t[i] > '9') : t[i] != Form[i]) return false;
+    return true;
+}
+
+std::string rezeptName(const Rezeptbuch::Rezept& r) {
+    return "recipe '" + r.name + "' of " + r.maschine;
+}
+
+// What storing `neu` does to `alt`, row by row: "row 2 65535 -> 10; row 21 removed".
+std::string unterschiede(const Rezeptbuch::Rezept& alt, const Rezeptbuch::Rezept& neu) {
+    std::map<int16_t, double> vorher, nachher;
+    for (const Sollwert& w : alt.werte) vorher[w.zeile] = w.wert;
+    for (const Sollwert& w : neu.werte) nachher[w.zeile] = w.wert;
+    std::string text;
+    auto dazu = [&text](const std::string& teil) { text += (text.empty() ? "" : "; ") + teil; };
+    for (const auto& [zeile, wert] : nachher) {
+        auto it = vorher.find(zeile);
+        const std::string z = "row " + std::to_string(zeile) + " ";
+        if (it == vorher.end())
+            dazu(z + "new " + plattform::zahlText(wert));
+        else if (it->second != wert)
+            dazu(z + plattform::zahlText(it->second) + " -> " + plattform::zahlText(wert));
+    }
+    for (const auto& [zeile, wert] : vorher)
+        if (!nachher.contains(zeile))
+            dazu("row " + std::to_string(zeile) + " removed (" + plattform::zahlText(wert) + ")");
+    return text;
+}
+
+}  // namespace
+
+const std::vector<std::string>& PresetWerkzeug::RezeptSpalten() {
+    static const std::vector<std::string> spalten = {"machine", "recipe",   "row",
+                                                     "value",   "saved_at", "saved_by"};
+    return spalten;
+}
+
+PresetWerkzeug::Ergebnis PresetWerkzeug::rezepteExportieren(const std::string& datei,
+                                                            const std::string& maschine,
+                                                            const std::string& name,
+                                                            std::ostream& csv) {
+    std::string fehler;
+    const std::vector<Rezeptbuch::Rezept> rezepte = Rezeptbuch(datei).alle(maschine, name, fehler);
+    if (!fehler.empty()) return fehlschlag(fehler);
+    CsvDatei::schreiben(csv, RezeptSpalten());
+    for (const Rezeptbuch::Rezept& r : rezepte)
+        for (const Sollwert& w : r.werte)
+            CsvDatei::schreiben(csv, {r.maschine, r.name, std::to_string(w.zeile),
+                                      plattform::zahlText(w.wert), r.gespeichertAm,
+                                      r.gespeichertVon});
+    if (!csv) return fehlschlag("the CSV can not be written");
+    return {true, {"'" + datei + "': " + std::to_string(rezepte.size()) + " recipes exported"}, {}};
+}
+
+PresetWerkzeug::Ergebnis PresetWerkzeug::rezepteImportieren(const std::string& datei,
+                                                            std::istream& csv,
+                                                            const Rezeptwahl& wahl) {
+    Ergebnis e;
+    bool dezimalkomma = false;
+    std::vector<std::size_t> stelle;
+    const std::vector<CsvDatei::Zeile> zeilen = zerlegen(
+        csv, wahl.trenner, wahl.dezimalkomma, RezeptSpalten(), "RECIPES", "", dezimalkomma, stelle, e);
+    if (!e.ok) return e;
+
+    // The recipes in the order of their first lines; per recipe that line and each row's.
+    struct Gelesen {
+        Rezeptbuch::Rezept rezept;
+        int zeile = 0;
+        std::map<int16_t, int> zeilen;
+    };
+    std::vector<Gelesen> gelesen;
+    std::map<std::pair<std::string, std::string>, std::size_t> stellen;
+    const std::string jetzt = plattform::Aenderungslog::jetzt();
+    for (std::size_t i = 1; i < zeilen.size(); ++i) {
+        const int nummer = zeilen[i].nummer;
+        std::optional<std::vector<std::string>> f =
+            geordnet(zeilen[i], zeilen[0].felder.size(), stelle, e.meldungen);
+        if (!f) continue;
+        const std::string& maschine = (*f)[0];
+        const std::string& name = (*f)[1];
+        const std::string wo = zeilenText(nummer);
+        const std::size_t vorher = e.meldungen.size();
+        if (plattform::ohneRand(maschine).empty()) e.meldungen.push_back(wo + "machine is empty");
+        if (std::string n = Rezeptbuch::namensfehler(name); !n.empty())
+            e.meldungen.push_back(wo + n);
+        Sollwert w;
+        const std::optional<int64_t> zeile = ganzzahl((*f)[2]);
+        if (!zeile || *zeile < 1 || *zeile > Rezeptbuch::HoechsteZeile)
+            e.meldungen.push_back(wo + "row '" + (*f)[2] + "' is not a row 1 … " +
+                                  std::to_string(Rezeptbuch::HoechsteZeile));
+        else
+            w.zeile = static_cast<int16_t>(*zeile);
+        std::string grund;
+        const std::optional<double> wert = dateiZahl((*f)[3], dezimalkomma, grund);
+        if (!wert)
+            e.meldungen.push_back(wo + "value '" + (*f)[3] + "' is not a number" + grund);
+        else
+            w.wert = *wert;
+        const std::string zeit = (*f)[4].empty() ? jetzt : (*f)[4];
+        if (!utcZeit(zeit))
+            e.meldungen.push_back(wo + "saved_at '" + (*f)[4] +
+                                  "' is not a time in UTC as 2026-12-24T09:30:00Z");
+        if (e.meldungen.size() > vorher) continue;
+        auto [it, neu] = stellen.emplace(std::pair(maschine, name), gelesen.size());
+        if (neu) gelesen.push_back({Rezeptbuch::Rezept{maschine, name, {}, zeit, (*f)[5]}, nummer, {}});
+        Gelesen& g = gelesen[it->second];
+        // A recipe was saved once, by one user: rows that say otherwise belong to another.
+        if (g.rezept.gespeichertAm != zeit || g.rezept.gespeichertVon != (*f)[5]) {
+            e.meldungen.push_back(wo + "saved_at and saved_by differ from those of " +
+                                  rezeptName(g.rezept) + " on line " + std::to_string(g.zeile));
+            continue;
+        }
+        auto [z, neueZeile] = g.zeilen.emplace(w.zeile, nummer);
+        if (!neueZeile) {
+            e.meldungen.push_back(wo + "row " + std::to_string(w.zeile) + " of " +
+                                  rezeptName(g.rezept) + " is on line " +
+                                  std::to_string(z->second) + " already");
+            continue;
+        }
+        g.rezept.werte.push_back(w);
+    }
+    if (!e.meldungen.empty()) return nichtsImportiert(std::move(e));
+
+    std::string fehler;
+    const std::vector<Rezeptbuch::Rezept> alt = Rezeptbuch(datei, true).alle("", "", fehler);
+    if (!fehler.empty()) return fehlschlag(fehler + "; nothing imported");
+    std::map<std::pair<std::string, std::string>, const Rezeptbuch::Rezept*> vorhanden;
+    for (const Rezeptbuch::Rezept& r : alt) vorhanden[{r.maschine, r.name}] = &r;
+    std::vector<std::string> aenderungen;
+    std::vector<Rezeptbuch::Rezept> rezepte;
+    int neu = 0, ersetzt = 0, gleich = 0;
+    for (Gelesen& g : gelesen) {
+        std::sort(g.rezept.werte.begin(), g.rezept.werte.end(),
+                  [](const Sollwert& a, const Sollwert& b) { return a.zeile < b.zeile; });
+        const std::string wo = zeilenText(g.zeile) + rezeptName(g.rezept);
+        auto it = vorhanden.find({g.rezept.maschine, g.rezept.name});
+        if (it == vorhanden.end()) {
+            ++neu;
+            aenderungen.push_back(wo + ": new, " + std::to_string(g.rezept.werte.size()) +
+                                  " rows");
+        } else if (!wahl.ersetzen) {
+            e.meldungen.push_back(wo + " exists already (saved " + it->second->gespeichertAm +
+                                  "): --replace replaces it");
+        } else {
+            const std::string text = unterschiede(*it->second, g.rezept);
+            if (text.empty()) {
+                ++gleich;
+            } else {
+                ++ersetzt;
+                aenderungen.push_back(wo + " replaced: " + text);
+            }
+        }
+        rezepte.push_back(std::move(g.rezept));
+    }
+    if (!e.meldungen.empty()) return nichtsImportiert(std::move(e));
+    const std::string zahlen = std::to_string(neu) + " new, " + std::to_string(ersetzt) +
+                               " replaced, " + std::to_string(gleich) + " unchanged";
+    if (wahl.probelauf) {
+        e.meldungen = aenderungen;
+        e.meldungen.push_back("dry run, nothing written to '" + datei + "': " +
+                              std::to_string(rezepte.size()) + " recipes in the CSV: " + zahlen);
+        return e;
+    }
+    const Rezeptbuch::Ergebnis gespeichert = Rezeptbuch(datei, true).speichernAlle(rezepte, wahl.ersetzen);
+    if (!gespeichert.ok) return fehlschlag(gespeichert.meldung);
+    e.meldungen = aenderungen;
+    e.meldungen.push_back("'" + datei + "': " + std::to_string(rezepte.size()) +
+                          " recipes imported (" + zahlen + ")");
+    return e;
 }
 
 }  // namespace zyklora::werkzeug

@@ -52,6 +52,32 @@ class PresetWerkzeug {
     static Ergebnis importieren(const std::string& datei, std::istream& csv);
     /// Writes every row of the table as CSV, ordered by id.
     static Ergebnis exportieren(const std::string& datei, std::ostream& csv);
+
+    /// How `rezepteImportieren` reads the CSV and what it does with it.
+    struct Rezeptwahl {
+        /// As in `Importwahl`.
+        std::optional<char> trenner;
+        /// As in `Importwahl`.
+        std::optional<bool> dezimalkomma;
+        /// Check everything and list what would change, but write nothing.
+        bool probelauf = false;
+        /// Replace a recipe the database holds under the same machine and name; without it,
+        /// such a recipe refuses the import.
+        bool ersetzen = false;
+    };
+
+    /// The CSV columns of recipes, one row per recipe row: machine, recipe, row, value (in the
+    /// row's base unit), saved_at (UTC), saved_by.
+    static const std::vector<std::string>& RezeptSpalten();
+    /// Writes the recipes of the table RECIPES as CSV, of `maschine` only and named `name`
+    /// only when they are not empty, ordered by machine, recipe and row.
+    static Ergebnis rezepteExportieren(const std::string& datei, const std::string& maschine,
+                                       const std::string& name, std::ostream& csv);
+    /// Stores the recipes of the CSV in the database (made when missing), all or nothing:
+    /// every row is checked first and one bad row, named by its line, imports nothing. An
+    /// empty saved_at is the moment of the import.
+    static Ergebnis rezepteImportieren(const std::string& datei, std::istream& csv,
+                                       const Rezeptwahl& wahl);
 };
 
 }  // namespace zyklora::werkzeug

@@ -10,6 +10,7 @@
 #include "app/host/Maschinenwahl.h"
 #include "app/host/PanelDienste.h"
 #include "app/host/PanelFenster.h"
+#include "app/host/Rezeptdialog.h"
 #include "platform/Plattform.h"
 #include "platform/qt/QtFusszeile.h"
 #include "platform/Textform.h"
@@ -18,6 +19,8 @@
 #include "platform/qt/QtMeldungen.h"
 #include "platform/qt/QtSprachtext.h"
 #include "platform/services/PanelEinstellungen.h"
+#include "platform/services/Rezeptbuch.h"
+#include "platform/services/UmgebungsDienst.h"
 
 namespace zyklora::host {
 
@@ -137,8 +140,10 @@ void Panelsteuerung::ausfuehren(plattform::Hostaktion aktion) {
                 naechsteMaschine();
                 break;
             case plattform::Hostaktion::Aenderungsliste:
-            case plattform::Hostaktion::Rezepte:
                 break;  // not offered by this panel yet
+            case plattform::Hostaktion::Rezepte:
+                rezepteZeigen();
+                break;
             case plattform::Hostaktion::Beenden:
                 // The one answer from the page afterwards that counts: a key 11 that has become
                 // its ESC meanwhile never ends the panel (it may only keep it running).
@@ -301,6 +306,25 @@ bool Panelsteuerung::maschineWaehlen(int nummer) {
     maschine_ = nummer;
     neuAufbauen();
     emit anzeigeGewechselt();
+    return true;
+}
+
+bool Panelsteuerung::rezepteZeigen() {
+    if (!darf("recipes") || fenster_.seite() == nullptr) return false;
+    if (!interaktiv_) {
+        dienste_.protokoll().hinweis("recipes not shown: the panel runs without an operator");
+        return false;
+    }
+    const plattform::PanelEinstellungen& e = dienste_.einstellungen();
+    std::vector<std::string> linie;
+    for (int n = 1; n <= e.maschinenAnzahl; ++n) linie.push_back(e.bezeichnung(n));
+    plattform::Rezeptbuch buch(plattform::UmgebungsDienst::aufloesen(
+        dienste_.panelOrdner().toStdString(), "Zyklora\\Zyklora.mdb"));
+    // The page the dialog works on must stay while it is open: nothing re-creates it meanwhile.
+    PanelFenster::Aufruf aufruf(fenster_);
+    Rezeptdialog dialog(&fenster_, *fenster_.seite(), buch, e.bezeichnung(maschine_), linie,
+                        benutzer_, fragen);
+    dialog.exec();
     return true;
 }
 

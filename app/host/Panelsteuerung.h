@@ -40,6 +40,9 @@ class Panelsteuerung : public QObject {
     /// The next machine of the line (a list to choose from on lines of more than three).
     bool naechsteMaschine();
     bool maschineWaehlen(int nummer);
+    /// The recipes dialog of the machine shown, until the operator closes it or a recipe was
+    /// offered as pending entries; false without an operator (nobody could close it).
+    bool rezepteZeigen();
     bool spracheWaehlen(const std::string& sprache);
     /// Leaves the panel when `beendenErlaubt()`; false when not.
     bool beenden();

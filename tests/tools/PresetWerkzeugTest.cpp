@@ -8,6 +8,7 @@
 #include <map>
 
 #include "core/Zeilentabelle.h"
+#include "platform/services/Rezeptbuch.h"
 #include "platform/services/SqliteAnweisung.h"
 #include "platform/services/SqliteDatenbank.h"
 #include "tests/fixtures/Presettabelle.h"
@@ -789,6 +790,169 @@ TEST_F(Werkzeug, EinProbelaufZeigtAltUndNeuUndSchreibtNichts) {
               std::string::npos)
         << l.ausgabe;
     EXPECT_TRUE(std::filesystem::is_empty(ordner.pfad("Neu")));
+}
+
+
+// Recipes as the panel saves them: timers in ms, a count up to 65535, a DD value with
+// decimals, a negative one; a name the CSV must quote.
+class Rezeptwerkzeug : public Werkzeug {
+  protected:
+    Rezeptwerkzeug() {
+        tabelle.anlegen(Presettabelle::maschine("X7"));
+        plattform::Rezeptbuch buch(db);
+        EXPECT_TRUE(buch.speichern("X7", "Sommer, kurz", {{1, 1500}, {2, 65535}, {21, 0.125}},
+                                   "meister", false)
+                        .ok);
+        EXPECT_TRUE(buch.speichern("X7", "Winter", {{3, -40}}, "", false).ok);
+        EXPECT_TRUE(buch.speichern("AB", "Winter", {{1, 7}}, "schmidt", false).ok);
+    }
+    std::string exportiert(const std::string& datei, const QStringList& wahl = {}) {
+        Lauf l = werkzeug(QStringList{"recipes", "export"} + wahl + QStringList{q(datei)});
+        EXPECT_EQ(l.code, 0) << l.fehler;
+        return l.ausgabe;
+    }
+};
+
+TEST_F(Rezeptwerkzeug, ExportUndImportInEineFrischeDatenbankGebenDieselbenRezepte) {
+    const std::string csv = exportiert(db);
+    const std::string kopf = "machine,recipe,row,value,saved_at,saved_by\n";
+    ASSERT_EQ(csv.substr(0, kopf.size()), kopf);
+    EXPECT_NE(csv.find("\nX7,\"Sommer, kurz\",21,0.125,"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("\nX7,\"Sommer, kurz\",2,65535,"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",meister\n"), std::string::npos) << csv;
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 6) << csv;
+    // One machine, one recipe of it.
+    const std::string x7 = exportiert(db, {"--machine", "X7"});
+    EXPECT_EQ(std::count(x7.begin(), x7.end(), '\n'), 5) << x7;
+    const std::string winter = exportiert(db, {"--machine=X7", "--name", "Winter"});
+    EXPECT_EQ(winter.substr(kopf.size(), 14), "X7,Winter,3,-4") << winter;
+    EXPECT_EQ(std::count(winter.begin(), winter.end(), '\n'), 2) << winter;
+
+    ordner.schreiben("rezepte.csv", csv);
+    const std::string frisch = ordner.pfad("Neu.mdb");
+    Lauf l = werkzeug({"recipes", "import", q(frisch), q(ordner.pfad("rezepte.csv"))});
+    ASSERT_EQ(l.code, 0) << l.fehler;
+    EXPECT_NE(l.ausgabe.find("3 recipes imported (3 new, 0 replaced, 0 unchanged)"),
+              std::string::npos)
+        << l.ausgabe;
+    EXPECT_EQ(exportiert(frisch), csv) << "every row, value, time and user";
+    // Into the database the panel reads, the same as the panel saved.
+    std::string fehler;
+    auto r = plattform::Rezeptbuch(frisch).laden("X7", "Sommer, kurz", fehler);
+    ASSERT_TRUE(r) << fehler;
+    ASSERT_EQ(r->werte.size(), 3u);
+    EXPECT_EQ(r->werte[2].zeile, 21);
+    EXPECT_EQ(r->werte[2].wert, 0.125);
+}
+
+TEST_F(Rezeptwerkzeug, EineDateiEinerDeutschenTabelleGibtDieselbenRezepte) {
+    const std::string schlicht =
+        "machine,recipe,row,value,saved_at,saved_by\n"
+        "X7,Herbst,1,1500.5,2026-12-24T09:30:00Z,meister\n"
+        "X7,Herbst,2,-0.25,2026-12-24T09:30:00Z,meister\n";
+    // Semicolons, decimal commas, the columns in another order and case, CRLF, a BOM.
+    const std::string deutsch =
+        "\xEF\xBB\xBFSaved_By;Value;Row;Recipe;Machine;Saved_at\r\n"
+        "meister;1500,5;1;Herbst;X7;2026-12-24T09:30:00Z\r\n"
+        "meister;-0,25;2;Herbst;X7;2026-12-24T09:30:00Z\r\n"
+        ";;;;;\r\n";
+    ordner.schreiben("schlicht.csv", schlicht);
+    ordner.schreiben("deutsch.csv", deutsch);
+    const std::string a = ordner.pfad("A.mdb"), b = ordner.pfad("B.mdb");
+    Lauf l = werkzeug({"recipes", "import", q(a), q(ordner.pfad("schlicht.csv"))});
+    ASSERT_EQ(l.code, 0) << l.fehler;
+    l = werkzeug({"recipes", "import", q(b), q(ordner.pfad("deutsch.csv"))});
+    ASSERT_EQ(l.code, 0) << l.fehler;
+    EXPECT_EQ(exportiert(b), schlicht);
+    EXPECT_EQ(exportiert(a), exportiert(b));
+}
+
+TEST_F(Rezeptwerkzeug, EinProbelaufZeigtWasSichAendertUndSchreibtNichts) {
+    ordner.schreiben("neu.csv",
+                     "machine,recipe,row,value,saved_at,saved_by\n"
+                     "X7,Winter,3,-40,,\n"
+                     "X7,Winter,4,12,,\n"
+                     "X7,Neu,1,5,,\n");
+    const auto vorher = dateien(ordner.pfad("Zyklora"));
+    const std::string csv = exportiert(db);
+    Lauf l = werkzeug({"recipes", "import", "--dry-run", q(db), q(ordner.pfad("neu.csv"))});
+    EXPECT_EQ(l.code, 1) << "an existing recipe without --replace";
+    EXPECT_NE(l.fehler.find("line 2: recipe 'Winter' of X7 exists already"), std::string::npos)
+        << l.fehler;
+    EXPECT_NE(l.fehler.find("nothing imported"), std::string::npos) << l.fehler;
+    l = werkzeug(
+        {"recipes", "import", "--dry-run", "--replace", q(db), q(ordner.pfad("neu.csv"))});
+    ASSERT_EQ(l.code, 0) << l.fehler;
+    EXPECT_NE(l.ausgabe.find("line 2: recipe 'Winter' of X7 replaced: row 4 new 12\n"),
+              std::string::npos)
+        << l.ausgabe;
+    EXPECT_NE(l.ausgabe.find("line 4: recipe 'Neu' of X7: new, 1 rows\n"), std::string::npos)
+        << l.ausgabe;
+    EXPECT_NE(l.ausgabe.find("dry run, nothing written to '" + db +
+                             "': 2 recipes in the CSV: 1 new, 1 replaced, 0 unchanged"),
+              std::string::npos)
+        << l.ausgabe;
+    EXPECT_TRUE(dateien(ordner.pfad("Zyklora")) == vorher) << "the database byte for byte";
+    EXPECT_EQ(exportiert(db), csv);
+    // The import does what the dry run said.
+    l = werkzeug({"recipes", "import", "--replace", q(db), q(ordner.pfad("neu.csv"))});
+    ASSERT_EQ(l.code, 0) << l.fehler;
+    std::string fehler;
+    auto r = plattform::Rezeptbuch(db).laden("X7", "Winter", fehler);
+    ASSERT_TRUE(r) << fehler;
+    EXPECT_EQ(r->werte.size(), 2u);
+    EXPECT_EQ(r->gespeichertVon, "");
+    EXPECT_EQ(r->gespeichertAm.size(), 20u) << "an empty saved_at is the moment of the import";
+    EXPECT_EQ(tabelle.pruefen(), "ok");
+}
+
+TEST_F(Rezeptwerkzeug, EineSchlechteZeileWirdMitIhrerZeileGenanntUndAendertNichts) {
+    const std::string kopf = "machine,recipe,row,value,saved_at,saved_by\n";
+    const std::string gut = "X7,Neu,1,5,2026-12-24T09:30:00Z,meister\n";
+    const struct {
+        const char* fall;
+        std::string zeile;
+        const char* meldung;
+    } faelle[] = {
+        {"row 0", "X7,Neu,0,5,2026-12-24T09:30:00Z,meister\n", "line 3: row '0' is not a row 1"},
+        {"row 100", "X7,Neu,100,5,,\n", "line 3: row '100' is not a row 1"},
+        {"no number", "X7,Neu,2,fünf,,\n", "line 3: value 'fünf' is not a number"},
+        {"decimal comma", "X7,Neu,2,\"1,5\",,\n", "with a decimal comma?"},
+        {"infinite", "X7,Neu,2,1e999,,\n", "line 3: value '1e999' is not a number"},
+        {"no name", "X7,,2,5,,\n", "line 3: the recipe has no name"},
+        {"no machine", ",Neu,2,5,,\n", "line 3: machine is empty"},
+        {"a row twice", "X7,Neu,1,6,2026-12-24T09:30:00Z,meister\n",
+         "line 3: row 1 of recipe 'Neu' of X7 is on line 2 already"},
+        {"bad time", "X7,Neu,2,5,24.12.2026 09:30,meister\n",
+         "line 3: saved_at '24.12.2026 09:30' is not a time in UTC"},
+        {"another time", "X7,Neu,2,5,2026-12-25T09:30:00Z,meister\n",
+         "line 3: saved_at and saved_by differ from those of recipe 'Neu' of X7 on line 2"},
+        {"fields", "X7,Neu,2,5\n", "line 3: 4 fields, 6 expected"},
+    };
+    const auto vorher = dateien(ordner.pfad("Zyklora"));
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.fall);
+        ordner.schreiben("schlecht.csv", kopf + gut + f.zeile);
+        Lauf l = werkzeug({"recipes", "import", "--replace", q(db), q(ordner.pfad("schlecht.csv"))});
+        EXPECT_EQ(l.code, 1);
+        EXPECT_NE(l.fehler.find(f.meldung), std::string::npos) << l.fehler;
+        EXPECT_NE(l.fehler.find("nothing imported"), std::string::npos) << l.fehler;
+        EXPECT_TRUE(dateien(ordner.pfad("Zyklora")) == vorher) << "the database byte for byte";
+    }
+    ordner.schreiben("kopf.csv", "machine,recipe,row,wert,saved_at,saved_by\n" + gut);
+    Lauf l = werkzeug({"recipes", "import", q(db), q(ordner.pfad("kopf.csv"))});
+    EXPECT_EQ(l.code, 1);
+    EXPECT_NE(l.fehler.find("line 1: the column value is missing"), std::string::npos) << l.fehler;
+    // Bad command lines.
+    for (const QStringList& a :
+         {QStringList{"recipes"}, QStringList{"recipes", "list", q(db)},
+          QStringList{"recipes", "import", q(db)}, QStringList{"recipes", "export", "--machine"},
+          QStringList{"recipes", "export", "--what", q(db)},
+          QStringList{"recipes", "import", "--panel", "x", q(db), q(ordner.pfad("kopf.csv"))}}) {
+        SCOPED_TRACE(a.join(' ').toStdString());
+        EXPECT_EQ(werkzeug(a).code, 2);
+    }
+    EXPECT_TRUE(dateien(ordner.pfad("Zyklora")) == vorher);
 }
 
 }  // namespace

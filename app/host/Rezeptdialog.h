@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Seite.h"
+#include "platform/services/Rezeptbuch.h"
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QTableWidget;
+class QToolButton;
+
+namespace zyklora::host {
+
+/// The recipes of the machine shown, for a finger: its recipes listed; the machine's values
+/// saved under a name, a recipe offered to the page as pending entries, a recipe or another
+/// machine of the line compared with the machine's values, a recipe deleted. What replaces or
+/// deletes a recipe asks first; refusals are shown in the dialog, which stays open.
+class Rezeptdialog : public QDialog {
+    Q_OBJECT
+
+  public:
+    /// On `seite`, whose shown machine is `maschine` (its designation) among the line's
+    /// machines `linie` (designations, machine 1 first); the recipes in `buch`, saved as
+    /// `benutzer`; `fragen` asks the operator yes or no.
+    Rezeptdialog(QWidget* eltern, plattform::Seite& seite, plattform::Rezeptbuch& buch,
+                 std::string maschine, std::vector<std::string> linie, std::string benutzer,
+                 std::function<bool(const QString&)> fragen);
+
+    /// The names of the machine's recipes as listed.
+    QStringList rezepte() const;
+    /// What the dialog says now (the last outcome or refusal).
+    QString meldung() const;
+
+  private:
+    void auflisten(const QString& gewaehlt = {});
+    /// The recipe chosen in the list; empty, with a message, when none is.
+    QString gewaehlt();
+    /// The recipe chosen, read now; nothing, with a message, when none is or it cannot be read.
+    std::optional<plattform::Rezeptbuch::Rezept> gewaehltesRezept();
+    void speichern();
+    void laden();
+    void mitRezeptVergleichen();
+    void mitMaschineVergleichen();
+    void loeschen();
+    void zeigen(const QString& text);
+    /// Lists `unterschiede` under the headings of the two sides.
+    void unterschiedeZeigen(const std::vector<plattform::Unterschied>& unterschiede,
+                            const QString& links, const QString& rechts);
+
+    plattform::Seite& seite_;
+    plattform::Rezeptbuch& buch_;
+    std::string maschine_;
+    std::vector<std::string> linie_;
+    std::string benutzer_;
+    std::function<bool(const QString&)> fragen_;
+    QListWidget* liste_;
+    QLineEdit* name_;
+    QLabel* meldung_;
+    QTableWidget* unterschiede_;
+};
+
+}  // namespace zyklora::host

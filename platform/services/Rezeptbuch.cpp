@@ -1,0 +1,226 @@
+#include "platform/services/Rezeptbuch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <set>
+
+#include "platform/LaufzeitFehler.h"
+#include "platform/Textform.h"
+#include "platform/services/Aenderungslog.h"
+#include "platform/services/SqliteAnweisung.h"
+#include "platform/services/SqliteDatenbank.h"
+#include "platform/services/SqliteTransaktion.h"
+
+namespace zyklora::plattform {
+
+namespace {
+
+// One row per recipe row: the page and the tool read single rows, and a database browser
+// shows a recipe as a plain table. The unique key is also the index every read goes by.
+const char* const Schema =
+    "CREATE TABLE IF NOT EXISTS RECIPES ("
+    "machine_type TEXT NOT NULL, "
+    "name TEXT NOT NULL, "
+    "row_no INTEGER NOT NULL, "
+    "value REAL NOT NULL, "
+    "saved_at TEXT NOT NULL, "
+    "saved_by TEXT NOT NULL, "
+    "UNIQUE (machine_type, name, row_no))";
+
+std::string rezeptText(const std::string& maschine, const std::string& name) {
+    return "recipe '" + name + "' of " + maschine;
+}
+
+// Characters, not bytes: a name in Arabic takes two bytes a letter.
+std::size_t zeichen(const std::string& text) {
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+bool vorhanden(SqliteDatenbank& db, const std::string& maschine, const std::string& name) {
+    SqliteAnweisung a(db, "SELECT 1 FROM RECIPES WHERE machine_type = ? AND name = ? LIMIT 1");
+    a.binde(1, maschine);
+    a.binde(2, name);
+    return a.schritt();
+}
+
+void einfuegen(SqliteDatenbank& db, const Rezeptbuch::Rezept& r) {
+    SqliteAnweisung weg(db, "DELETE FROM RECIPES WHERE machine_type = ? AND name = ?");
+    weg.binde(1, r.maschine);
+    weg.binde(2, r.name);
+    weg.schritt();
+    SqliteAnweisung neu(db,
+                        "INSERT INTO RECIPES (machine_type, name, row_no, value, saved_at, "
+                        "saved_by) VALUES (?, ?, ?, ?, ?, ?)");
+    for (const Sollwert& w : r.werte) {
+        neu.zuruecksetzen();
+        neu.binde(1, r.maschine);
+        neu.binde(2, r.name);
+        neu.binde(3, static_cast<int64_t>(w.zeile));
+        neu.binde(4, w.wert);
+        neu.binde(5, r.gespeichertAm);
+        neu.binde(6, r.gespeichertVon);
+        neu.schritt();
+    }
+}
+
+}  // namespace
+
+Rezeptbuch::Rezeptbuch(std::string datei, bool anlegen) : datei_(std::move(datei)), anlegen_(anlegen) {}
+
+std::string Rezeptbuch::namensfehler(const std::string& name) {
+    if (ohneRand(name).empty()) return "the recipe has no name";
+    if (ohneRand(name) != name) return "the recipe's name '" + name + "' starts or ends with a blank";
+    if (zeichen(name) > HoechsteNamenslaenge)
+        return "the recipe's name '" + name + "' is longer than " +
+               std::to_string(HoechsteNamenslaenge) + " characters";
+    if (std::any_of(name.begin(), name.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
+        return "the recipe's name holds a control character (a line end or a tab)";
+    return {};
+}
+
+std::string Rezeptbuch::wertfehler(const Sollwert& wert) {
+    if (wert.zeile < 1 || wert.zeile > HoechsteZeile)
+        return "row " + std::to_string(wert.zeile) + " is outside 1 … " +
+               std::to_string(HoechsteZeile);
+    if (!std::isfinite(wert.wert))
+        return "the value of row " + std::to_string(wert.zeile) + " is not a finite number";
+    return {};
+}
+
+std::string Rezeptbuch::rezeptfehler(const Rezept& rezept) {
+    if (ohneRand(rezept.maschine).empty()) return "the recipe names no machine";
+    if (std::string f = namensfehler(rezept.name); !f.empty()) return f;
+    const std::string wo = rezeptText(rezept.maschine, rezept.name) + ": ";
+    if (rezept.werte.empty()) return wo + "no values to save";
+    std::set<int16_t> zeilen;
+    for (const Sollwert& w : rezept.werte) {
+        if (std::string f = wertfehler(w); !f.empty()) return wo + f;
+        if (!zeilen.insert(w.zeile).second)
+            return wo + "row " + std::to_string(w.zeile) + " is there twice";
+    }
+    return {};
+}
+
+Rezeptbuch::Ergebnis Rezeptbuch::speichern(const std::string& maschine, const std::string& name,
+                                           const std::vector<Sollwert>& werte,
+                                           const std::string& benutzer, bool ersetzen) {
+    return speichernAlle({Rezept{maschine, name, werte, Aenderungslog::jetzt(), benutzer}},
+                         ersetzen);
+}
+
+Rezeptbuch::Ergebnis Rezeptbuch::speichernAlle(const std::vector<Rezept>& rezepte,
+                                               bool ersetzen) {
+    std::set<std::pair<std::string, std::string>> namen;
+    for (const Rezept& r : rezepte) {
+        if (std::string f = rezeptfehler(r); !f.empty()) return {false, f + "; nothing saved"};
+        if (!namen.emplace(r.maschine, r.name).second)
+            return {false, rezeptText(r.maschine, r.name) + " is there twice; nothing saved"};
+    }
+    try {
+        SqliteDatenbank db(datei_,
+                           anlegen_ ? SqliteDatenbank::Modus::Anlegen
+                                    : SqliteDatenbank::Modus::Schreiben,
+                           SqliteDatenbank::WarteMs);
+        SqliteTransaktion transaktion(db);
+        db.ausfuehren(Schema);
+        std::vector<std::string> ersetzt;
+        for (const Rezept& r : rezepte) {
+            if (vorhanden(db, r.maschine, r.name)) {
+                if (!ersetzen)
+                    return {false, rezeptText(r.maschine, r.name) +
+                                       " exists already and is not to be replaced; nothing saved"};
+                ersetzt.push_back(r.name);
+            }
+            einfuegen(db, r);
+        }
+        transaktion.bestaetigen();
+        if (rezepte.size() == 1)
+            return {true, rezeptText(rezepte[0].maschine, rezepte[0].name) +
+                              (ersetzt.empty() ? " saved" : " replaced") + " (" +
+                              std::to_string(rezepte[0].werte.size()) + " rows)"};
+        return {true, std::to_string(rezepte.size()) + " recipes saved (" +
+                          std::to_string(ersetzt.size()) + " of them replaced)"};
+    } catch (const LaufzeitFehler& f) {
+        return {false, f.beschreibung() + "; nothing saved"};
+    }
+}
+
+std::vector<Rezeptbuch::Rezept> Rezeptbuch::alle(const std::string& maschine,
+                                                  const std::string& name,
+                                                  std::string& fehler) const {
+    fehler.clear();
+    std::vector<Rezept> rezepte;
+    try {
+        std::error_code ec;
+        // A database without recipes yet, or none at all on the tool's side, holds none.
+        if (anlegen_ && !std::filesystem::exists(datei_, ec)) return rezepte;
+        SqliteDatenbank db(datei_, SqliteDatenbank::Modus::Lesen, SqliteDatenbank::WarteMs);
+        if (!db.hatTabelle("RECIPES")) return rezepte;
+        SqliteAnweisung a(db,
+                          "SELECT machine_type, name, row_no, value, saved_at, saved_by FROM "
+                          "RECIPES WHERE (?1 = '' OR machine_type = ?1) AND (?2 = '' OR name = "
+                          "?2) ORDER BY machine_type, name, row_no");
+        a.binde(1, maschine);
+        a.binde(2, name);
+        while (a.schritt()) {
+            if (rezepte.empty() || rezepte.back().maschine != a.text(0) ||
+                rezepte.back().name != a.text(1))
+                rezepte.push_back(Rezept{a.text(0), a.text(1), {}, a.text(4), a.text(5)});
+            const int64_t zeile = a.ganzzahl(2);
+            // A row another program put outside the rows a page has is left out, not wrapped.
+            if (zeile < 1 || zeile > HoechsteZeile) continue;
+            rezepte.back().werte.push_back({static_cast<int16_t>(zeile), a.zahl(3)});
+        }
+    } catch (const LaufzeitFehler& f) {
+        fehler = f.beschreibung();
+        rezepte.clear();
+    }
+    return rezepte;
+}
+
+std::vector<std::string> Rezeptbuch::namen(const std::string& maschine,
+                                           std::string& fehler) const {
+    std::vector<std::string> namen;
+    if (maschine.empty()) return namen;
+    for (const Rezept& r : alle(maschine, "", fehler)) namen.push_back(r.name);
+    return namen;
+}
+
+std::optional<Rezeptbuch::Rezept> Rezeptbuch::laden(const std::string& maschine,
+                                                    const std::string& name,
+                                                    std::string& fehler) const {
+    if (maschine.empty() || name.empty()) {
+        fehler = "no recipe named";
+        return std::nullopt;
+    }
+    std::vector<Rezept> rezepte = alle(maschine, name, fehler);
+    if (!fehler.empty()) return std::nullopt;
+    if (rezepte.empty()) {
+        fehler = rezeptText(maschine, name) + " does not exist";
+        return std::nullopt;
+    }
+    return std::move(rezepte.front());
+}
+
+Rezeptbuch::Ergebnis Rezeptbuch::loeschen(const std::string& maschine, const std::string& name) {
+    try {
+        SqliteDatenbank db(datei_, SqliteDatenbank::Modus::Schreiben, SqliteDatenbank::WarteMs);
+        SqliteTransaktion transaktion(db);
+        if (!db.hatTabelle("RECIPES") || !vorhanden(db, maschine, name))
+            return {false, rezeptText(maschine, name) + " does not exist"};
+        SqliteAnweisung weg(db, "DELETE FROM RECIPES WHERE machine_type = ? AND name = ?");
+        weg.binde(1, maschine);
+        weg.binde(2, name);
+        weg.schritt();
+        transaktion.bestaetigen();
+        return {true, rezeptText(maschine, name) + " deleted"};
+    } catch (const LaufzeitFehler& f) {
+        return {false, f.beschreibung() + "; nothing deleted"};
+    }
+}
+
+}  // namespace zyklora::plattform

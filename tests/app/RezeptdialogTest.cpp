@@ -1,0 +1,357 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <filesystem>
+#include <functional>
+#include <map>
+
+#include "app/host/Maschinenwahl.h"
+#include "app/host/Rezeptdialog.h"
+#include "platform/services/Rezeptbuch.h"
+#include "tests/fixtures/Panelaufbau.h"
+#include "tests/fixtures/Testpanel.h"
+
+namespace zyklora::test {
+namespace {
+
+using host::Rezeptdialog;
+using plattform::Rezeptbuch;
+using plattform::Sollwert;
+
+// A page as the dialog asks it: the machines' values, what it was offered, and differences of
+// any two sets, row by row, as the page lists them.
+class Rezeptseite : public plattform::Seite {
+  public:
+    void UserControl_Initialize() override {}
+    void UserControl_Resize() override {}
+    void UserControl_Show() override {}
+    void UserControl_Terminate() override {}
+    bool offeneEingaben() const override { return false; }
+    bool escBereit() const override { return false; }
+    void beiHostaktion(std::function<void(plattform::Hostaktion)>) override {}
+    std::vector<std::pair<std::string, plattform::Wert>> zustand() const override { return {}; }
+
+    std::vector<Sollwert> sollwerte(const std::string& bezeichnung) override {
+        gefragt.push_back(bezeichnung);
+        return werte[bezeichnung.empty() ? "X7" : bezeichnung];
+    }
+    plattform::Vorschlagsergebnis vorschlagen(const std::vector<Sollwert>& w) override {
+        angeboten.push_back(w);
+        return antwort;
+    }
+    std::vector<plattform::Unterschied> vergleichen(const std::vector<Sollwert>& links,
+                                                    const std::vector<Sollwert>& rechts) override {
+        std::map<int16_t, std::pair<std::string, std::string>> zeilen;
+        for (const Sollwert& s : links) zeilen[s.zeile].first = std::to_string(int(s.wert));
+        for (const Sollwert& s : rechts) zeilen[s.zeile].second = std::to_string(int(s.wert));
+        std::vector<plattform::Unterschied> u;
+        for (auto& [zeile, paar] : zeilen)
+            if (paar.first != paar.second)
+                u.push_back({zeile, "Zeit " + std::to_string(zeile),
+                             paar.first.empty() ? "\u2013" : paar.first,
+                             paar.second.empty() ? "\u2013" : paar.second, "ms"});
+        return u;
+    }
+
+    std::map<std::string, std::vector<Sollwert>> werte{
+        {"X7", {{1, 1500}, {2, 65535}, {21, 3}}}, {"AB", {{1, 1500}, {2, 100}}}};
+    std::vector<std::string> gefragt;
+    std::vector<std::vector<Sollwert>> angeboten;
+    plattform::Vorschlagsergebnis antwort{true, ""};
+};
+
+bool gleich(const std::vector<Sollwert>& a, const std::vector<Sollwert>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].zeile != b[i].zeile || a[i].wert != b[i].wert) return false;
+    return true;
+}
+
+// The panel on a copy of the demo folder, two machines X7 and AB, and the recipes dialog of X7
+// on a stand-in page, shown as the panel shows it, answering questions as told.
+class RezeptdialogTest : public ::testing::Test, protected Panelaufbau {
+  protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(starten(800)); }
+    void starten(int breite, bool bediener = true) {
+        dialog.reset();
+        std::filesystem::copy(ZYKLORA_DEMO_DIR, panel.ordner(),
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::remove(panel.pfad("Parameter/Users.ini"));
+        panel.schreiben("Parameter/Panel.ini",
+                        "[Panel]\nResolution=" + std::to_string(breite) +
+                            "\nLanguage=en\nStartLevel=5\nLogoutAfter=0\nMachines=2\n"
+                            "[Machines]\nDesignation1=X7\nDesignation2=AB\n");
+        ASSERT_EQ(aufbauen(panel.ordner(), bediener), "");
+    }
+    void oeffnen() {
+        dialog = std::make_unique<Rezeptdialog>(
+            fenster.get(), seite, buch, "X7", std::vector<std::string>{"X7", "AB"}, "meister",
+            [this](const QString& frage) {
+                fragen.push_back(frage.toStdString());
+                return ja;
+            });
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    }
+    ~RezeptdialogTest() override {
+        dialog.reset();
+        abbauen();
+    }
+    template <class T = QWidget>
+    T& kind(const char* name) {
+        T* k = dialog->findChild<T*>(name);
+        if (k == nullptr) throw std::runtime_error(std::string("no child ") + name);
+        return *k;
+    }
+    void tippen(const char* taste) { QTest::mouseClick(&kind(taste), Qt::LeftButton); }
+    // A tap on the recipe `name` in the list.
+    void waehlen(const QString& name) {
+        auto& liste = kind<QListWidget>("Rezeptliste");
+        const auto treffer = liste.findItems(name, Qt::MatchExactly);
+        ASSERT_EQ(treffer.size(), 1) << name.toStdString();
+        QTest::mouseClick(liste.viewport(), Qt::LeftButton, {},
+                          liste.visualItemRect(treffer[0]).center());
+        ASSERT_EQ(liste.currentItem(), treffer[0]);
+    }
+    // The name field emptied and `name` typed on the physical keyboard.
+    void nennen(const QString& name) {
+        auto& feld = kind<QLineEdit>("Rezeptname");
+        feld.setFocus();
+        feld.selectAll();
+        QTest::keyClick(&feld, Qt::Key_Backspace);
+        QTest::keyClicks(&feld, name);
+        ASSERT_EQ(feld.text(), name);
+    }
+    // The differences listed, one "row|left|right|unit" a line.
+    std::vector<std::string> liste() {
+        auto& t = kind<QTableWidget>("Unterschiede");
+        std::vector<std::string> zeilen;
+        for (int z = 0; z < t.rowCount(); ++z) {
+            std::string text;
+            for (int s = 0; s < t.columnCount(); ++s)
+                text += (s ? "|" : "") + t.item(z, s)->text().toStdString();
+            zeilen.push_back(text);
+        }
+        return zeilen;
+    }
+    std::string kopf(int spalte) {
+        return kind<QTableWidget>("Unterschiede").horizontalHeaderItem(spalte)->text().toStdString();
+    }
+    std::vector<Sollwert> gespeichert(const std::string& name) {
+        std::string fehler;
+        auto r = Rezeptbuch(datei).laden("X7", name, fehler);
+        return r ? r->werte : std::vector<Sollwert>{};
+    }
+
+    Testpanel panel;
+    const std::string datei = panel.pfad("Zyklora/Zyklora.mdb");
+    Rezeptbuch buch{datei};
+    Rezeptseite seite;
+    std::unique_ptr<Rezeptdialog> dialog;
+    std::vector<std::string> fragen;
+    bool ja = true;
+};
+
+TEST_F(RezeptdialogTest, SpeichernLegtDieWerteDerMaschineUnterDemGetipptenNamenAb) {
+    ASSERT_NO_FATAL_FAILURE(oeffnen());
+    const QString vorschlag = kind<QLineEdit>("Rezeptname").text();
+    EXPECT_TRUE(vorschlag.startsWith("X7 " + QDate::currentDate().toString("yyyy-MM-dd")))
+        << vorschlag.toStdString();
+    ASSERT_NO_FATAL_FAILURE(nennen("Sommer"));
+    tippen("Speichern");
+    EXPECT_TRUE(gleich(gespeichert("Sommer"), seite.werte["X7"]));
+    EXPECT_EQ(seite.gefragt, std::vector<std::string>{""}) << "the shown machine's values";
+    EXPECT_EQ(dialog->rezepte(), QStringList{"Sommer"});
+    EXPECT_EQ(dialog->meldung(), "Recipe 'Sommer' saved.");
+    EXPECT_TRUE(fragen.empty()) << "a new name asks nothing";
+    std::string fehler;
+    EXPECT_EQ(buch.laden("X7", "Sommer", fehler)->gespeichertVon, "meister");
+    // Nothing to save: the database's reason, and nothing saved.
+    seite.werte["X7"].clear();
+    ASSERT_NO_FATAL_FAILURE(nennen("Leer"));
+    tippen("Speichern");
+    EXPECT_NE(dialog->meldung().toStdString().find("no values to save"), std::string::npos)
+        << dialog->meldung().toStdString();
+    EXPECT_EQ(dialog->rezepte(), QStringList{"Sommer"});
+    EXPECT_TRUE(dialog->isVisible());
+}
+
+TEST_F(RezeptdialogTest, EinVorhandenerNameWirdNurNachJaErsetzt) {
+    ASSERT_TRUE(buch.speichern("X7", "Sommer", {{1, 10}}, "schmidt", false).ok);
+    ASSERT_NO_FATAL_FAILURE(oeffnen());
+    ASSERT_NO_FATAL_FAILURE(nennen("Sommer"));
+    ja = false;
+    tippen("Speichern");
+    EXPECT_EQ(fragen, std::vector<std::string>{"The recipe 'Sommer' exists. Replace it?"});
+    EXPECT_TRUE(gleich(gespeichert("Sommer"), {{1, 10}})) << "no: kept";
+    EXPECT_TRUE(seite.gefragt.empty()) << "nothing read for it";
+    ja = true;
+    tippen("Speichern");
+    EXPECT_EQ(fragen.size(), 2u);
+    EXPECT_TRUE(gleich(gespeichert("Sommer"), seite.werte["X7"])) << "yes: replaced";
+}
+
+TEST_F(RezeptdialogTest, LadenGibtGenauDieWerteDesRezeptsAnDieSeite) {
+    const std::vector<Sollwert> sommer{{1, 900}, {3, 0.5}, {21, -4}};
+    ASSERT_TRUE(buch.speichern("X7", "Sommer", sommer, "", false).ok);
+    ASSERT_TRUE(buch.speichern("X7", "Winter", {{1, 1}}, "", false).ok);
+    ASSERT_TRUE(buch.speichern("AB", "Nur AB", {{1, 1}}, "", false).ok);
+    ASSERT_NO_FATAL_FAILURE(oeffnen());
+    EXPECT_EQ(dialog->rezepte(), (QStringList{"Sommer", "Winter"})) << "the shown machine's";
+    // Without a recipe chosen nothing is offered.
+    tippen("Laden");
+    EXPECT_TRUE(seite.angeboten.empty());
+    EXPECT_EQ(dialog->meldung(), "Choose a recipe first.");
+    // Refused by the page: its message, the dialog stays.
+    seite.antwort = {false, "Row 3: 0.5 is outside the limits 1 … 10."};
+    ASSERT_NO_FATAL_FAILURE(waehlen("Sommer"));
+    tippen("Laden");
+    ASSERT_EQ(seite.angeboten.size(), 1u);
+    EXPECT_TRUE(gleich(seite.angeboten[0], sommer));
+    EXPECT_EQ(dialog->meldung(), "Row 3: 0.5 is outside the limits 1 … 10.");
+    EXPECT_TRUE(dialog->isVisible());
+    // Taken: closed, for the operator to review and write the entries.
+    seite.antwort = {true, ""};
+    tippen("Laden");
+    ASSERT_EQ(seite.angeboten.size(), 2u);
+    EXPECT_TRUE(gleich(seite.angeboten[1], sommer));
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+}
+
+TEST_F(RezeptdialogTest, VergleichenListetDieUnterschiedeZwischenMaschineUndRezept) {
+    ASSERT_TRUE(buch.speichern("X7", "Sommer", {{1, 1500}, {2, 100}, {4, 7}}, "", false).ok);
+    ASSERT_TRUE(buch.speichern("X7", "Gleich", seite.werte["X7"], "", false).ok);
+    ASSERT_NO_FATAL_FAILURE(oeffnen());
+    ASSERT_NO_FATAL_FAILURE(waehlen("Sommer"));
+    tippen("Vergleichen");
+    EXPECT_EQ(liste(), (std::vector<std::string>{"2 Zeit 2|65535|100|ms", "4 Zeit 4|\u2013|7|ms",
+                                                 "21 Zeit 21|3|\u2013|ms"}));
+    EXPECT_EQ(kopf(0), "Row");
+    EXPECT_EQ(kopf(1), "Machine");
+    EXPECT_EQ(kopf(2), "Recipe Sommer");
+    EXPECT_EQ(kopf(3), "Unit");
+    EXPECT_EQ(dialog->meldung(), "");
+    ASSERT_NO_FATAL_FAILURE(waehlen("Gleich"));
+    tippen("Vergleichen");
+    EXPECT_TRUE(liste().empty());
+    EXPECT_EQ(dialog->meldung(), "No differences.");
+    EXPECT_TRUE(seite.angeboten.empty()) << "comparing offers nothing";
+}
+
+TEST_F(RezeptdialogTest, MitEinerAnderenMaschineDerLinieVergleichen) {
+    ASSERT_NO_FATAL_FAILURE(oeffnen());
+    // The choice lists the other machines only; the operator taps AB.
+    bool gewaehlt = false;
+    QTimer takt;
+    QObject::connect(&takt, &QTimer::timeout, [&] {
+        auto* wahl = qobject_cast<host::Maschinenwahl*>(QApplication::activeModalWidget());
+        if (wahl == nullptr || !wahl->isVisible()) return;
+        takt.stop();
+        gewaehlt = true;
+        const auto tasten = wahl->findChildren<QAbstractButton*>(QRegularExpression("^Maschine_"));
+        EXPECT_EQ(tasten.size(), 1);
+        auto* ab = wahl->findChild<QAbstractButton*>("Maschine_1");
+        ASSERT_NE(ab, nullptr);
+        EXPECT_EQ(ab->text(), "2 AB");
+        QTest::mouseClick(ab, Qt::LeftButton);
+    });
+    takt.start(20);
+    tippen("MitMaschineVergleichen");
+    EXPECT_TRUE(gewaehlt);
+    EXPECT_EQ(seite.gefragt, (std::vector<std::string>{"", "AB"}));
+    EXPECT_EQ(liste(), (std::vector<std::string>{"2 Zeit 2|65535|100|ms", "21 Zeit 21|3|\u2013|ms"}));
+    EXPECT_EQ(kopf(1), "X7");
+    EXPECT_EQ(kopf(2), "AB");
+}
+
+TEST_F(RezeptdialogTest, LoeschenFragtZuerst) {
+    ASSERT_TRUE(buch.speichern("X7", "Sommer", {{1, 10}}, "", false).ok);
+    ASSERT_NO_FATAL_FAILURE(oeffnen());
+    ASSERT_NO_FATAL_FAILURE(waehlen("Sommer"));
+    ja = false;
+    tippen("Loeschen");
+    EXPECT_EQ(fragen, std::vector<std::string>{"Delete the recipe 'Sommer'?"});
+    EXPECT_EQ(dialog->rezepte(), QStringList{"Sommer"});
+    EXPECT_TRUE(gleich(gespeichert("Sommer"), {{1, 10}}));
+    ja = true;
+    tippen("Loeschen");
+    EXPECT_TRUE(dialog->rezepte().isEmpty());
+    EXPECT_TRUE(gespeichert("Sommer").empty());
+    EXPECT_EQ(dialog->meldung(), "Recipe 'Sommer' deleted.");
+}
+
+TEST_F(RezeptdialogTest, JedeTasteIstBei800WenigstensAchtundvierzigPixelHochUndWaechstMit) {
+    for (const auto& [breite, hoehe] : {std::pair{800, 48}, std::pair{1280, 77}}) {
+        SCOPED_TRACE(breite);
+        ASSERT_NO_FATAL_FAILURE(starten(breite));
+        ASSERT_NO_FATAL_FAILURE(oeffnen());
+        int tasten = 0;
+        for (const QAbstractButton* b : dialog->findChildren<QAbstractButton*>()) {
+            if (!b->isVisibleTo(dialog.get())) continue;
+            ++tasten;
+            EXPECT_FALSE(b->objectName().isEmpty()) << b->text().toStdString();
+            EXPECT_GE(b->height(), hoehe) << b->objectName().toStdString();
+            EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text()))
+                << b->objectName().toStdString() << ": its label is cut";
+            EXPECT_TRUE(dialog->rect().contains(QRect(b->mapTo(dialog.get(), QPoint()), b->size())))
+                << b->objectName().toStdString();
+        }
+        EXPECT_EQ(tasten, 6);
+        EXPECT_GE(kind("Rezeptname").height(), hoehe);
+        ASSERT_TRUE(buch.speichern("X7", "Sommer", {{1, 10}}, "", false).ok);
+        dialog.reset();
+        ASSERT_NO_FATAL_FAILURE(oeffnen());
+        auto& l = kind<QListWidget>("Rezeptliste");
+        EXPECT_GE(l.visualItemRect(l.item(0)).height(), hoehe) << "a recipe is a key high";
+        EXPECT_LE(dialog->width(), breite) << "on the screen";
+    }
+}
+
+TEST_F(RezeptdialogTest, DasPanelZeigtDieRezepteDerGezeigtenMaschineNurMitBediener) {
+    ASSERT_TRUE(buch.speichern("X7", "Sommer", {{1, 10}}, "", false).ok);
+    ASSERT_TRUE(buch.speichern("AB", "Nur AB", {{1, 10}}, "", false).ok);
+    bool gesehen = false;
+    QTimer takt;
+    QObject::connect(&takt, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<Rezeptdialog*>(QApplication::activeModalWidget());
+        if (d == nullptr || !d->isVisible()) return;
+        takt.stop();
+        gesehen = true;
+        EXPECT_EQ(d->rezepte(), QStringList{"Sommer"});
+        EXPECT_EQ(d->parentWidget(), fenster.get());
+        EXPECT_EQ(d->findChild<QAbstractButton*>("MitMaschineVergleichen")->isEnabled(), true)
+            << "the line has another machine";
+        QTest::mouseClick(d->findChild<QAbstractButton*>("Abbrechen"), Qt::LeftButton);
+    });
+    takt.start(20);
+    EXPECT_TRUE(steuerung->rezepteZeigen());
+    EXPECT_TRUE(gesehen);
+    // The page's read of the presets does not mind the recipes beside them.
+    ASSERT_EQ(aufbauen(panel.ordner()), "");
+    bool gelesen = false;
+    for (const auto& [name, wert] : fenster->seite()->zustand())
+        gelesen |= name == "DefinitionenGelesen" && wert.alsString() == "True";
+    EXPECT_TRUE(gelesen);
+    // Without an operator nobody could close it: not shown, and said so in the log.
+    ASSERT_NO_FATAL_FAILURE(starten(800, false));
+    takt.start(20);
+    gesehen = false;
+    EXPECT_FALSE(steuerung->rezepteZeigen());
+    EXPECT_FALSE(gesehen);
+    bool notiert = false;
+    for (const std::string& h : dienste->protokoll().hinweise())
+        notiert |= h.find("recipes not shown") != std::string::npos;
+    EXPECT_TRUE(notiert);
+}
+
+}  // namespace
+}  // namespace zyklora::test
