@@ -198,6 +198,7 @@ PanelEinstellungen PanelEinstellungen::lesen(std::istream& eingabe, const std::s
     leser.zahl("Panel", "StartLevel", e.startStufe, 0, Presetregeln::StufeMax);
     leser.zahl("Panel", "LogoutAfter", e.abmeldenNach, 0, 32767);
     leser.zahl("Panel", "ExitLevel", e.beendenStufe, 0, Presetregeln::StufeMax);
+    leser.schalter("Panel", "ReviewBeforeWrite", e.vorSchreibenPruefen);
     if (e.aktuelleMaschine > e.maschinenAnzahl) {
         e.hinweise.push_back(
             quelle + ": [Panel] CurrentMachine=" + std::to_string(e.aktuelleMaschine) +

@@ -46,6 +46,8 @@ struct PanelEinstellungen {
     int16_t abmeldenNach = 300;
     /// The lowest level at which the exit key (and the window system's close) ends the panel.
     int16_t beendenStufe = 5;
+    /// OK first shows the list of what will change and writes only once it is confirmed.
+    bool vorSchreibenPruefen = false;
     Linieneinstellungen linie;
     /// What could not be read, for the panel's log.
     std::vector<std::string> hinweise;
