@@ -40,6 +40,9 @@ class Panelsteuerung : public QObject {
     /// The next machine of the line (a list to choose from on lines of more than three).
     bool naechsteMaschine();
     bool maschineWaehlen(int nummer);
+    /// The change log of the machine shown (key 2), over the page until it is closed; false
+    /// without an operator to read it (logged).
+    bool aenderungenZeigen();
     bool spracheWaehlen(const std::string& sprache);
     /// Leaves the panel when `beendenErlaubt()`; false when not.
     bool beenden();
