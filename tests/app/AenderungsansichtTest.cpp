@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QtTest/QTest>
 #include <cstdlib>
@@ -19,6 +18,7 @@
 #include "app/host/PanelFenster.h"
 #include "app/host/Panelsteuerung.h"
 #include "platform/Plattform.h"
+#include "tests/fixtures/ImDialog.h"
 #include "tests/fixtures/Panelaufbau.h"
 #include "tests/fixtures/Testpanel.h"
 
@@ -122,20 +122,9 @@ class Ansicht : public ::testing::Test, protected Panelaufbau {
     // Close key when the step left it open. False when no view showed.
     static bool inAnsicht(const std::function<void()>& oeffnen,
                           const std::function<void(Aenderungsansicht&)>& schritt) {
-        bool gesehen = false;
-        QTimer takt;
-        QObject::connect(&takt, &QTimer::timeout, [&] {
-            auto* ansicht = qobject_cast<Aenderungsansicht*>(QApplication::activeModalWidget());
-            if (ansicht == nullptr || !ansicht->isVisible()) return;
-            takt.stop();
-            gesehen = true;
-            schritt(*ansicht);
-            if (ansicht->isVisible())
-                QTest::mouseClick(ansicht->findChild<QPushButton*>("Schliessen"), Qt::LeftButton);
+        return imDialog<Aenderungsansicht>(oeffnen, schritt, [](Aenderungsansicht& ansicht) {
+            QTest::mouseClick(ansicht.findChild<QPushButton*>("Schliessen"), Qt::LeftButton);
         });
-        takt.start(20);
-        oeffnen();
-        return gesehen;
     }
     bool zeigen(const std::function<void(Aenderungsansicht&)>& schritt) {
         return inAnsicht([&] { EXPECT_TRUE(steuerung->aenderungenZeigen()); }, schritt);

@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QtTest/QTest>
 #include <functional>
@@ -16,6 +15,7 @@
 #include "platform/qt/QtMeldungen.h"
 #include "platform/services/PanelEinstellungen.h"
 #include "platform/services/UmgebungsDienst.h"
+#include "tests/fixtures/ImDialog.h"
 #include "tests/fixtures/TestPlattform.h"
 
 namespace zyklora::plattform {
@@ -79,22 +79,14 @@ class Pruefen : public ::testing::Test {
         protokoll = std::make_shared<Protokoll>("", false);
         meldungen = std::make_shared<QtMeldungen>(protokoll, true);
     }
-    // Asks `zeilen` and runs `schritt` on the list once it shows; the answer.
+    // Asks `zeilen` and runs `schritt` on the list once it shows (then Back, when the step
+    // answered nothing); the answer.
     bool fragen(const Zeilen& zeilen, const std::function<void(Pruefliste&)>& schritt) {
-        bool gesehen = false;
-        QTimer takt;
-        QObject::connect(&takt, &QTimer::timeout, [&] {
-            auto* liste = qobject_cast<Pruefliste*>(QApplication::activeModalWidget());
-            if (liste == nullptr || !liste->isVisible()) return;
-            takt.stop();
-            gesehen = true;
-            schritt(*liste);
-            // A step that answered nothing leaves the list open: Back, as a test must end.
-            if (liste->isVisible()) liste->reject();
-        });
-        takt.start(20);
-        const bool antwort = meldungen->pruefen("Diese Werte schreiben?", zeilen);
-        EXPECT_TRUE(gesehen) << "the list was shown";
+        bool antwort = false;
+        EXPECT_TRUE(test::imDialog<Pruefliste>(
+            [&] { antwort = meldungen->pruefen("Diese Werte schreiben?", zeilen); }, schritt,
+            [](Pruefliste& liste) { liste.reject(); }))
+            << "the list was shown";
         return antwort;
     }
     static void klicke(Pruefliste& liste, const char* name) {
