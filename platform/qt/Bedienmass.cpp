@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QScreen>
 #include <QScrollBar>
-#include <QScroller>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -64,10 +63,9 @@ void Bedienmass::listeAnpassen(QAbstractItemView& liste) const {
     liste.setFont(schrift(DialogPunkte));
     liste.verticalScrollBar()->setMinimumWidth(taste() / 2);
     liste.horizontalScrollBar()->setMinimumHeight(taste() / 2);
-    // Whole pixels, not whole rows: a drag moves the list under the finger.
+    // Whole pixels, not whole rows: the bar's handle follows the finger.
     liste.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     liste.setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    QScroller::grabGesture(liste.viewport(), QScroller::LeftMouseButtonGesture);
 }
 
 void Bedienmass::groesseSetzen(QWidget& dialog, int breite, int hoehe) const {

@@ -38,7 +38,7 @@ class Bedienmass {
     void tasteAnpassen(QAbstractButton& knopf, double breite = 1.0) const;
     /// Every button of `dialog` a key high and two wide, its texts in the dialog font.
     void dialogAnpassen(QWidget& dialog) const;
-    /// A list a finger scrolls: dragged like a page, with a scroll bar half a key wide.
+    /// A list a finger scrolls: in the dialog font, its scroll bars half a key wide.
     void listeAnpassen(QAbstractItemView& liste) const;
     /// `dialog` `breite` × `hoehe` pixels at the base width, scaled, but no larger than the
     /// panel's window (the screen without one) leaves room for.
