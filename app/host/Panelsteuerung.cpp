@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "app/host/Aenderungsansicht.h"
 #include "app/host/Anmeldedialog.h"
 #include "app/host/Maschinenwahl.h"
 #include "app/host/PanelDienste.h"
@@ -140,7 +141,8 @@ void Panelsteuerung::ausfuehren(plattform::Hostaktion aktion) {
                 naechsteMaschine();
                 break;
             case plattform::Hostaktion::Aenderungsliste:
-                break;  // not offered by this panel yet
+                aenderungenZeigen();
+                break;
             case plattform::Hostaktion::Rezepte:
                 rezepteZeigen();
                 break;
@@ -296,6 +298,25 @@ bool Panelsteuerung::naechsteMaschine() {
         return wahl.exec() == QDialog::Accepted && maschineWaehlen(wahl.gewaehlt());
     }
     return maschineWaehlen(maschine_ % anzahl + 1);
+}
+
+bool Panelsteuerung::aenderungenZeigen() {
+    const std::string maschine = dienste_.einstellungen().bezeichnung(maschine_);
+    if (!interaktiv_) {
+        dienste_.protokoll().hinweis("the change log of " + maschine +
+                                     " is not shown: nobody is there to read it");
+        return false;
+    }
+    if (!darf("change log")) return false;
+    // The page the view's undo key asks must outlive the view, as it outlives a question.
+    PanelFenster::Aufruf ansicht(fenster_);
+    plattform::Seite* seite = fenster_.seite();
+    Aenderungsansicht dialog(&fenster_, maschine, [seite] {
+        return seite != nullptr ? seite->letztesSchreibenZuruecknehmen()
+                                : plattform::Vorschlagsergebnis{};
+    });
+    dialog.exec();
+    return true;
 }
 
 bool Panelsteuerung::maschineWaehlen(int nummer) {

@@ -43,6 +43,9 @@ class Panelsteuerung : public QObject {
     /// The recipes dialog of the machine shown, until the operator closes it or a recipe was
     /// offered as pending entries; false without an operator (nobody could close it).
     bool rezepteZeigen();
+    /// The change log of the machine shown (key 2), over the page until it is closed; false
+    /// without an operator to read it (logged).
+    bool aenderungenZeigen();
     bool spracheWaehlen(const std::string& sprache);
     /// Leaves the panel when `beendenErlaubt()`; false when not.
     bool beenden();

@@ -1,7 +1,10 @@
 #include "platform/qt/Bedienmass.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QScreen>
+#include <QScrollBar>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -54,6 +57,29 @@ void Bedienmass::tasteAnpassen(QAbstractButton& knopf, double breite) const {
 void Bedienmass::dialogAnpassen(QWidget& dialog) const {
     dialog.setFont(schrift(DialogPunkte));
     for (QAbstractButton* knopf : dialog.findChildren<QAbstractButton*>()) tasteAnpassen(*knopf, 2);
+}
+
+void Bedienmass::listeAnpassen(QAbstractItemView& liste) const {
+    liste.setFont(schrift(DialogPunkte));
+    liste.verticalScrollBar()->setMinimumWidth(taste() / 2);
+    liste.horizontalScrollBar()->setMinimumHeight(taste() / 2);
+    // Whole pixels, not whole rows: the bar's handle follows the finger.
+    liste.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    liste.setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+}
+
+void Bedienmass::groesseSetzen(QWidget& dialog, int breite, int hoehe) const {
+    QRect frei;
+    if (const QWidget* fenster = panelFenster())
+        frei = fenster->rect();
+    else if (const QScreen* schirm = QGuiApplication::primaryScreen())
+        frei = schirm->availableGeometry();
+    int b = pixel(breite), h = pixel(hoehe);
+    if (!frei.isEmpty()) {
+        b = std::min(b, frei.width() - 16);
+        h = std::min(h, frei.height() - 16);
+    }
+    dialog.resize(b, h);
 }
 
 QWidget* Bedienmass::panelFenster() {

@@ -3,6 +3,7 @@
 #include <QFont>
 
 class QAbstractButton;
+class QAbstractItemView;
 class QWidget;
 
 namespace zyklora::plattform {
@@ -37,6 +38,11 @@ class Bedienmass {
     void tasteAnpassen(QAbstractButton& knopf, double breite = 1.0) const;
     /// Every button of `dialog` a key high and two wide, its texts in the dialog font.
     void dialogAnpassen(QWidget& dialog) const;
+    /// A list a finger scrolls: in the dialog font, its scroll bars half a key wide.
+    void listeAnpassen(QAbstractItemView& liste) const;
+    /// `dialog` `breite` × `hoehe` pixels at the base width, scaled, but no larger than the
+    /// panel's window (the screen without one) leaves room for.
+    void groesseSetzen(QWidget& dialog, int breite, int hoehe) const;
 
     /// The panel's window (the top-level window holding the page's footer), or null.
     static QWidget* panelFenster();

@@ -7,6 +7,7 @@
 #include "platform/Plattform.h"
 
 #include "platform/qt/Bedienmass.h"
+#include "platform/qt/Pruefliste.h"
 
 namespace zyklora::plattform {
 
@@ -23,7 +24,7 @@ QWidget* elternFenster() {
 }
 
 // Runs a box in its own event loop, counted as open meanwhile, its keys sized for a thumb.
-int ausfuehren(QMessageBox& box) {
+int ausfuehren(QDialog& box) {
     Bedienmass::aktuell().dialogAnpassen(box);
     ++offeneBoxen;
     struct Zaehler {
@@ -46,6 +47,12 @@ void QtMeldungen::knoepfeBeschriften(QMessageBox& box) {
     for (const auto& [knopf, text] : knoepfe)
         if (QAbstractButton* k = box.button(knopf))
             k->setText(QString::fromStdString(sprachtext(text.first, text.second)));
+}
+
+void QtMeldungen::richtungSetzen(QWidget& dialog) {
+    const Sprachtexte* texte = Plattform::instanz().sprachtexte();
+    dialog.setLayoutDirection(texte != nullptr && texte->rechtsNachLinks() ? Qt::RightToLeft
+                                                                            : Qt::LeftToRight);
 }
 
 QtMeldungen::QtMeldungen(std::shared_ptr<Protokoll> protokoll, bool interaktiv)
@@ -74,6 +81,20 @@ bool QtMeldungen::frage(const std::string& text) {
     knoepfeBeschriften(box);
     box.setDefaultButton(QMessageBox::No);
     return ausfuehren(box) == QMessageBox::Yes;
+}
+
+bool QtMeldungen::pruefen(const std::string& text, const std::vector<Pruefzeile>& zeilen) {
+    const bool ja = !interaktiv_ && antwortOhneBediener_;
+    if (protokoll_) {
+        // The list stays in the log with what was decided about it, one line an element.
+        protokoll_->meldung(text + (interaktiv_ ? "" : ja ? " - yes" : " - no"));
+        for (const Pruefzeile& z : zeilen)
+            protokoll_->meldung("  " + z.zeile + ": " + z.jetzt + " → " + z.neu +
+                                (z.einheit.empty() ? "" : " " + z.einheit));
+    }
+    if (!interaktiv_) return ja;
+    Pruefliste liste(elternFenster(), QString::fromStdString(text), zeilen);
+    return ausfuehren(liste) == QDialog::Accepted;
 }
 
 }  // namespace zyklora::plattform

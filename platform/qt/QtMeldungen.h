@@ -3,6 +3,7 @@
 #include <memory>
 
 class QMessageBox;
+class QWidget;
 
 #include "platform/Meldungen.h"
 #include "platform/services/Protokoll.h"
@@ -16,6 +17,9 @@ class QtMeldungen : public Meldungen {
     QtMeldungen(std::shared_ptr<Protokoll> protokoll, bool interaktiv);
     void zeige(const std::string& text) override;
     bool frage(const std::string& text) override;
+    /// The list in a `Pruefliste`; without an operator logged line by line and answered as a
+    /// question is.
+    bool pruefen(const std::string& text, const std::vector<Pruefzeile>& zeilen) override;
     /// The answer to a question without an operator: no unless set, so that nothing is
     /// overwritten that nobody agreed to.
     void setAntwortOhneBediener(bool ja) { antwortOhneBediener_ = ja; }
@@ -24,6 +28,8 @@ class QtMeldungen : public Meldungen {
     /// Labels the box's Yes, No and OK keys in the active language: Qt's own labels are
     /// English whatever the panel's language.
     static void knoepfeBeschriften(QMessageBox& box);
+    /// Lays `dialog` out right to left when the active language runs so, else left to right.
+    static void richtungSetzen(QWidget& dialog);
 
   private:
     std::shared_ptr<Protokoll> protokoll_;

@@ -212,6 +212,7 @@ PanelEinstellungen PanelEinstellungen::lesen(std::istream& eingabe, const std::s
     else
         e.panelName = hostName();
     leser.zahl("Panel", "ChangeLogMaxSize", e.aenderungslogMiB, 1, 4096);
+    leser.schalter("Panel", "ReviewBeforeWrite", e.vorSchreibenPruefen);
     if (e.aktuelleMaschine > e.maschinenAnzahl) {
         e.hinweise.push_back(
             quelle + ": [Panel] CurrentMachine=" + std::to_string(e.aktuelleMaschine) +

@@ -51,6 +51,8 @@ struct PanelEinstellungen {
     /// The change log's size in MiB from which it is moved aside into a dated file and a new
     /// file continues it (`ChangeLogMaxSize`, 1 … 4096).
     int16_t aenderungslogMiB = 64;
+    /// OK first shows the list of what will change and writes only once it is confirmed.
+    bool vorSchreibenPruefen = false;
     Linieneinstellungen linie;
     /// What could not be read, for the panel's log.
     std::vector<std::string> hinweise;

@@ -10,10 +10,12 @@ namespace zyklora::plattform {
 /// matched without regard to case; a name that would leave the folder resolves to nothing.
 class UmgebungsDienst : public Umgebung {
   public:
+    /// Takes `ReviewBeforeWrite` from the folder's Panel.ini as it is now.
     UmgebungsDienst(std::string panelOrdner, bool bedienungErlaubt);
 
     std::string Pfad(const std::string& name) override;
     int16_t Bedienung() override;
+    bool VorSchreibenPruefen() override { return vorSchreibenPruefen_; }
 
     /// Resolves `name` against `ordner`; empty for an absolute name or one with "..".
     static std::string aufloesen(const std::string& ordner, const std::string& name);
@@ -21,6 +23,7 @@ class UmgebungsDienst : public Umgebung {
   private:
     std::string panelOrdner_;
     bool bedienungErlaubt_;
+    bool vorSchreibenPruefen_;
 };
 
 }  // namespace zyklora::plattform

@@ -21,6 +21,7 @@
 #include "platform/qt/Fehleranzeige.h"
 #include "platform/qt/QtEingabemaske.h"
 #include "platform/qt/QtIniEingabe.h"
+#include "tests/fixtures/ImDialog.h"
 #include "tests/fixtures/Panelaufbau.h"
 #include "tests/fixtures/Testpanel.h"
 
@@ -79,21 +80,8 @@ class Bedienbarkeit : public ::testing::Test, protected Panelaufbau {
     template <class T>
     static void dialogPruefen(const std::function<void()>& oeffnen,
                               const std::function<void(T&)>& pruefen) {
-        bool gesehen = false;
-        QTimer takt;
-        QObject::connect(&takt, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-            if (dialog == nullptr || !dialog->isVisible()) return;
-            takt.stop();
-            gesehen = true;
-            pruefen(*dialog);
-            dialog->done(QDialog::Rejected);
-        });
-        takt.start(20);
-        oeffnen();
-        // A key's action runs from the event loop, after the key.
-        if (!gesehen) QTest::qWaitFor([&] { return gesehen; }, 5000);
-        EXPECT_TRUE(gesehen) << "the dialog opened: " << T::staticMetaObject.className();
+        EXPECT_TRUE(imDialog<T>(oeffnen, pruefen, [](T& dialog) { dialog.done(QDialog::Rejected); }))
+            << "the dialog opened: " << T::staticMetaObject.className();
     }
     static void boxPruefen(const std::function<void()>& oeffnen,
                            const std::function<void(QMessageBox&)>& pruefen) {

@@ -1,0 +1,355 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QtTest/QTest>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "app/host/Aenderungsansicht.h"
+#include "app/host/PanelDienste.h"
+#include "app/host/PanelFenster.h"
+#include "app/host/Panelsteuerung.h"
+#include "platform/Plattform.h"
+#include "tests/fixtures/ImDialog.h"
+#include "tests/fixtures/Panelaufbau.h"
+#include "tests/fixtures/Testpanel.h"
+
+namespace zyklora::test {
+namespace {
+
+using host::Aenderungsansicht;
+using plattform::Aenderung;
+
+// The change log as this test gives it to the view: the entries it holds (newest first, as the
+// log hands them out) or the reason it cannot be read, and what the view asked for. It takes no
+// changes: the view only reads.
+class Testaenderungen : public plattform::Aenderungen {
+  public:
+    std::vector<Aenderung> bestand;
+    std::string fehler;
+    mutable std::vector<std::pair<std::string, std::size_t>> gefragt;
+
+    std::unique_ptr<Vorgang> beginnen(const std::vector<Aenderung>&,
+                                      std::string& meldung) override {
+        meldung = "this log takes no changes";
+        return nullptr;
+    }
+    std::vector<Aenderung> eintraege(const std::string& maschine, std::size_t hoechstens,
+                                     std::string& f) const override {
+        gefragt.emplace_back(maschine, hoechstens);
+        f = fehler;
+        if (!fehler.empty()) return {};
+        std::vector<Aenderung> auswahl;
+        for (const Aenderung& a : bestand)
+            if (a.maschine == maschine && auswahl.size() < hoechstens) auswahl.push_back(a);
+        return auswahl;
+    }
+    std::vector<Aenderung> letzterSchreibvorgang(const std::string&) const override { return {}; }
+    void setzeBenutzer(const std::string&, int) override {}
+};
+
+Aenderung eintrag(int64_t nr, const char* zeit, const char* benutzer, int stufe,
+                  const char* zeile, const char* alt, const char* neu, const char* bestaetigt,
+                  const char* grund = "", Aenderung::Art art = Aenderung::Art::Schreiben,
+                  const char* maschine = "X7") {
+    Aenderung a;
+    a.nr = nr;
+    a.zeit = zeit;
+    a.benutzer = benutzer;
+    a.stufe = stufe;
+    a.maschine = maschine;
+    a.art = art;
+    a.zeile = zeile;
+    a.element = "Ch1.X7_T_zeiten<.mX7_zeiten>[1]";
+    a.alt = alt;
+    a.neu = neu;
+    a.einheit = art == Aenderung::Art::Schreiben ? "ms" : "";
+    a.bestaetigt = bestaetigt;
+    a.grund = grund;
+    return a;
+}
+
+// Local time three hours ahead of UTC for the test (no zone files needed), restored after.
+class Ortszeit {
+  public:
+    explicit Ortszeit(const char* zone) {
+        if (const char* tz = std::getenv("TZ")) vorher_ = tz;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~Ortszeit() {
+        if (vorher_)
+            setenv("TZ", vorher_->c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+  private:
+    std::optional<std::string> vorher_;
+};
+
+// The panel on a copy of the demo folder with an operator, its change log the test's.
+class Ansicht : public ::testing::Test, protected Panelaufbau {
+  protected:
+    void starten(int breite = 1024, const std::string& sprache = "de", bool bediener = true) {
+        abbauen();
+        std::filesystem::copy(ZYKLORA_DEMO_DIR, panel.ordner(),
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::remove(panel.pfad("Parameter/Users.ini"));
+        panel.schreiben("Parameter/Panel.ini",
+                        "[Panel]\nResolution=" + std::to_string(breite) + "\nLanguage=" + sprache +
+                            "\nStartLevel=5\nLogoutAfter=0\nMachines=2\n[Machines]\n"
+                            "Designation1=X7\nDesignation2=AB\n");
+        ASSERT_EQ(aufbauen(panel.ordner(), bediener), "");
+        plattform::Plattform::instanz().setzeAenderungen(log);
+        if (!bediener) return;
+        fenster->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(fenster.get()));
+    }
+    ~Ansicht() override { abbauen(); }
+
+    // Runs `oeffnen` and `schritt` on the change log view once it shows; closes it with its
+    // Close key when the step left it open. False when no view showed.
+    static bool inAnsicht(const std::function<void()>& oeffnen,
+                          const std::function<void(Aenderungsansicht&)>& schritt) {
+        return imDialog<Aenderungsansicht>(oeffnen, schritt, [](Aenderungsansicht& ansicht) {
+            QTest::mouseClick(ansicht.findChild<QPushButton*>("Schliessen"), Qt::LeftButton);
+        });
+    }
+    bool zeigen(const std::function<void(Aenderungsansicht&)>& schritt) {
+        return inAnsicht([&] { EXPECT_TRUE(steuerung->aenderungenZeigen()); }, schritt);
+    }
+    // The list's rows as shown: each its columns joined by " | ".
+    static std::vector<std::string> zeilen(Aenderungsansicht& ansicht) {
+        auto* liste = ansicht.findChild<QTreeWidget*>("Eintraege");
+        std::vector<std::string> z;
+        for (int i = 0; i < liste->topLevelItemCount(); ++i) {
+            QStringList spalten;
+            for (int s = 0; s < liste->columnCount(); ++s)
+                spalten << liste->topLevelItem(i)->text(s);
+            z.push_back(spalten.join(" | ").toStdString());
+        }
+        return z;
+    }
+    // Chooses the entry `text` of the chooser `name`, as a tap on it in the open list does.
+    static void waehlen(Aenderungsansicht& ansicht, const char* name, const QString& text) {
+        auto* wahl = ansicht.findChild<QComboBox*>(name);
+        ASSERT_NE(wahl, nullptr) << name;
+        const int i = wahl->findText(text);
+        ASSERT_GE(i, 0) << text.toStdString();
+        wahl->setCurrentIndex(i);
+    }
+    static QString meldung(Aenderungsansicht& ansicht) {
+        return ansicht.findChild<QLabel*>("Meldung")->text();
+    }
+    bool notiert(const std::string& teil) {
+        for (const std::string& n : dienste->protokoll().hinweise())
+            if (n.find(teil) != std::string::npos) return true;
+        return false;
+    }
+
+    Testpanel panel;
+    std::shared_ptr<Testaenderungen> log = std::make_shared<Testaenderungen>();
+};
+
+TEST_F(Ansicht, ZeigtDieEintraegeDerGezeigtenMaschineNeuesteZuerstInOrtszeit) {
+    Ortszeit zone("XYZ-3");
+    log->bestand = {
+        eintrag(4, "2026-07-01T10:00:00Z", "meister", 5, "Zeit 2", "1500", "2000", "2000"),
+        eintrag(3, "2026-07-01T09:59:30Z", "", 0, "Zeit 1", "100", "250", "", "value refused"),
+        eintrag(2, "2026-06-30T22:15:05Z", "meister", 5, "#12 Zeit 2", "100", "200", "200", "",
+                Aenderung::Art::Grenzen),
+        eintrag(1, "2026-06-30T08:00:00Z", "anna", 2, "Zeit 1", "7", "8", "8", "",
+                Aenderung::Art::Schreiben, "AB"),
+    };
+    ASSERT_NO_FATAL_FAILURE(starten());
+    ASSERT_TRUE(zeigen([&](Aenderungsansicht& ansicht) {
+        EXPECT_EQ(zeilen(ansicht),
+                  (std::vector<std::string>{
+                      "01.07.26 13:00:00 | meister | 5 | Zeit 2 | 1500 → 2000 | ms | "
+                      "bestätigt: 2000 | Schreiben",
+                      "01.07.26 12:59:30 | kein Benutzer | 0 | Zeit 1 | 100 → 250 | ms | "
+                      "abgelehnt: value refused | Schreiben",
+                      "01.07.26 01:15:05 | meister | 5 | #12 Zeit 2 | 100 → 200 |  | "
+                      "bestätigt: 200 | Grenzen"}))
+            << "X7's entries only, newest first, in local time (UTC+3) and German";
+        EXPECT_EQ(meldung(ansicht), "");
+        EXPECT_EQ(ansicht.windowTitle(), "Änderungen an X7");
+    }));
+    ASSERT_EQ(log->gefragt.size(), 1u);
+    EXPECT_EQ(log->gefragt[0], (std::pair<std::string, std::size_t>{"X7", 1000}));
+    // The other machine shows its own.
+    ASSERT_TRUE(steuerung->naechsteMaschine());
+    ASSERT_TRUE(zeigen([&](Aenderungsansicht& ansicht) {
+        ASSERT_EQ(zeilen(ansicht).size(), 1u);
+        EXPECT_EQ(zeilen(ansicht)[0].substr(0, 26), "30.06.26 11:00:00 | anna |");
+    }));
+    EXPECT_EQ(log->gefragt.back().first, "AB");
+}
+
+TEST_F(Ansicht, ZeileUndBenutzerGrenzenDieListeAufGenauDiePassendenEin) {
+    log->bestand = {
+        eintrag(6, "2026-07-01T10:06:00Z", "meister", 5, "Zeit 10", "1", "2", "2"),
+        eintrag(5, "2026-07-01T10:05:00Z", "anna", 2, "Zeit 2", "1", "2", "2"),
+        eintrag(4, "2026-07-01T10:04:00Z", "", 0, "Zeit 2", "1", "3", "3"),
+        eintrag(3, "2026-07-01T10:03:00Z", "meister", 5, "Zeit 2", "1", "4", "4"),
+        eintrag(2, "2026-07-01T10:02:00Z", "anna", 2, "Zeit 10", "1", "5", "5"),
+        eintrag(1, "2026-07-01T10:01:00Z", "meister", 5, "Zeit 1", "1", "6", "6"),
+    };
+    ASSERT_NO_FATAL_FAILURE(starten(800));
+    auto neu = [](Aenderungsansicht& a) {
+        std::vector<std::string> werte;
+        for (const std::string& z : zeilen(a)) werte.push_back(z.substr(z.find("→") + 4, 1));
+        return werte;
+    };
+    ASSERT_TRUE(zeigen([&](Aenderungsansicht& ansicht) {
+        auto* zeilenwahl = ansicht.findChild<QComboBox*>("Zeilenwahl");
+        auto* benutzerwahl = ansicht.findChild<QComboBox*>("Benutzerwahl");
+        QStringList z, b;
+        for (int i = 0; i < zeilenwahl->count(); ++i) z << zeilenwahl->itemText(i);
+        for (int i = 0; i < benutzerwahl->count(); ++i) b << benutzerwahl->itemText(i);
+        EXPECT_EQ(z, QStringList({"Alle", "Zeit 1", "Zeit 2", "Zeit 10"}))
+            << "All first, each row once, by number";
+        EXPECT_EQ(b, QStringList({"Alle", "anna", "kein Benutzer", "meister"}));
+        // Entries a finger picks.
+        for (QComboBox* wahl : {zeilenwahl, benutzerwahl}) {
+            EXPECT_GE(wahl->height(), 48);
+            EXPECT_GE(wahl->view()->sizeHintForRow(1), 48) << wahl->objectName().toStdString();
+        }
+        EXPECT_EQ(neu(ansicht), (std::vector<std::string>{"2", "2", "3", "4", "5", "6"}));
+        waehlen(ansicht, "Zeilenwahl", "Zeit 2");
+        EXPECT_EQ(neu(ansicht), (std::vector<std::string>{"2", "3", "4"}));
+        waehlen(ansicht, "Benutzerwahl", "meister");
+        EXPECT_EQ(neu(ansicht), (std::vector<std::string>{"4"})) << "both at once";
+        waehlen(ansicht, "Zeilenwahl", "Alle");
+        EXPECT_EQ(neu(ansicht), (std::vector<std::string>{"2", "4", "6"}));
+        waehlen(ansicht, "Benutzerwahl", "kein Benutzer");
+        EXPECT_EQ(neu(ansicht), (std::vector<std::string>{"3"})) << "nobody logged in";
+        waehlen(ansicht, "Zeilenwahl", "Zeit 10");
+        EXPECT_TRUE(zeilen(ansicht).empty()) << "no such entry";
+        waehlen(ansicht, "Benutzerwahl", "Alle");
+        EXPECT_EQ(neu(ansicht), (std::vector<std::string>{"2", "5"}));
+    }));
+}
+
+TEST_F(Ansicht, EinUnlesbaresProtokollNenntSeinenGrundStattEinerLeerenListe) {
+    ASSERT_NO_FATAL_FAILURE(starten());
+    log->fehler = "file is not a database";
+    ASSERT_TRUE(zeigen([&](Aenderungsansicht& ansicht) {
+        EXPECT_EQ(meldung(ansicht),
+                  "Das Änderungsprotokoll kann nicht gelesen werden: file is not a database");
+        EXPECT_TRUE(zeilen(ansicht).empty());
+    }));
+    log->fehler.clear();
+    ASSERT_TRUE(zeigen([&](Aenderungsansicht& ansicht) {
+        EXPECT_EQ(meldung(ansicht), "Für X7 ist keine Änderung verzeichnet.")
+            << "readable, but empty: said so";
+    }));
+    plattform::Plattform::instanz().setzeAenderungen(nullptr);
+    ASSERT_TRUE(zeigen([&](Aenderungsansicht& ansicht) {
+        EXPECT_EQ(meldung(ansicht), "Das Änderungsprotokoll kann nicht gelesen werden: dieses "
+                                    "Panel führt kein Änderungsprotokoll");
+    }));
+}
+
+TEST_F(Ansicht, ZuruecknehmenFragtDieSeiteUndZeigtIhreAblehnung) {
+    log->bestand = {eintrag(1, "2026-07-01T10:00:00Z", "meister", 5, "Zeit 2", "1", "2", "2")};
+    ASSERT_NO_FATAL_FAILURE(starten());
+    ASSERT_TRUE(zeigen([&](Aenderungsansicht& ansicht) {
+        QTest::mouseClick(ansicht.findChild<QPushButton*>("Zuruecknehmen"), Qt::LeftButton);
+        EXPECT_TRUE(ansicht.isVisible()) << "refused: the view stays";
+        // The page's own answer, as it gives it when asked directly.
+        const std::string erwartet = fenster->seite()->letztesSchreibenZuruecknehmen().meldung;
+        EXPECT_FALSE(erwartet.empty());
+        EXPECT_EQ(meldung(ansicht).toStdString(), erwartet);
+        EXPECT_EQ(zeilen(ansicht).size(), 1u) << "the list stays as it was";
+        // Nothing else of the panel's runs while the view is open.
+        EXPECT_FALSE(steuerung->maschineWaehlen(2));
+    }));
+    EXPECT_EQ(steuerung->maschine(), 1);
+    EXPECT_TRUE(steuerung->maschineWaehlen(2)) << "closed: the panel acts again";
+}
+
+TEST_F(Ansicht, EinGelungenesZuruecknehmenSchliesstDieAnsicht) {
+    ASSERT_NO_FATAL_FAILURE(starten());
+    int gefragt = 0;
+    const struct {
+        plattform::Vorschlagsergebnis ergebnis;
+        int erwartet;
+    } faelle[] = {{{true, ""}, QDialog::Accepted}, {{false, "Zeit 2 changed since"}, -1}};
+    for (const auto& f : faelle) {
+        Aenderungsansicht ansicht(fenster.get(), "X7", [&] {
+            ++gefragt;
+            return f.ergebnis;
+        });
+        int ergebnis = -1;
+        ASSERT_TRUE(inAnsicht([&] { ergebnis = ansicht.exec(); },
+                              [&](Aenderungsansicht& offen) {
+                                  QTest::mouseClick(offen.findChild<QPushButton*>("Zuruecknehmen"),
+                                                    Qt::LeftButton);
+                                  if (f.erwartet == -1) {
+                                      EXPECT_TRUE(offen.isVisible());
+                                      EXPECT_EQ(meldung(offen), "Zeit 2 changed since");
+                                  }
+                              }));
+        if (f.erwartet != -1) EXPECT_EQ(ergebnis, f.erwartet);
+        else EXPECT_EQ(ergebnis, QDialog::Rejected) << "closed with Close";
+    }
+    EXPECT_EQ(gefragt, 2);
+}
+
+TEST_F(Ansicht, TastenUndWaehlerEineDaumenbreiteUndArabischGespiegelt) {
+    log->bestand = {eintrag(1, "2026-07-01T10:00:00Z", "meister", 5, "Zeit 2", "1", "2", "2")};
+    const struct {
+        int breite, hoehe;
+        const char* sprache;
+    } faelle[] = {{800, 48, "de"}, {1024, 61, "en"}, {1280, 77, "ar"}};
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.breite);
+        ASSERT_NO_FATAL_FAILURE(starten(f.breite, f.sprache));
+        ASSERT_TRUE(zeigen([&](Aenderungsansicht& ansicht) {
+            int tasten = 0;
+            for (const QAbstractButton* b : ansicht.findChildren<QAbstractButton*>()) {
+                if (!b->isVisibleTo(&ansicht)) continue;
+                ++tasten;
+                EXPECT_GE(b->height(), f.hoehe) << b->objectName().toStdString();
+                EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text()))
+                    << b->objectName().toStdString() << ": its label is cut";
+                EXPECT_TRUE(ansicht.rect().contains(QRect(b->mapTo(&ansicht, QPoint()), b->size())))
+                    << b->objectName().toStdString();
+            }
+            EXPECT_EQ(tasten, 2) << "Undo and Close";
+            for (const char* name : {"Zeilenwahl", "Benutzerwahl"})
+                EXPECT_GE(ansicht.findChild<QComboBox*>(name)->height(), f.hoehe) << name;
+            EXPECT_TRUE(fenster->frameGeometry().contains(ansicht.frameGeometry()))
+                << "over the panel's window";
+            EXPECT_EQ(ansicht.layoutDirection(),
+                      std::string(f.sprache) == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
+            for (QObject* kind : ansicht.findChildren<QWidget*>())
+                if (!kind->parent()->inherits("QComboBox") && kind->parent() == &ansicht)
+                    EXPECT_FALSE(kind->objectName().isEmpty())
+                        << kind->metaObject()->className() << " has no name";
+        }));
+    }
+}
+
+TEST_F(Ansicht, OhneBedienerOeffnetSichKeineAnsicht) {
+    ASSERT_NO_FATAL_FAILURE(starten(1024, "de", false));
+    EXPECT_FALSE(steuerung->aenderungenZeigen());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(notiert("the change log of X7 is not shown: nobody is there to read it"));
+    EXPECT_TRUE(log->gefragt.empty()) << "nothing read for nobody";
+}
+
+}  // namespace
+}  // namespace zyklora::test
