@@ -186,8 +186,11 @@ Vorschlagsergebnis Vorschlaege::vorschlagen(const Sitzung& sitzung, const Zeilen
             continue;
         }
         gesehen[zeile] = true;
-        if (!gezeigt(sitzung, zeile) || k.Sollwert[z] == nullptr) {
+        auto nichtAufSeite = [&] {
             ablehnen(k.text(Meldungstext::ZeileNichtAufSeite, "no setpoint row of this page"));
+        };
+        if (!Zeilentabelle::istSollwertzeile(zeile)) {
+            nichtAufSeite();
             continue;
         }
         if (!ganz(w.wert)) {
@@ -198,7 +201,11 @@ Vorschlagsergebnis Vorschlaege::vorschlagen(const Sitzung& sitzung, const Zeilen
         const Wert& maschine = e.MaschinenWert[z];
         if (!stand.Veraltet[z] && maschine.istNumerisch() &&
             basis(sitzung, zeilen, zeile, maschine) == w.wert)
-            continue;  // the machine holds it: nothing to enter
+            continue;  // the machine holds it: nothing to enter, wherever the row is
+        if (!gezeigt(sitzung, zeile) || k.Sollwert[z] == nullptr) {
+            nichtAufSeite();
+            continue;
+        }
         if (stand.Veraltet[z] || !maschine.istNumerisch()) {
             ablehnen(k.text(Meldungstext::ZeileNichtAktuell, "shows no current value of the machine"));
             continue;

@@ -149,6 +149,7 @@ struct Grenzfall {
 TEST_F(Vorschlag, AngeboteneWerteGeltenNurInnerhalbDerGrenzenDesTastenfelds) {
     // Level 3: row 5 (level 4) is locked. Row 16 has no record: its limits are unknown.
     zeilen.erase(zeilen.begin() + 15);
+    programm = "[Machine1]\nZykloraFormat3=2\n";  // row 3 in minutes: 3 … 102 min
     weitereTexte = "@Zyklora.X7.41=DD one\n@Zyklora.X7.43=DD two\n@Zyklora.X7.26=Last time\n";
     anzeigen("StartLevel=3");
     maschineSchreiben(Zeiten, 0, Wert(int32_t{5000}));  // so that row 1's limits differ from it
@@ -157,17 +158,23 @@ TEST_F(Vorschlag, AngeboteneWerteGeltenNurInnerhalbDerGrenzenDesTastenfelds) {
         {"one millisecond below it", 1, 999, false, "row 1"},
         {"exactly the upper limit 100 s", 1, 100000, true, ""},
         {"one millisecond above it", 1, 100001, false, "row 1"},
+        {"exactly 3 min on the minutes row", 3, 180000, true, ""},
+        {"one millisecond below, 3 min as the row shows it", 3, 179999, false, "row 3"},
         {"the last shown row at its upper limit", 33, 5003, true, ""},
         {"the last shown row one above", 33, 5004, false, "DD two"},
         {"a row locked at the level", 5, 6000, false, "Cooling time"},
         {"a row with unknown limits", 16, 15000, false, "Last time"},
         {"the hidden third DD row", 35, 7, false, "row 35"},
         {"a counter one above its limit", 22, 1002, false, "Counter 32"},
+        {"no row of the page", 41, 1, false, "row 41"},
+        {"below the first row", -3, 1, false, "row -3"},
         {"no whole number of milliseconds", 1, 1500.5, false, "row 1"},
     };
     for (const Grenzfall& f : faelle) {
         SCOPED_TRACE(f.was);
-        const Wert vorher = seite->kinder().Sollwert[f.zeile]->value();
+        const bool feld = f.zeile >= 1 && f.zeile <= Zeilentabelle::MaxZeile &&
+                          seite->kinder().Sollwert[static_cast<std::size_t>(f.zeile)] != nullptr;
+        const Wert vorher = feld ? seite->kinder().Sollwert[f.zeile]->value() : Wert();
         const plattform::Vorschlagsergebnis r =
             seite->vorschlagen({{static_cast<int16_t>(f.zeile), f.wert}});
         EXPECT_EQ(r.ok, f.ok) << r.meldung;
@@ -179,7 +186,9 @@ TEST_F(Vorschlag, AngeboteneWerteGeltenNurInnerhalbDerGrenzenDesTastenfelds) {
         } else {
             EXPECT_TRUE(enthaelt(r.meldung, f.genannt)) << r.meldung;
             EXPECT_TRUE(enthaelt(r.meldung, "nothing was changed")) << r.meldung;
-            EXPECT_EQ(seite->kinder().Sollwert[f.zeile]->value(), vorher);
+            if (feld) {
+                EXPECT_EQ(seite->kinder().Sollwert[f.zeile]->value(), vorher);
+            }
         }
         EXPECT_FALSE(seite->eingabe().Geaendert);
     }
