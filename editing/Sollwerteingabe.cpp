@@ -123,9 +123,9 @@ void Sollwerteingabe::Eingabemaske_Eingabefertig(const Sitzung& sitzung,
 }
 
 void Sollwerteingabe::Eingabemaske_Maschinenwert(const Sitzung& sitzung,
-                                                  const Zeilendefinitionen& zeilen,
-                                                  const Fusszeilenzustand& fuss, Eingabezustand& e,
-                                                  Wertestand& stand, Seitenkinder& k) {
+                                                 const Zeilendefinitionen& zeilen,
+                                                 const Fusszeilenzustand& fuss, Eingabezustand& e,
+                                                 Wertestand& stand, Seitenkinder& k) {
     Trap trap("Eingabemaske_Maschinenwert");
     const int zeile = e.EingabeZeile;
     if (zeile >= 1 && zeile <= Zeilentabelle::MaxZeile) {
@@ -142,7 +142,9 @@ void Sollwerteingabe::Eingabemaske_Maschinenwert(const Sitzung& sitzung,
                        Seitenkinder::kind(k.Sollwert, zeile)
                            .setValue(Werteuebertragung::feldwert(sitzung, zeilen, zeile, maschine));
                    })) {
-            trap([&] { Seitenkinder::kind(k.Sollwert, zeile).setForeColor(plattform::farbe::Schwarz); });
+            trap([&] {
+                Seitenkinder::kind(k.Sollwert, zeile).setForeColor(plattform::farbe::Schwarz);
+            });
             e.Eingegeben[z] = false;
         }
     }

@@ -73,7 +73,8 @@ std::optional<double> zahl(const std::string& text) {
     double d = 0;
     const char* ende = text.data() + text.size();
     auto [p, fehler] = std::from_chars(text.data(), ende, d);
-    if (text.empty() || fehler != std::errc() || p != ende || !std::isfinite(d)) return std::nullopt;
+    if (text.empty() || fehler != std::errc() || p != ende || !std::isfinite(d))
+        return std::nullopt;
     return d;
 }
 
@@ -114,8 +115,7 @@ std::optional<std::string> hindernis(const Sitzung& sitzung, const Eingabezustan
         offen = Seitenkinder::objekt(k.Eingabemaske).MaskeAktiv() ||
                 Seitenkinder::objekt(k.IniEingabe).IniAktiv();
     });
-    if (offen)
-        return k.text(Meldungstext::PanelOffen, "An input panel is open: close it first.");
+    if (offen) return k.text(Meldungstext::PanelOffen, "An input panel is open: close it first.");
     return std::nullopt;
 }
 
@@ -127,7 +127,8 @@ Vorschlagsergebnis abgelehnt(const Seitenkinder& k, const std::string& gruende) 
 
 }  // namespace
 
-std::vector<Sollwert> Vorschlaege::sollwerte(const Sitzung& sitzung, const Zeilendefinitionen& zeilen,
+std::vector<Sollwert> Vorschlaege::sollwerte(const Sitzung& sitzung,
+                                             const Zeilendefinitionen& zeilen,
                                              const std::string& bezeichnung) {
     Trap trap("sollwerte");
     // Another machine's variables are the same names with its designation.
@@ -153,14 +154,16 @@ std::vector<Sollwert> Vorschlaege::sollwerte(const Sitzung& sitzung, const Zeile
                 const Wert el =
                     v.elemente == 0 ? gelesen : gelesen.element(static_cast<std::size_t>(n));
                 if (el.istNumerisch())
-                    werte.push_back({static_cast<int16_t>(zeile), basis(sitzung, zeilen, zeile, el)});
+                    werte.push_back(
+                        {static_cast<int16_t>(zeile), basis(sitzung, zeilen, zeile, el)});
             });
         }
     }
     return werte;
 }
 
-Vorschlagsergebnis Vorschlaege::vorschlagen(const Sitzung& sitzung, const Zeilendefinitionen& zeilen,
+Vorschlagsergebnis Vorschlaege::vorschlagen(const Sitzung& sitzung,
+                                            const Zeilendefinitionen& zeilen,
                                             const Fusszeilenzustand& fuss, Eingabezustand& e,
                                             Wertestand& stand, Seitenkinder& k,
                                             const std::vector<Sollwert>& werte) {
@@ -194,8 +197,9 @@ Vorschlagsergebnis Vorschlaege::vorschlagen(const Sitzung& sitzung, const Zeilen
             continue;
         }
         if (!ganz(w.wert)) {
-            ablehnen(k.text(Meldungstext::KeineGanzeZahl, "no whole number of the row's base unit") +
-                     " (" + plattform::Eingabemodell::zahl(w.wert) + ")");
+            ablehnen(
+                k.text(Meldungstext::KeineGanzeZahl, "no whole number of the row's base unit") +
+                " (" + plattform::Eingabemodell::zahl(w.wert) + ")");
             continue;
         }
         const Wert& maschine = e.MaschinenWert[z];
@@ -207,7 +211,8 @@ Vorschlagsergebnis Vorschlaege::vorschlagen(const Sitzung& sitzung, const Zeilen
             continue;
         }
         if (stand.Veraltet[z] || !maschine.istNumerisch()) {
-            ablehnen(k.text(Meldungstext::ZeileNichtAktuell, "shows no current value of the machine"));
+            ablehnen(
+                k.text(Meldungstext::ZeileNichtAktuell, "shows no current value of the machine"));
             continue;
         }
         if (!zeilen.ZeileBekannt(zeile)) {
@@ -222,7 +227,9 @@ Vorschlagsergebnis Vorschlaege::vorschlagen(const Sitzung& sitzung, const Zeilen
         // The keypad's own limits: the field's input limits within what the machine holds.
         const Wert feld = feldAusBasis(sitzung, zeile, w.wert);
         plattform::Eingabemodell modell = plattform::Eingabemodell::ohneGrenzen();
-        trap([&] { modell = plattform::Eingabemodell::fuerFeld(Seitenkinder::kind(k.Sollwert, zeile)); });
+        trap([&] {
+            modell = plattform::Eingabemodell::fuerFeld(Seitenkinder::kind(k.Sollwert, zeile));
+        });
         trap([&] { modell.setEinheit(Seitenkinder::kind(k.Einheit, zeile).angezeigterText()); });
         const plattform::Eingabemodell::Pruefung p = modell.pruefenGenau(modell.anzeige(feld));
         if (!p.gueltig) {
@@ -239,7 +246,8 @@ Vorschlagsergebnis Vorschlaege::vorschlagen(const Sitzung& sitzung, const Zeilen
     for (const Eintrag& eintrag : eintraege) {
         alles = alles && trap.gelingt([&] {
             Seitenkinder::kind(k.Sollwert, eintrag.zeile).setValue(eintrag.feld);
-            Seitenkinder::kind(k.Sollwert, eintrag.zeile).setForeColor(plattform::farbe::Dunkelgruen);
+            Seitenkinder::kind(k.Sollwert, eintrag.zeile)
+                .setForeColor(plattform::farbe::Dunkelgruen);
             e.Eingegeben[static_cast<std::size_t>(eintrag.zeile)] = true;
         });
     }
@@ -253,9 +261,9 @@ Vorschlagsergebnis Vorschlaege::vorschlagen(const Sitzung& sitzung, const Zeilen
 }
 
 std::vector<plattform::Unterschied> Vorschlaege::vergleichen(const Sitzung& sitzung,
-                                                            const Seitenkinder& k,
-                                                            const std::vector<Sollwert>& links,
-                                                            const std::vector<Sollwert>& rechts) {
+                                                             const Seitenkinder& k,
+                                                             const std::vector<Sollwert>& links,
+                                                             const std::vector<Sollwert>& rechts) {
     std::map<int, double> l, r;
     for (const Sollwert& w : links) l[w.zeile] = w.wert;
     for (const Sollwert& w : rechts) r[w.zeile] = w.wert;
@@ -271,7 +279,8 @@ std::vector<plattform::Unterschied> Vorschlaege::vergleichen(const Sitzung& sitz
         } catch (const plattform::LaufzeitFehler&) {
             // a row without a unit label: no unit
         }
-        auto text = [&](const std::map<int, double>& seite, std::map<int, double>::const_iterator w) {
+        auto text = [&](const std::map<int, double>& seite,
+                        std::map<int, double>::const_iterator w) {
             return w != seite.end() ? anzeige(sitzung, k, i, w->second) : std::string("\u2013");
         };
         unterschiede.push_back({static_cast<int16_t>(i), beschriftung(sitzung, k, i), text(l, a),
@@ -280,9 +289,11 @@ std::vector<plattform::Unterschied> Vorschlaege::vergleichen(const Sitzung& sitz
     return unterschiede;
 }
 
-Vorschlagsergebnis Vorschlaege::letztesSchreibenZuruecknehmen(
-    const Sitzung& sitzung, const Zeilendefinitionen& zeilen, const Fusszeilenzustand& fuss,
-    Eingabezustand& e, Wertestand& stand, Seitenkinder& k) {
+Vorschlagsergebnis Vorschlaege::letztesSchreibenZuruecknehmen(const Sitzung& sitzung,
+                                                              const Zeilendefinitionen& zeilen,
+                                                              const Fusszeilenzustand& fuss,
+                                                              Eingabezustand& e, Wertestand& stand,
+                                                              Seitenkinder& k) {
     Trap trap("letztesSchreibenZuruecknehmen");
     if (std::optional<std::string> grund = hindernis(sitzung, e, k, trap))
         return abgelehnt(k, "\n" + *grund);
@@ -308,8 +319,8 @@ Vorschlagsergebnis Vorschlaege::letztesSchreibenZuruecknehmen(
         const int zeile = zeileVon(sitzung, a.element);
         const std::optional<double> alt = zahl(a.alt), bestaetigt = zahl(a.bestaetigt);
         if (zeile == 0 || !alt || !bestaetigt)
-            return {false, unbrauchbar + "\n" + a.zeile + " (" + a.element + "): " + a.alt +
-                               " / " + a.bestaetigt};
+            return {false, unbrauchbar + "\n" + a.zeile + " (" + a.element + "): " + a.alt + " / " +
+                               a.bestaetigt};
         elemente.push_back({zeile, *alt, *bestaetigt});
     }
     if (elemente.empty())
@@ -325,10 +336,11 @@ Vorschlagsergebnis Vorschlaege::letztesSchreibenZuruecknehmen(
         vorher.push_back({static_cast<int16_t>(el.zeile), el.alt});
         const auto w = jetzt.find(el.zeile);
         if (w != jetzt.end() && w->second == el.bestaetigt) continue;
-        geaendert += "\n" + beschriftung(sitzung, k, el.zeile) + ": " +
-                     anzeige(sitzung, k, el.zeile, el.bestaetigt) + " written, " +
-                     (w == jetzt.end() ? std::string("?") : anzeige(sitzung, k, el.zeile, w->second)) +
-                     " on the machine now";
+        geaendert +=
+            "\n" + beschriftung(sitzung, k, el.zeile) + ": " +
+            anzeige(sitzung, k, el.zeile, el.bestaetigt) + " written, " +
+            (w == jetzt.end() ? std::string("?") : anzeige(sitzung, k, el.zeile, w->second)) +
+            " on the machine now";
     }
     if (!geaendert.empty())
         return {false, k.text(Meldungstext::SeitdemGeaendert,

@@ -37,7 +37,8 @@ class Vorschlaege {
     /// the row's display form ("–" for a side without the row) and unit.
     static std::vector<plattform::Unterschied> vergleichen(
         const Sitzung& sitzung, const Seitenkinder& kinder,
-        const std::vector<plattform::Sollwert>& links, const std::vector<plattform::Sollwert>& rechts);
+        const std::vector<plattform::Sollwert>& links,
+        const std::vector<plattform::Sollwert>& rechts);
     /// Offers the values before the machine's last logged write, when the machine still holds
     /// what that write left; otherwise refused with the rows changed since, or the reason.
     static plattform::Vorschlagsergebnis letztesSchreibenZuruecknehmen(

@@ -287,7 +287,8 @@ void Zyklora::Eingabemaske_Eingabefertig() {
 }
 void Zyklora::Eingabemaske_Maschinenwert() {
     Routine routine(*this);
-    Sollwerteingabe::Eingabemaske_Maschinenwert(sitzung_, zeilen_, fuss_, eingabe_, stand_, kinder_);
+    Sollwerteingabe::Eingabemaske_Maschinenwert(sitzung_, zeilen_, fuss_, eingabe_, stand_,
+                                                kinder_);
 }
 void Zyklora::IniEingabe_EingabeFertig() {
     Routine routine(*this);

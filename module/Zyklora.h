@@ -39,7 +39,8 @@ class Zyklora : public plattform::Seite {
     }
     std::vector<std::pair<std::string, plattform::Wert>> zustand() const override;
     std::vector<plattform::Sollwert> sollwerte(const std::string& bezeichnung) override;
-    plattform::Vorschlagsergebnis vorschlagen(const std::vector<plattform::Sollwert>& werte) override;
+    plattform::Vorschlagsergebnis vorschlagen(
+        const std::vector<plattform::Sollwert>& werte) override;
     std::vector<plattform::Unterschied> vergleichen(
         const std::vector<plattform::Sollwert>& links,
         const std::vector<plattform::Sollwert>& rechts) override;

@@ -251,7 +251,8 @@ TEST_F(Vorschlag, SollwerteUndVorschlagenBringenJedesElementZurueck) {
 
     // Another panel changes every one of them.
     Wert anders = zeitenVorher;
-    for (std::size_t i = 0; i < 16; ++i) anders.setzeElement(i, Wert(int32_t{20000 + 1000 * int32_t(i)}));
+    for (std::size_t i = 0; i < 16; ++i)
+        anders.setzeElement(i, Wert(int32_t{20000 + 1000 * int32_t(i)}));
     anders.setzeElement(3, Wert(int32_t{18000000}));
     plattform->laufzeit().schreiben(Zeiten, anders, s);
     Wert andereZaehler = zaehlerVorher;
@@ -288,32 +289,28 @@ TEST_F(Vorschlag, SollwerteEinerAnderenMaschineKommenUnterIhrerBezeichnung) {
     plattform->variablen().unbekannt = {"Ch1.AB_T_zeiten<.mAB_zaehler>"};
     EXPECT_EQ(seite->sollwerte("AB").size(), 16u + 2u) << "unreadable rows left out";
     plattform->variablen().unbekannt = {Zeiten};
-    for (const Sollwert& w : seite->sollwerte("")) EXPECT_GT(w.zeile, 16) << "unreadable rows left out";
+    for (const Sollwert& w : seite->sollwerte(""))
+        EXPECT_GT(w.zeile, 16) << "unreadable rows left out";
 }
 
 TEST_F(Vorschlag, VergleichenNenntDieAbweichendenZeilenInIhrerForm) {
     programm = "[Machine1]\nZykloraFormat3=2\n";
     weitereTexte = "@Zyklora.X7.2=min\n";
     anzeigen();
-    const std::vector<plattform::Unterschied> u = seite->vergleichen(
-        {{1, 1500}, {3, 90000}, {5, 7000}, {21, 40000}}, {{5, 7000}, {22, 5}, {1, 2500}, {3, 120000}});
-    ASSERT_EQ(u.size(), 4u);
-    EXPECT_EQ(u[0].zeile, 1);
-    EXPECT_EQ(u[0].links, "1.5");
-    EXPECT_EQ(u[0].rechts, "2.5");
-    EXPECT_EQ(u[0].einheit, "s");
-    EXPECT_EQ(u[1].zeile, 3);
-    EXPECT_EQ(u[1].links, "1.5");
-    EXPECT_EQ(u[1].rechts, "2");
-    EXPECT_EQ(u[1].einheit, "min");
-    EXPECT_EQ(u[2].zeile, 21);
-    EXPECT_EQ(u[2].beschriftung, "Counter 31");
-    EXPECT_EQ(u[2].links, "40000");
-    EXPECT_EQ(u[2].rechts, "\u2013");
-    EXPECT_EQ(u[2].einheit, "pcs");
-    EXPECT_EQ(u[3].zeile, 22);
-    EXPECT_EQ(u[3].links, "\u2013");
-    EXPECT_EQ(u[3].rechts, "5");
+    const std::vector<plattform::Unterschied> u =
+        seite->vergleichen({{1, 1500}, {3, 90000}, {5, 7000}, {21, 40000}},
+                           {{5, 7000}, {22, 5}, {1, 2500}, {3, 120000}});
+    std::vector<std::string> liste;
+    for (const plattform::Unterschied& d : u)
+        liste.push_back(std::to_string(d.zeile) + "|" + d.beschriftung + "|" + d.links + "|" +
+                        d.rechts + "|" + d.einheit);
+    EXPECT_EQ(liste, (std::vector<std::string>{
+                         "1|row 1|1.5|2.5|s",
+                         "3|row 3|1.5|2|min",
+                         "21|Counter 31|40000|\u2013|pcs",
+                         "22|Counter 32|\u2013|5|pcs",
+                     }))
+        << "in row order, in each row's form; a row of one side only is a difference";
     EXPECT_TRUE(seite->vergleichen({{5, 7000}}, {{5, 7000}}).empty());
 }
 
@@ -382,14 +379,16 @@ TEST_F(Vorschlag, DieTastenZweiUndZehnGebenDemHostListeUndRezepte) {
     seite->beiHostaktion([&](Hostaktion a) { gemeldet.push_back(a); });
     taste(Qt::Key_F2);
     taste(Qt::Key_F10);
-    EXPECT_EQ(gemeldet, (std::vector<Hostaktion>{Hostaktion::Aenderungsliste, Hostaktion::Rezepte}));
+    EXPECT_EQ(gemeldet,
+              (std::vector<Hostaktion>{Hostaktion::Aenderungsliste, Hostaktion::Rezepte}));
     gemeldet.clear();
     eingeben(1, "2.5");
     taste(Qt::Key_F10);
     EXPECT_TRUE(gemeldet.empty()) << "OK while an entry is pending";
     EXPECT_EQ(maschine(Zeiten).element(0), Wert(int32_t{2500}));
     taste(Qt::Key_F10);
-    EXPECT_EQ(gemeldet, std::vector<Hostaktion>{Hostaktion::Rezepte}) << "written: the recipes again";
+    EXPECT_EQ(gemeldet, std::vector<Hostaktion>{Hostaktion::Rezepte})
+        << "written: the recipes again";
 }
 
 }  // namespace
