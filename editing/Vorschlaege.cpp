@@ -116,6 +116,10 @@ std::optional<std::string> hindernis(const Sitzung& sitzung, const Eingabezustan
                 Seitenkinder::objekt(k.IniEingabe).IniAktiv();
     });
     if (offen) return k.text(Meldungstext::PanelOffen, "An input panel is open: close it first.");
+    // Entries are never pending in limits-edit mode: a tap there edits limits, not values.
+    if (e.GrenzModus)
+        return k.text(Meldungstext::GrenzModusAn,
+                      "Limits-edit mode is on: end it with key 4 first.");
     return std::nullopt;
 }
 

@@ -55,5 +55,7 @@ inline constexpr const char* ZeileDoppelt = "Standard.15041";
 /// Values offered while entries are pending or a panel is open.
 inline constexpr const char* EingabenOffen = "Standard.15042";
 inline constexpr const char* PanelOffen = "Standard.15043";
+/// Values offered in limits-edit mode.
+inline constexpr const char* GrenzModusAn = "Standard.15044";
 
 }  // namespace zyklora::Meldungstext

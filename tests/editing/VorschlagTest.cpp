@@ -220,6 +220,15 @@ TEST_F(Vorschlag, MitOffenenEingabenOderOffenemPanelWirdNichtsAngeboten) {
     EXPECT_TRUE(enthaelt(r.meldung, "panel is open")) << r.meldung;
     EXPECT_EQ(seite->kinder().Sollwert[1]->value().alsDouble(), 1000);
     EXPECT_FALSE(seite->eingabe().Geaendert);
+    QTest::keyClick(&maske(), Qt::Key_Escape);
+    taste(Qt::Key_F4);
+    ASSERT_TRUE(seite->eingabe().GrenzModus);
+    r = seite->vorschlagen({{1, 5000}});
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(enthaelt(r.meldung, "Limits-edit mode")) << r.meldung;
+    EXPECT_FALSE(seite->eingabe().Geaendert);
+    taste(Qt::Key_F4);
+    EXPECT_TRUE(seite->vorschlagen({{1, 5000}}).ok) << "free again";
 }
 
 TEST_F(Vorschlag, SollwerteUndVorschlagenBringenJedesElementZurueck) {
