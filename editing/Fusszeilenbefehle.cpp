@@ -14,6 +14,8 @@ std::optional<plattform::Hostaktion> Fusszeilenbefehle::Fußzeile_TasteClick(
     Trap trap("Fußzeile_TasteClick");
     auto& fuss = k.Fußzeile;
     switch (taste) {
+        case 2:
+            return Hostaktion::Aenderungsliste;
         case 3:
             return Hostaktion::Anmelden;
         case 4: {
@@ -31,6 +33,9 @@ std::optional<plattform::Hostaktion> Fusszeilenbefehle::Fußzeile_TasteClick(
         case 9:
             return Hostaktion::NaechsteMaschine;
         case 10:
+            // In its normal form (nothing pending, not OK) the key is the host's recipes; a
+            // press inside OK's own routine (entries pending, OK not armed) writes as before.
+            if (!e.Geaendert && !e.OkEscAktiv) return Hostaktion::Rezepte;
             trap([&] { e.OkEscAktiv = false; });
             if (trap.test([&] { return e.Geaendert; })) {
                 bool geschrieben = false;

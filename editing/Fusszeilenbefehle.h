@@ -15,11 +15,13 @@
 namespace zyklora {
 
 /// The footer keys with a meaning on this page (4 limits mode, 10 OK, 11 ESC), those the host
-/// must act on, and the live DD actual values.
+/// must act on (2 the change log, 3 log-in, 9 next machine, 10 recipes while nothing is
+/// pending, 11 exit), and the live DD actual values.
 class Fusszeilenbefehle {
   public:
-    /// Carries out key `taste`; what the host must do for it (log-in, the next machine, exit),
-    /// or nothing. Key 11 is ESC while OK and ESC are armed, exit while no entry is pending.
+    /// Carries out key `taste`; what the host must do for it (change log, log-in, the next
+    /// machine, recipes, exit), or nothing. Key 11 is ESC while OK and ESC are armed, exit
+    /// while no entry is pending.
     static std::optional<plattform::Hostaktion> Fußzeile_TasteClick(
         const Sitzung& sitzung, const Zeilendefinitionen& zeilen, Fusszeilenzustand& fuss,
         Eingabezustand& eingabe, Wertestand& stand, Seitenkinder& kinder, int16_t taste);

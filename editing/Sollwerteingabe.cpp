@@ -3,9 +3,11 @@
 #include "core/Dienste.h"
 #include "core/Skalierung.h"
 #include "core/Trap.h"
+#include "editing/Werteuebertragung.h"
 #include "page/Fusszeilensteuerung.h"
 #include "page/Meldungstexte.h"
 #include "page/Zeilendarstellung.h"
+#include "platform/Farben.h"
 
 namespace zyklora {
 
@@ -118,6 +120,50 @@ void Sollwerteingabe::Eingabemaske_Eingabefertig(const Sitzung& sitzung,
         trap([&] { OkEscZeigen(e, k); });
     else
         trap([&] { Fusszeilensteuerung::FußzeileEin(sitzung, fuss, k); });
+}
+
+void Sollwerteingabe::Eingabemaske_Maschinenwert(const Sitzung& sitzung,
+                                                 const Zeilendefinitionen& zeilen,
+                                                 const Fusszeilenzustand& fuss, Eingabezustand& e,
+                                                 Wertestand& stand, Seitenkinder& k) {
+    Trap trap("Eingabemaske_Maschinenwert");
+    const int zeile = e.EingabeZeile;
+    if (zeile >= 1 && zeile <= Zeilentabelle::MaxZeile) {
+        const std::size_t z = static_cast<std::size_t>(zeile);
+        const plattform::Wert maschine = e.MaschinenWert[z];
+        // Without a value read the row keeps its entry: nothing known to put back.
+        if (!maschine.istNumerisch()) {
+            trap([&] {
+                MGlobal::Meldung(k.text(Meldungstext::MaschinenwertUnbekannt,
+                                        "The machine's value of this row is not known: the "
+                                        "entry stays pending."));
+            });
+        } else if (trap.gelingt([&] {
+                       Seitenkinder::kind(k.Sollwert, zeile)
+                           .setValue(Werteuebertragung::feldwert(sitzung, zeilen, zeile, maschine));
+                   })) {
+            trap([&] {
+                Seitenkinder::kind(k.Sollwert, zeile).setForeColor(plattform::farbe::Schwarz);
+            });
+            e.Eingegeben[z] = false;
+        }
+    }
+    bool offen = false;
+    for (bool eingegeben : e.Eingegeben) offen = offen || eingegeben;
+    trap([&] { Seitenkinder::objekt(k.Eingabemaske).setMaskeAktiv(false); });
+    trap([&] { Seitenkinder::objekt(k.Eingabemaske).setVisible(false); });
+    trap([&] { e.EingabeZeile = 0; });
+    trap([&] { Zeilendarstellung::EingabeDarstellen(sitzung, zeilen, stand, k, true); });
+    if (offen) {
+        trap([&] { OkEscZeigen(e, k); });
+    } else {
+        trap([&] { e.Geaendert = false; });
+        trap([&] { e.OkEscAktiv = false; });
+        Fusszeilensteuerung::OkEscZuruecksetzen(trap, sitzung, fuss, k);
+        trap([&] { Fusszeilensteuerung::FußzeileEin(sitzung, fuss, k); });
+    }
+    // What the machine holds now: changes of the row while it was entered were not shown.
+    stand.NeuLesenFaellig = true;
 }
 
 }  // namespace zyklora

@@ -23,6 +23,12 @@ class Sollwerteingabe {
                                            const Zeilendefinitionen& zeilen,
                                            const Fusszeilenzustand& fuss, Eingabezustand& eingabe,
                                            const Wertestand& stand, Seitenkinder& kinder);
+    /// The input panel's "Machine value" key: the row it edits shows the machine's value as
+    /// last read again, no longer pending and no longer green, and the panel closes. With no
+    /// row pending any more the page is as after ESC (keys 10 and 11 in their normal form).
+    static void Eingabemaske_Maschinenwert(const Sitzung& sitzung, const Zeilendefinitionen& zeilen,
+                                           const Fusszeilenzustand& fuss, Eingabezustand& eingabe,
+                                           Wertestand& stand, Seitenkinder& kinder);
     /// Pending entries: keys 10 and 11 become OK and ESC.
     static void OkEscZeigen(Eingabezustand& eingabe, Seitenkinder& kinder);
 };

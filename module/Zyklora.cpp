@@ -9,6 +9,7 @@
 #include "editing/Fusszeilenbefehle.h"
 #include "editing/Grenzeingabe.h"
 #include "editing/Sollwerteingabe.h"
+#include "editing/Vorschlaege.h"
 #include "editing/Werteuebertragung.h"
 #include "page/Fusszeilensteuerung.h"
 #include "page/Hintergrund.h"
@@ -52,6 +53,7 @@ Zyklora::Zyklora(plattform::Seitencontainer& container) : kinder_(container) {
     if (k.Eingabemaske) {
         k.Eingabemaske->beiEingabeAenderung([this] { Eingabemaske_EingabeAenderung(); });
         k.Eingabemaske->beiEingabefertig([this] { Eingabemaske_Eingabefertig(); });
+        k.Eingabemaske->beiMaschinenwert([this] { Eingabemaske_Maschinenwert(); });
     }
     if (k.IniEingabe) {
         k.IniEingabe->beiEingabeFertig([this] { IniEingabe_EingabeFertig(); });
@@ -76,6 +78,7 @@ Zyklora::~Zyklora() {
     if (k.Eingabemaske) {
         k.Eingabemaske->beiEingabeAenderung(nullptr);
         k.Eingabemaske->beiEingabefertig(nullptr);
+        k.Eingabemaske->beiMaschinenwert(nullptr);
     }
     if (k.IniEingabe) {
         k.IniEingabe->beiEingabeFertig(nullptr);
@@ -282,6 +285,11 @@ void Zyklora::Eingabemaske_Eingabefertig() {
     Routine routine(*this);
     Sollwerteingabe::Eingabemaske_Eingabefertig(sitzung_, zeilen_, fuss_, eingabe_, stand_, kinder_);
 }
+void Zyklora::Eingabemaske_Maschinenwert() {
+    Routine routine(*this);
+    Sollwerteingabe::Eingabemaske_Maschinenwert(sitzung_, zeilen_, fuss_, eingabe_, stand_,
+                                                kinder_);
+}
 void Zyklora::IniEingabe_EingabeFertig() {
     Routine routine(*this);
     Grenzeingabe::IniEingabe_EingabeFertig(sitzung_, zeilen_, fuss_, eingabe_, stand_, kinder_);
@@ -340,6 +348,27 @@ void Zyklora::UserControl_Terminate() {
         });
         trap([&] { MGlobal::Fehlermelder.reset(); });
     }
+}
+
+std::vector<plattform::Sollwert> Zyklora::sollwerte(const std::string& bezeichnung) {
+    Routine routine(*this);
+    return Vorschlaege::sollwerte(sitzung_, zeilen_, bezeichnung);
+}
+
+plattform::Vorschlagsergebnis Zyklora::vorschlagen(const std::vector<plattform::Sollwert>& werte) {
+    Routine routine(*this);
+    return Vorschlaege::vorschlagen(sitzung_, zeilen_, fuss_, eingabe_, stand_, kinder_, werte);
+}
+
+std::vector<plattform::Unterschied> Zyklora::vergleichen(
+    const std::vector<plattform::Sollwert>& links, const std::vector<plattform::Sollwert>& rechts) {
+    return Vorschlaege::vergleichen(sitzung_, kinder_, links, rechts);
+}
+
+plattform::Vorschlagsergebnis Zyklora::letztesSchreibenZuruecknehmen() {
+    Routine routine(*this);
+    return Vorschlaege::letztesSchreibenZuruecknehmen(sitzung_, zeilen_, fuss_, eingabe_, stand_,
+                                                      kinder_);
 }
 
 std::vector<std::pair<std::string, Wert>> Zyklora::zustand() const {

@@ -38,6 +38,13 @@ class Zyklora : public plattform::Seite {
         hostaktion_ = std::move(handler);
     }
     std::vector<std::pair<std::string, plattform::Wert>> zustand() const override;
+    std::vector<plattform::Sollwert> sollwerte(const std::string& bezeichnung) override;
+    plattform::Vorschlagsergebnis vorschlagen(
+        const std::vector<plattform::Sollwert>& werte) override;
+    std::vector<plattform::Unterschied> vergleichen(
+        const std::vector<plattform::Sollwert>& links,
+        const std::vector<plattform::Sollwert>& rechts) override;
+    plattform::Vorschlagsergebnis letztesSchreibenZuruecknehmen() override;
 
     // The page's procedures, each on the parts it needs.
     /// Makes the limits and levels of the rows permanent in the preset database.
@@ -62,6 +69,8 @@ class Zyklora : public plattform::Seite {
     void Sollwert_MouseDown(int16_t index);
     void Eingabemaske_EingabeAenderung();
     void Eingabemaske_Eingabefertig();
+    /// The input panel's "Machine value" key.
+    void Eingabemaske_Maschinenwert();
     void IniEingabe_EingabeFertig();
     void IniEingabe_LostFocus();
     void Beschriftung_MouseDown(int16_t index);

@@ -33,7 +33,7 @@ int16_t textNr(const Sitzung& sitzung, int taste) {
 
 bool Fusszeilensteuerung::TasteHatFunktion(int taste) {
     // What Fußzeile_TasteClick carries out or hands to the host.
-    return taste == 3 || taste == 4 || taste == 9 || taste == 11;
+    return taste == 2 || taste == 3 || taste == 4 || taste == 9 || taste == 10 || taste == 11;
 }
 
 void Fusszeilensteuerung::FußzeileFreigabe(const Sitzung& sitzung, Fusszeilenzustand& f,

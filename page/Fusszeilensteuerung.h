@@ -11,10 +11,10 @@ class Trap;
 /// The footer keys as the page configures and enables them.
 class Fusszeilensteuerung {
   public:
-    /// Whether key `taste` does something in its normal form, for the page or its host: 3 logs
-    /// in or out, 4 switches limits mode, 9 shows the next machine, 11 ends the panel. Key 10
-    /// acts only as OK (enabled as such), every other key has none: a key without a function
-    /// is never enabled, whatever the configuration says.
+    /// Whether key `taste` does something in its normal form, for the page or its host: 2 shows
+    /// the change log, 3 logs in or out, 4 switches limits mode, 9 shows the next machine, 10
+    /// the recipes (OK while entries are pending), 11 ends the panel. Every other key has none:
+    /// a key without a function is never enabled, whatever the configuration says.
     static bool TasteHatFunktion(int taste);
     /// On (`FußzeileEin`) or off (`FußzeileAus`).
     static void FußzeileFreigabe(const Sitzung& sitzung, Fusszeilenzustand& fuss,
@@ -31,8 +31,8 @@ class Fusszeilensteuerung {
     /// Hands the key pictures to the footer and enables the keys.
     static void TastenZeigen(const Sitzung& sitzung, const Fusszeilenzustand& fuss,
                              Seitenkinder& kinder);
-    /// Keys 10 and 11 back from OK and ESC to their normal pictures and texts, key 10 disabled;
-    /// each step under the caller's `trap`.
+    /// Keys 10 and 11 back from OK and ESC to their normal pictures and texts, key 10 disabled
+    /// until the footer is switched on (`FußzeileEin`); each step under the caller's `trap`.
     static void OkEscZuruecksetzen(Trap& trap, const Sitzung& sitzung,
                                    const Fusszeilenzustand& fuss, Seitenkinder& kinder);
     /// Keys 10 and 11 as OK and ESC, both enabled; each step under the caller's `trap`.

@@ -48,5 +48,30 @@ inline constexpr const char* GrenzenNichtProtokolliert = "Standard.15025";
 inline constexpr const char* GrenzenProtokollZurueckgesetzt = "Standard.15026";
 /// New limits stored, the change log could not store them, and putting them back failed.
 inline constexpr const char* GrenzenProtokollNichtZurueckgesetzt = "Standard.15027";
+/// The keypad's "Machine value" on a row whose machine value is not known.
+inline constexpr const char* MaschinenwertUnbekannt = "Standard.15030";
+/// Values offered as entries (a recipe, an undo) refused; the reasons follow, per row.
+inline constexpr const char* NichtVorgeschlagen = "Standard.15031";
+/// Undo of the last write refused: rows changed on the machine since; the rows follow.
+inline constexpr const char* SeitdemGeaendert = "Standard.15032";
+/// Undo of the last write: the change log holds no write of the machine.
+inline constexpr const char* KeinSchreibvorgang = "Standard.15033";
+/// Undo of the last write: the change log cannot be read or its entries are not the page's.
+inline constexpr const char* LogUnbrauchbar = "Standard.15034";
+/// Values offered that the machine holds already: nothing became pending.
+inline constexpr const char* SchonAufMaschine = "Standard.15035";
+/// Why a row takes no offered value: locked at the level, limits unknown, no current machine
+/// value, not on the page, no whole number in the base unit, given twice.
+inline constexpr const char* ZeileGesperrt = "Standard.15036";
+inline constexpr const char* ZeileOhneGrenzen = "Standard.15037";
+inline constexpr const char* ZeileNichtAktuell = "Standard.15038";
+inline constexpr const char* ZeileNichtAufSeite = "Standard.15039";
+inline constexpr const char* KeineGanzeZahl = "Standard.15040";
+inline constexpr const char* ZeileDoppelt = "Standard.15041";
+/// Values offered while entries are pending or a panel is open.
+inline constexpr const char* EingabenOffen = "Standard.15042";
+inline constexpr const char* PanelOffen = "Standard.15043";
+/// Values offered in limits-edit mode.
+inline constexpr const char* GrenzModusAn = "Standard.15044";
 
 }  // namespace zyklora::Meldungstext

@@ -20,6 +20,9 @@ class Eingabemaske : public Steuerelement {
     virtual void setMaskeZeile(const std::string& beschriftung, const std::string& einheit) = 0;
     virtual void beiEingabeAenderung(std::function<void()> handler) = 0;
     virtual void beiEingabefertig(std::function<void()> handler) = 0;
+    /// The operator asked for the machine's value of the row instead of an entry (the panel's
+    /// "Machine value" key): the page puts the row back and closes the panel.
+    virtual void beiMaschinenwert(std::function<void()> handler) = 0;
 };
 
 }  // namespace zyklora::plattform

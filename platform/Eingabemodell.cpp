@@ -123,8 +123,24 @@ Eingabemodell::Pruefung Eingabemodell::pruefen(const std::string& text) const {
         return p;
     }
     // The value is judged and written as the row shows it: 240.0004 min is 240 min.
-    p.wert = runden(*d);
-    p.gerundet = std::abs(p.wert - *d) > Toleranz;
+    const double gerundet = runden(*d);
+    p = pruefenGenau(gerundet);
+    p.gerundet = std::abs(gerundet - *d) > Toleranz;
+    return p;
+}
+
+Eingabemodell::Pruefung Eingabemodell::pruefenGenau(double wert) const {
+    Pruefung p;
+    p.wert = wert;
+    if (!bekannt_) {
+        p.meldung = keineGrenzen();
+        return p;
+    }
+    if (!std::isfinite(wert)) {
+        p.meldung = einsetzen(sprachtext("Panel.NoNumber", "'%1' is no number. Allowed: %2"),
+                              {zahl(wert), bereich()});
+        return p;
+    }
     const std::optional<double>& u = untere_;
     const std::optional<double>& o = obere_;
     if (u && o && *u > *o + Toleranz) {

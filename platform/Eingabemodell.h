@@ -40,6 +40,9 @@ class Eingabemodell {
     /// Checks an entry: a number (with "." or ",") that, rounded to the row's decimals, lies
     /// within the limits and the machine's range; the message is in the active language.
     Pruefung pruefen(const std::string& text) const;
+    /// Checks display value `wert` exactly as it is, not rounded to the row's decimals: for a
+    /// value that is written as it is (one the machine held), not typed.
+    Pruefung pruefenGenau(double wert) const;
     /// "0.5 … 99.9 s": the range as the row shows its values (its decimals, in display units,
     /// the unit after the last number), for messages and the panel's heading; the values an
     /// entry may take once rounded to the row's decimals. In the active language.

@@ -53,7 +53,14 @@ QtEingabemaske::QtEingabemaske(const Entwurf& entwurf, float tppX, float tppY, Q
     esc_->setObjectName("ESC");
     esc_->setText("ESC");
     ziffern_->abschlussTasten(esc_, ok_);
-    for (QWidget* w : std::initializer_list<QWidget*>{zeile_, bereich_, vorher_, anzeige_, meldung_})
+    // Above the display, away from OK and ESC: it ends the entry as neither of them does.
+    maschinenwertTaste_ = new QToolButton(this);
+    maschinenwertTaste_->setObjectName("Maschinenwert");
+    maschinenwertTaste_->setFocusPolicy(Qt::NoFocus);
+    maschinenwertTaste_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    mass.tasteAnpassen(*maschinenwertTaste_);
+    for (QWidget* w : std::initializer_list<QWidget*>{zeile_, bereich_, vorher_,
+                                                      maschinenwertTaste_, anzeige_, meldung_})
         spalte->addWidget(w);
     spalte->addWidget(ziffern_, 1);
     connect(ziffern_, &QtZiffernblock::zeichen, this, &QtEingabemaske::tippen);
@@ -71,6 +78,8 @@ QtEingabemaske::QtEingabemaske(const Entwurf& entwurf, float tppX, float tppY, Q
     });
     connect(ok_, &QToolButton::clicked, this, &QtEingabemaske::bestaetigen);
     connect(esc_, &QToolButton::clicked, this, &QtEingabemaske::abbrechen);
+    connect(maschinenwertTaste_, &QToolButton::clicked, this,
+            &QtEingabemaske::maschinenwertWaehlen);
     QWidget::setVisible(false);
 }
 
@@ -93,6 +102,8 @@ void QtEingabemaske::setMaskeAktiv(bool aktiv) {
     vorher_->setText(QString::fromStdString(
         einsetzen(sprachtext("Panel.Now", "Now: %1"), {modell_->mitEinheit(start)})));
     ziffern_->setVorzeichen(modell_->negativErlaubt());
+    maschinenwertTaste_->setText(
+        QString::fromStdString(sprachtext("Panel.MachineValue", "Machine value")));
     aktualisieren();
 }
 
@@ -162,6 +173,15 @@ void QtEingabemaske::bestaetigen() {
 void QtEingabemaske::abbrechen() {
     if (!aktiv_) return;
     beenden();
+}
+
+void QtEingabemaske::maschinenwertWaehlen() {
+    if (!aktiv_) return;
+    // The page closes the panel: it knows what the machine held.
+    if (maschinenwert_)
+        maschinenwert_();
+    else
+        beenden();
 }
 
 void QtEingabemaske::beenden() {

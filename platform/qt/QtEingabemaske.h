@@ -20,6 +20,7 @@ class QtZiffernblock;
 /// outside the field's limits (OK stays disabled while the entry is invalid), takes the
 /// physical keyboard too (digits, "." and ",", "-", Backspace, Delete, Enter = OK, Esc = ESC),
 /// stores an accepted value into the field in its raw unit and marks a changed field dark green.
+/// Its "Machine value" key hands the row back to the page, which puts the machine's value in.
 class QtEingabemaske : public QtElement<Eingabemaske, QFrame> {
     Q_OBJECT
 
@@ -38,6 +39,9 @@ class QtEingabemaske : public QtElement<Eingabemaske, QFrame> {
         aenderung_ = std::move(handler);
     }
     void beiEingabefertig(std::function<void()> handler) override { fertig_ = std::move(handler); }
+    void beiMaschinenwert(std::function<void()> handler) override {
+        maschinenwert_ = std::move(handler);
+    }
     void zustandSchreiben(QJsonObject& ziel) const override;
 
     /// The entry as typed so far.
@@ -46,6 +50,8 @@ class QtEingabemaske : public QtElement<Eingabemaske, QFrame> {
     void bestaetigen();
     /// Abandons the entry, as the ESC key does.
     void abbrechen();
+    /// Asks the page for the machine's value of the row, as the "Machine value" key does.
+    void maschinenwertWaehlen();
 
   protected:
     void keyPressEvent(QKeyEvent* ereignis) override;
@@ -68,7 +74,8 @@ class QtEingabemaske : public QtElement<Eingabemaske, QFrame> {
     QtZiffernblock* ziffern_;
     QToolButton* ok_;
     QToolButton* esc_;
-    std::function<void()> aenderung_, fertig_;
+    QToolButton* maschinenwertTaste_;
+    std::function<void()> aenderung_, fertig_, maschinenwert_;
 };
 
 }  // namespace zyklora::plattform

@@ -1108,7 +1108,9 @@ TEST_F(Steuerung, OffeneEingabenVorDemEndeSchreibenVerwerfenOderBleiben) {
 }
 
 // Every key the demo's footer enables does something when pressed: it opens a dialog or a
-// message, or changes the machine or the limits mode. At level 0 and 5 on both machines.
+// message, or changes the machine or the limits mode. At level 0 and 5 on both machines. Keys
+// 2 (List) and 10 (Recipes, nothing pending) are the host's views: the page hands them over,
+// and they neither write nor leave entries behind.
 TEST_F(Steuerung, DieFusszeileDerDemoHatKeineTasteOhneWirkung) {
     neuStarten("", true);
     int dialoge = 0;
@@ -1136,19 +1138,25 @@ TEST_F(Steuerung, DieFusszeileDerDemoHatKeineTasteOhneWirkung) {
                 const int dialogeVorher = dialoge;
                 const std::size_t meldungen = dienste->protokoll().meldungen().size();
                 const std::string grenzModus = wert(seite(), "GrenzModus");
+                const std::string linie = panel.lesen("Parameter/Line.ini");
                 fuss().druecken(taste);
                 QTest::qWait(300);
                 const bool grenzen = wert(seite(), "GrenzModus") != grenzModus;
                 const bool wirkt = dialoge > dialogeVorher || grenzen ||
                                    steuerung->maschine() != maschine ||
                                    dienste->protokoll().meldungen().size() > meldungen;
-                EXPECT_TRUE(wirkt) << "key " << int(taste) << " is enabled and does nothing";
+                if (taste == 2 || taste == 10) {
+                    EXPECT_EQ(panel.lesen("Parameter/Line.ini"), linie) << "key " << int(taste);
+                    EXPECT_EQ(wert(seite(), "Geaendert"), "False") << "key " << int(taste);
+                } else {
+                    EXPECT_TRUE(wirkt) << "key " << int(taste) << " is enabled and does nothing";
+                }
                 if (grenzen) fuss().druecken(4);
                 steuerung->maschineWaehlen(maschine);
             }
             EXPECT_EQ(beendet, 0);
-            EXPECT_EQ(frei, stufe == 5 ? (std::vector<int>{3, 4, 9, 11})
-                                       : (std::vector<int>{3, 9, 11}));
+            EXPECT_EQ(frei, stufe == 5 ? (std::vector<int>{2, 3, 4, 9, 10, 11})
+                                       : (std::vector<int>{2, 3, 9, 10, 11}));
         }
     }
 }

@@ -149,9 +149,10 @@ TEST_F(Eingabe, EinWertAusserhalbDerGrenzenWirdAbgewiesen) {
     EXPECT_FALSE(maske().isVisible());
     EXPECT_EQ(seite->kinder().Sollwert[5]->value(), Wert(int32_t{5000}));
     EXPECT_FALSE(seite->eingabe().Geaendert);
-    EXPECT_FALSE(seite->kinder().Fußzeile->tasteFreigabe(10))
-        << "nothing pending: key 10 has no function but OK's";
+    EXPECT_TRUE(seite->kinder().Fußzeile->tasteFreigabe(10))
+        << "nothing pending: key 10 is the recipes, as configured";
     EXPECT_EQ(seite->kinder().Fußzeile->tasteBild(10), "Standard\\save.gif");
+    EXPECT_EQ(seite->kinder().Fußzeile->tasteTextNr(10), 1110);
 }
 
 TEST_F(Eingabe, EinZweitesTippenBeiOffenemFeldAendertNichts) {

@@ -31,7 +31,8 @@ class Fusszeile : public Seitentest {
 
 TEST_F(Fusszeile, KonfigurierteTastenBekommenIhrBildUndNurMitFunktionDieFreigabe) {
     zeigen("StartLevel=3\nMachines=1");
-    EXPECT_EQ(freigegeben(), (std::vector<int>{11})) << "keys 1 and 10 have no function";
+    EXPECT_EQ(freigegeben(), (std::vector<int>{10, 11}))
+        << "key 1 has no function; key 10 is the recipes, key 2 is not configured";
     EXPECT_EQ(fuss().tasteBild(1), "key1.gif");
     EXPECT_EQ(fuss().tasteBild(10), "key10.gif");
     EXPECT_EQ(fuss().tasteBild(11), "Standard\\F_Exit_1280.gif");
@@ -59,9 +60,9 @@ TEST_F(Fusszeile, EinLeeresBildGibtKeinBild) {
     EXPECT_EQ(fuss().tasteBild(5), "");
 }
 
-// A key is enabled only when it does something: configured keys without a function (1, 2,
-// 5 … 8, and 10 outside its OK form) keep their pictures and stay disabled, also when the
-// footer is switched on again.
+// A key is enabled only when it does something: configured keys without a function (1 and
+// 5 … 8) keep their pictures and stay disabled, also when the footer is switched on again;
+// keys 2 (change log) and 10 (recipes) are enabled as configured.
 TEST_F(Fusszeile, EineKonfigurierteTasteOhneFunktionBleibtGesperrt) {
     std::string alle = "[Machine1]\n";
     for (int i = 1; i <= 10; ++i) alle += "F" + std::to_string(i) + "=TRUE\n";
@@ -72,10 +73,10 @@ TEST_F(Fusszeile, EineKonfigurierteTasteOhneFunktionBleibtGesperrt) {
         const char* panel;
         std::vector<int> frei;
     } faelle[] = {
-        {"StartLevel=0\nMachines=1", {3, 11}},
-        {"StartLevel=5\nMachines=1", {3, 4, 11}},
-        {"StartLevel=0\nMachines=2", {3, 9, 11}},
-        {"StartLevel=5\nMachines=2", {3, 4, 9, 11}},
+        {"StartLevel=0\nMachines=1", {2, 3, 10, 11}},
+        {"StartLevel=5\nMachines=1", {2, 3, 4, 10, 11}},
+        {"StartLevel=0\nMachines=2", {2, 3, 9, 10, 11}},
+        {"StartLevel=5\nMachines=2", {2, 3, 4, 9, 10, 11}},
     };
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.panel);
@@ -83,7 +84,7 @@ TEST_F(Fusszeile, EineKonfigurierteTasteOhneFunktionBleibtGesperrt) {
         EXPECT_EQ(freigegeben(), f.frei);
         for (int i : {1, 2, 5, 6, 7, 8, 10}) {
             EXPECT_EQ(fuss().tasteBild(static_cast<uint8_t>(i)), "key" + std::to_string(i) + ".gif");
-            EXPECT_FALSE(Fusszeilensteuerung::TasteHatFunktion(i)) << i;
+            EXPECT_EQ(Fusszeilensteuerung::TasteHatFunktion(i), i == 2 || i == 10) << i;
         }
         seite->FußzeileFreigabe(false);
         seite->FußzeileFreigabe(true);
