@@ -296,129 +296,155 @@ bool Werteuebertragung::WerteSchreiben(const Sitzung& sitzung, const Zeilendefin
     // Per row the machine's element the operator knows of: as the page read it, or as a question
     // showed it. A row the machine changed beyond that is overwritten only when agreed.
     std::array<Wert, Zeilentabelle::MaxZeile + 1> bekannt = e.MaschinenWert;
-    for (int frage = 0;; ++frage) {
-        // The machine's variables as they are now: what the operator did not enter stays.
-        schritte.clear();
-        bool alles = true;
-        std::string geaendertAufMaschine;
-        std::vector<std::pair<int, Wert>> jetztBekannt;
-        std::vector<int> unlesbar;
-        for (const Variable& v : vars) {
-            Schritt sch{&v, Wert(), Wert()};
-            bool eingegeben = false;
-            for (int n = 0; n < anzahl(v); ++n)
-                eingegeben =
-                    eingegeben || e.Eingegeben[static_cast<std::size_t>(v.ersteZeile() + n)];
-            // A variable without entries need not be readable: it is not written. Its rows not
-            // entered show no old value as current either.
-            if (!erfassen(trap, ursache, [&] { sch.vorher = MGlobal::Variablen().lesen(v.name); })) {
-                alles = alles && !eingegeben;
-                zeigen(sitzung, zeilen, e, stand, k, trap, v, false, Wert(), true, unlesbar);
-                continue;
-            }
-            sch.neu = sch.vorher;
-            for (int n = 0; n < anzahl(v); ++n) {
-                const int zeile = v.ersteZeile() + n;
-                const std::size_t z = static_cast<std::size_t>(zeile);
-                if (!e.Eingegeben[z]) continue;
-                alles = trap.gelingt([&] {
-                    const Wert el = maschinenElement(
-                        sitzung, zeile, Seitenkinder::kind(k.Sollwert, zeile).value());
-                    if (v.elemente() == 0)
-                        sch.neu = el;
-                    else
-                        sch.neu.setzeElement(static_cast<std::size_t>(n), el);
-                    sch.schreiben = true;
-                }) && alles;
-                const Wert jetzt = element(v, sch.vorher, zeile);
-                if (gleich(jetzt, bekannt[z])) continue;
-                jetztBekannt.emplace_back(zeile, jetzt);
-                geaendertAufMaschine += "\n" + zeilenText(sitzung, k, zeile) + ": " +
-                                        text(zeile, bekannt[z]) + " read, " + text(zeile, jetzt) +
-                                        " on the machine now, " +
-                                        text(zeile, element(v, sch.neu, zeile)) + " entered";
-            }
-            schritte.push_back(sch);
-        }
-        for (int zeile : unlesbar)
-            trap([&] { Zeilendarstellung::ZeileDarstellen(sitzung, zeilen, stand, k, zeile, true); });
-        if (!unlesbar.empty()) trap([&] { Seitenaufbau::HinweisZeigen(zeilen, stand, k); });
-        if (!alles || frage > 3) {  // a machine that keeps changing them is not overwritten
-            WerteNichtGeschrieben(e, k, ursache);
-            return false;
-        }
-        if (geaendertAufMaschine.empty()) break;
-        bool ueberschreiben = false;
-        trap([&] {
-            ueberschreiben = MGlobal::Frage(
-                k.text(Meldungstext::AufMaschineGeaendert,
-                       "These entries were changed on the machine since the page read them. "
-                       "Overwrite them with the entries?") +
-                geaendertAufMaschine);
-        });
-        if (!ueberschreiben) return false;  // still pending, nothing written
-        // The question may have stood open a while: read again, so that nothing written comes
-        // from a stale read, and ask again about what changed meanwhile.
-        for (const auto& [zeile, wert] : jetztBekannt)
-            bekannt[static_cast<std::size_t>(zeile)] = wert;
-    }
-    // What the OK changes: one log entry per entered element the machine holds differently.
-    // Exactly these are reviewed and logged; an entry equal to the machine's value changes
-    // nothing and is no entry of the log.
     std::vector<plattform::Aenderung> aenderungen;
     std::vector<std::pair<std::size_t, int>> stellen;  // per entry: its step and row
-    std::vector<plattform::Meldungen::Pruefzeile> pruefliste;
-    for (std::size_t i = 0; i < schritte.size(); ++i) {
-        const Schritt& sch = schritte[i];
-        if (!sch.schreiben) continue;
-        const Variable& v = *sch.variable;
-        for (int n = 0; n < anzahl(v); ++n) {
-            const int zeile = v.ersteZeile() + n;
-            if (!e.Eingegeben[static_cast<std::size_t>(zeile)]) continue;
-            const Wert alt = element(v, sch.vorher, zeile), neu = element(v, sch.neu, zeile);
-            if (gleich(alt, neu)) continue;
-            plattform::Aenderung a;
-            a.art = plattform::Aenderung::Art::Schreiben;
-            a.maschine = sitzung.MaschinenBez;
-            a.zeile = zeilenText(sitzung, k, zeile);
-            a.element = elementName(v, zeile);
-            a.alt = basisText(sitzung, zeilen, zeile, alt);
-            a.neu = basisText(sitzung, zeilen, zeile, neu);
-            const std::string einheit = einheitText(k, zeile);
-            a.einheit = Zeilentabelle::ist(zeile, Zeilenart::Zeit) ? "ms" : einheit;
-            pruefliste.push_back({a.zeile, text(zeile, alt), text(zeile, neu), einheit});
-            aenderungen.push_back(std::move(a));
-            stellen.emplace_back(i, zeile);
-        }
-    }
-
-    // The review: the operator sees what will change and confirms it, or nothing is written.
     bool pruefen = false;
-    if (!trap.gelingt([&] { pruefen = MGlobal::Umgebung().VorSchreibenPruefen(); })) {
-        WerteNichtGeschrieben(e, k, ursache);  // whether to ask is not known: not written
-        return false;
-    }
-    if (pruefen) {
-        if (aenderungen.empty()) {
-            // Nothing to confirm: the entries are what the machine holds, and the page shows
-            // that instead of keeping entries that change nothing.
+    for (int runde = 0;; ++runde) {
+        for (int frage = 0;; ++frage) {
+            // The machine's variables as they are now: what the operator did not enter stays.
+            schritte.clear();
+            bool alles = true;
+            std::string geaendertAufMaschine;
+            std::vector<std::pair<int, Wert>> jetztBekannt;
+            std::vector<int> unlesbar;
+            for (const Variable& v : vars) {
+                Schritt sch{&v, Wert(), Wert()};
+                bool eingegeben = false;
+                for (int n = 0; n < anzahl(v); ++n)
+                    eingegeben =
+                        eingegeben || e.Eingegeben[static_cast<std::size_t>(v.ersteZeile() + n)];
+                // A variable without entries need not be readable: it is not written. Its rows not
+                // entered show no old value as current either.
+                if (!erfassen(trap, ursache, [&] { sch.vorher = MGlobal::Variablen().lesen(v.name); })) {
+                    alles = alles && !eingegeben;
+                    zeigen(sitzung, zeilen, e, stand, k, trap, v, false, Wert(), true, unlesbar);
+                    continue;
+                }
+                sch.neu = sch.vorher;
+                for (int n = 0; n < anzahl(v); ++n) {
+                    const int zeile = v.ersteZeile() + n;
+                    const std::size_t z = static_cast<std::size_t>(zeile);
+                    if (!e.Eingegeben[z]) continue;
+                    alles = trap.gelingt([&] {
+                        const Wert el = maschinenElement(
+                            sitzung, zeile, Seitenkinder::kind(k.Sollwert, zeile).value());
+                        if (v.elemente() == 0)
+                            sch.neu = el;
+                        else
+                            sch.neu.setzeElement(static_cast<std::size_t>(n), el);
+                        sch.schreiben = true;
+                    }) && alles;
+                    const Wert jetzt = element(v, sch.vorher, zeile);
+                    if (gleich(jetzt, bekannt[z])) continue;
+                    jetztBekannt.emplace_back(zeile, jetzt);
+                    geaendertAufMaschine += "\n" + zeilenText(sitzung, k, zeile) + ": " +
+                                            text(zeile, bekannt[z]) + " read, " + text(zeile, jetzt) +
+                                            " on the machine now, " +
+                                            text(zeile, element(v, sch.neu, zeile)) + " entered";
+                }
+                schritte.push_back(sch);
+            }
+            for (int zeile : unlesbar)
+                trap([&] { Zeilendarstellung::ZeileDarstellen(sitzung, zeilen, stand, k, zeile, true); });
+            if (!unlesbar.empty()) trap([&] { Seitenaufbau::HinweisZeigen(zeilen, stand, k); });
+            if (!alles || frage > 3) {  // a machine that keeps changing them is not overwritten
+                WerteNichtGeschrieben(e, k, ursache);
+                return false;
+            }
+            if (geaendertAufMaschine.empty()) break;
+            bool ueberschreiben = false;
             trap([&] {
-                MGlobal::Meldung(k.text(Meldungstext::NichtsZuSchreiben,
-                                        "The entries are the values the machine holds: nothing "
-                                        "changes and nothing is written. The page shows the "
-                                        "machine's values."));
+                ueberschreiben = MGlobal::Frage(
+                    k.text(Meldungstext::AufMaschineGeaendert,
+                           "These entries were changed on the machine since the page read them. "
+                           "Overwrite them with the entries?") +
+                    geaendertAufMaschine);
             });
-            WerteLesen(sitzung, zeilen, fuss, e, stand, k);
+            if (!ueberschreiben) return false;  // still pending, nothing written
+            // The question may have stood open a while: read again, so that nothing written comes
+            // from a stale read, and ask again about what changed meanwhile.
+            for (const auto& [zeile, wert] : jetztBekannt)
+                bekannt[static_cast<std::size_t>(zeile)] = wert;
+        }
+        // What the OK changes: one log entry per entered element the machine holds differently.
+        // Exactly these are reviewed and logged; an entry equal to the machine's value changes
+        // nothing and is no entry of the log.
+        aenderungen.clear();
+        stellen.clear();
+        std::vector<plattform::Meldungen::Pruefzeile> pruefliste;
+        for (std::size_t i = 0; i < schritte.size(); ++i) {
+            const Schritt& sch = schritte[i];
+            if (!sch.schreiben) continue;
+            const Variable& v = *sch.variable;
+            for (int n = 0; n < anzahl(v); ++n) {
+                const int zeile = v.ersteZeile() + n;
+                if (!e.Eingegeben[static_cast<std::size_t>(zeile)]) continue;
+                const Wert alt = element(v, sch.vorher, zeile), neu = element(v, sch.neu, zeile);
+                if (gleich(alt, neu)) continue;
+                plattform::Aenderung a;
+                a.art = plattform::Aenderung::Art::Schreiben;
+                a.maschine = sitzung.MaschinenBez;
+                a.zeile = zeilenText(sitzung, k, zeile);
+                a.element = elementName(v, zeile);
+                a.alt = basisText(sitzung, zeilen, zeile, alt);
+                a.neu = basisText(sitzung, zeilen, zeile, neu);
+                const std::string einheit = einheitText(k, zeile);
+                a.einheit = Zeilentabelle::ist(zeile, Zeilenart::Zeit) ? "ms" : einheit;
+                pruefliste.push_back({a.zeile, text(zeile, alt), text(zeile, neu), einheit});
+                aenderungen.push_back(std::move(a));
+                stellen.emplace_back(i, zeile);
+            }
+        }
+
+        // The review: the operator sees what will change and confirms it, or nothing is written.
+        pruefen = false;
+        if (!trap.gelingt([&] { pruefen = MGlobal::Umgebung().VorSchreibenPruefen(); })) {
+            WerteNichtGeschrieben(e, k, ursache);  // whether to ask is not known: not written
             return false;
         }
-        bool bestaetigt = false;
-        trap([&] {
-            bestaetigt =
-                MGlobal::Pruefen(k.text(Meldungstext::VorSchreibenPruefen,
-                                        "These values will be written to the machine. Write them?"),
-                                 pruefliste);
-        });
-        if (!bestaetigt) return false;  // still pending, nothing written
+        if (pruefen) {
+            if (aenderungen.empty()) {
+                // Nothing to confirm: the entries are what the machine holds, and the page shows
+                // that instead of keeping entries that change nothing.
+                trap([&] {
+                    MGlobal::Meldung(k.text(Meldungstext::NichtsZuSchreiben,
+                                            "The entries are the values the machine holds: nothing "
+                                            "changes and nothing is written. The page shows the "
+                                            "machine's values."));
+                });
+                WerteLesen(sitzung, zeilen, fuss, e, stand, k);
+                return false;
+            }
+            bool bestaetigt = false;
+            trap([&] {
+                bestaetigt =
+                    MGlobal::Pruefen(k.text(Meldungstext::VorSchreibenPruefen,
+                                            "These values will be written to the machine. Write them?"),
+                                     pruefliste);
+            });
+            if (!bestaetigt) return false;  // still pending, nothing written
+            // The list stood open with the event loop running: another panel may have written
+            // meanwhile. The whole variables go out, so any element changed since they were read
+            // would be overwritten unseen: read again, ask again about entered rows that changed,
+            // and show the list again.
+            bool unveraendert = true;
+            for (const Schritt& sch : schritte) {
+                if (!sch.schreiben) continue;
+                Wert jetzt;
+                if (!erfassen(trap, ursache,
+                              [&] { jetzt = MGlobal::Variablen().lesen(sch.variable->name); }) ||
+                    !(jetzt == sch.vorher))
+                    unveraendert = false;
+            }
+            if (!unveraendert) {
+                if (runde >= 3) {  // a machine that keeps changing them is not overwritten
+                    WerteNichtGeschrieben(e, k, ursache);
+                    return false;
+                }
+                continue;
+            }
+        }
+        break;
     }
 
     // The log takes the entries before anything is sent: a change it cannot record is not made.
@@ -559,8 +585,12 @@ bool Werteuebertragung::WerteSchreiben(const Sitzung& sitzung, const Zeilendefin
         if (zurueck[i].first)
             a.bestaetigt = basisText(sitzung, zeilen, zeile,
                                      element(*schritte[i].variable, zurueck[i].second, zeile));
-        if (a.bestaetigt.empty())
-            a.grund = "written, but the machine's value could not be read back";
+        // Written but not read back: no value is claimed, and no refusal either. "?" keeps the
+        // write from being taken for a refused one (undo compares against it and refuses).
+        if (a.bestaetigt.empty()) {
+            a.bestaetigt = "?";
+            a.grund = "not confirmed: written, but the machine's value could not be read back";
+        }
     });
     if (!protokolliert) {
         // A change the log does not hold is not kept: the machine gets back what it held, all

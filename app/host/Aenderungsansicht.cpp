@@ -42,6 +42,8 @@ QString benutzerText(const std::string& benutzer) {
 }
 
 QString ergebnisText(const plattform::Aenderung& a) {
+    if (a.bestaetigt == "?")
+        return sprachtextQt("Panel.LogUnconfirmed", "written, not confirmed: %1").arg(q(a.grund));
     if (!a.grund.empty())
         return sprachtextQt("Panel.LogRefused", "refused: %1").arg(q(a.grund));
     if (!a.bestaetigt.empty())

@@ -123,6 +123,25 @@ TEST_F(Aenderungen, EineAbweisungDerMaschineWirdMitGrundUndOhneBestaetigungProto
     }
 }
 
+// A write the machine took but the page could not read back is neither confirmed nor refused:
+// the log keeps "?" for it, so it reads as unconfirmed and undo does not take it for refused.
+TEST_F(Aenderungen, EinNichtZurueckgelesenesSchreibenIstUnbestaetigtNichtAbgewiesen) {
+    zeigen();
+    auto& variablen = plattform->variablen();
+    variablen.andersUebernommen[Zeiten] = [&](const Wert& w) {
+        variablen.unbekannt.insert(Zeiten);  // the machine drops off right after it answered
+        return w;
+    };
+    eingeben(5, "12");
+    taste(Qt::Key_F10);
+    variablen.unbekannt.clear();
+    EXPECT_EQ(maschine(Zeiten).element(4), Wert(int32_t{12000})) << "the machine holds it";
+    ASSERT_EQ(log().abgeschlossen.size(), 1u);
+    EXPECT_EQ(log().abgeschlossen[0].bestaetigt, "?");
+    EXPECT_TRUE(enthaelt(log().abgeschlossen[0].grund, "not confirmed"))
+        << log().abgeschlossen[0].grund;
+}
+
 TEST_F(Aenderungen, EinProtokollDasNichtsAnnimmtVerhindertDasSchreiben) {
     zeigen();
     log().beginnenVerweigert = "The change is not made: the change log is full.";

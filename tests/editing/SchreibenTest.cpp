@@ -438,6 +438,52 @@ TEST_F(Schreiben, WasSichWaehrendDerFrageAendertWirdNeuGelesen) {
     EXPECT_EQ(maschine(Zeiten).element(1), Wert(int32_t{7000})) << "not written from a stale read";
 }
 
+// The review list runs the event loop as a question does: what another panel writes while it
+// is open is neither overwritten nor logged from the read before it.
+struct AenderungWaehrendDerPruefung {
+    const char* name;
+    std::size_t element;  // changed by another panel while the first list is open
+    int32_t ms;
+    int fragen;           // lists and questions the operator sees
+    const char* alt;      // row 1's old value in the log
+};
+
+class SchreibenNachPruefung : public Schreiben,
+                              public ::testing::WithParamInterface<AenderungWaehrendDerPruefung> {};
+
+TEST_P(SchreibenNachPruefung, WasSichWaehrendDerPruefungAendertWirdNeuGelesenUndNeuGezeigt) {
+    const AenderungWaehrendDerPruefung& f = GetParam();
+    zeigen();
+    auto fragen = std::make_shared<FragenMitFolgen>();
+    plattform::Plattform::instanz().setzeMeldungen(fragen);
+    plattform->vorSchreibenPruefen(true);
+    eingeben(1, "3");
+    const Wert vorher = maschine(Zeiten);
+    int gefragt = 0;
+    fragen->waehrendDerFrage = [&] {
+        if (++gefragt != 1) return;
+        Wert zeiten = maschine(Zeiten);
+        zeiten.setzeElement(f.element, Wert(f.ms));
+        int16_t status = 0;
+        plattform->laufzeit().schreiben(Zeiten, zeiten, status);
+    };
+    taste(Qt::Key_F10);
+    EXPECT_EQ(gefragt, f.fragen) << "the list shown again after the machine changed";
+    EXPECT_EQ(maschine(Zeiten).element(0), Wert(int32_t{3000}));
+    EXPECT_EQ(maschine(Zeiten).element(1).alsLong(), f.element == 1 ? f.ms : vorher.element(1).alsLong())
+        << "another panel's value not overwritten";
+    const auto& log = plattform->aenderungen().abgeschlossen;
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].alt, f.alt) << "the old value as the machine held it when written";
+    EXPECT_EQ(log[0].bestaetigt, "3000");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faelle, SchreibenNachPruefung,
+    ::testing::Values(AenderungWaehrendDerPruefung{"eine_nicht_eingegebene_Zeile", 1, 7000, 2, "1000"},
+                      AenderungWaehrendDerPruefung{"die_eingegebene_Zeile", 0, 9500, 3, "9500"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Schreiben, EinAbgewiesenerZaehlerLaesstDieMaschineWieSieWar) {
     zeigen();
     eingeben(1, "2.5");
