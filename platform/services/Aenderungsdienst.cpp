@@ -97,6 +97,9 @@ std::vector<Aenderung> Aenderungsdienst::eintraege(const std::string& maschine,
 std::vector<Aenderung> Aenderungsdienst::letzterSchreibvorgang(const std::string& maschine) const {
     if (!log_) return {};
     try {
+        // Undo writes what these entries say: only from a chain that is whole, so that nobody
+        // without the key can choose what an undo puts on the machine.
+        if (log_->pruefen()) return {};
         return log_->letzterSchreibvorgang(maschine);
     } catch (const LaufzeitFehler&) {
         return {};

@@ -79,6 +79,26 @@ bool gleich(const std::string& a, const std::string& b) {
     return a.size() == b.size() && sodium_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
+// What is wrong with how the row `a` stands in the file, or nothing; asked before its values
+// are read, since reading converts them. The hash covers the values
+// as read, and SQLite converts what it reads ('2x' to 2, 'WRITE' would count as a write): a
+// row holds exactly what the log writes, or it is taken as changed.
+std::string formFehler(const SqliteAnweisung& a) {
+    static constexpr int Zahlspalten[] = {0, 1, 4};  // Nr, Vorgang, Stufe
+    for (int spalte = 0; spalte < a.spalten(); ++spalte) {
+        const bool zahl = std::find(std::begin(Zahlspalten), std::end(Zahlspalten), spalte) !=
+                          std::end(Zahlspalten);
+        if (a.typ(spalte) != (zahl ? SQLITE_INTEGER : SQLITE_TEXT))
+            return std::string("its column ") + a.spaltenName(spalte) + " is not " +
+                   (zahl ? "a whole number" : "text");
+    }
+    const std::string art = a.text(7);
+    if (art != Aenderungslog::artText(Aenderungslog::Art::Schreiben) &&
+        art != Aenderungslog::artText(Aenderungslog::Art::Grenzen))
+        return "its kind '" + art + "' is none the log writes";
+    return {};
+}
+
 Aenderungslog::Eintrag eintragAus(const SqliteAnweisung& a) {
     Aenderungslog::Eintrag e;
     int s = 0;
@@ -338,6 +358,7 @@ std::unique_ptr<Aenderungslog::Offen> Aenderungslog::beginnen(std::vector<Eintra
             SqliteAnweisung ende(
                 *db, std::string("SELECT ") + Spalten + " FROM Eintraege ORDER BY Nr DESC LIMIT 1");
             const bool hatEintraege = ende.schritt();
+            const bool endeInForm = hatEintraege && formFehler(ende).empty();
             const Eintrag letzter = hatEintraege ? eintragAus(ende) : Eintrag{};
             if (kopf) {
                 if (!gleich(kopf->hash, kopfHashVon(kopf->anfang, kopf->anfangsHash, kopf->anzahl,
@@ -346,7 +367,8 @@ std::unique_ptr<Aenderungslog::Offen> Aenderungslog::beginnen(std::vector<Eintra
                         "its head does not match its keyed hash; check it with verify");
                 const bool passt = hatEintraege ? kopf->anzahl == letzter.nr &&
                                                       gleich(kopf->letzterHash, letzter.hash) &&
-                                                      gleich(letzter.hash, hashVon(letzter))
+                                                      gleich(letzter.hash, hashVon(letzter)) &&
+                                                      endeInForm
                                                 : kopf->anzahl == kopf->anfang &&
                                                       gleich(kopf->letzterHash, kopf->anfangsHash);
                 if (!passt)
@@ -530,6 +552,8 @@ std::optional<Aenderungslog::Bruch> Aenderungslog::pruefen() const {
                 return Bruch{0, "'" + t.pfad + "' is no change log (its tables are missing)"};
             SqliteAnweisung a(db, std::string("SELECT ") + Spalten + " FROM Eintraege ORDER BY Nr");
             while (a.schritt()) {
+                // Before the values are read: reading converts them, and their types with them.
+                const std::string form = formFehler(a);
                 const Eintrag e = eintragAus(a);
                 if (e.nr != erwartet) {
                     if (erwartet - 1 == anfang && kopfGut && t.kopf->anfang == e.nr - 1 &&
@@ -538,6 +562,9 @@ std::optional<Aenderungslog::Bruch> Aenderungslog::pruefen() const {
                     return Bruch{erwartet,
                                  n + std::to_string(erwartet) + " is missing (removed)" + datei};
                 }
+                if (!form.empty())
+                    return Bruch{e.nr, n + std::to_string(e.nr) + " is not stored as the log "
+                                           "writes it (" + form + ": changed)" + datei};
                 if (!gleich(e.vorigerHash, vorig))
                     return Bruch{e.nr, n + std::to_string(e.nr) + " does not follow entry " +
                                            std::to_string(e.nr - 1) +

@@ -8,6 +8,7 @@
 #include "platform/services/Aenderungslog.h"
 #include "platform/services/Schluesseldatei.h"
 #include "tests/fixtures/OhneRechte.h"
+#include "tests/fixtures/Sqleingriff.h"
 #include "tests/fixtures/Testpanel.h"
 
 namespace zyklora::plattform {
@@ -249,6 +250,9 @@ TEST(Aenderungsdienst, DerLetzteSchreibvorgangIstDerLetzteBestaetigteDieserMasch
     EXPECT_EQ(letzter[1].grund, "above the machine's maximum");
     EXPECT_EQ(p.dienst->letzterSchreibvorgang("AB").at(0).vorgang, 5);
     EXPECT_TRUE(p.dienst->letzterSchreibvorgang("M9").empty());
+    // The old value of the last write changed by someone without the key: undo would write it.
+    test::sqlEingreifen(p.datei, "UPDATE Eintraege SET Alt = '1' WHERE Vorgang = 2 AND Nr = 3");
+    EXPECT_TRUE(p.dienst->letzterSchreibvorgang("X7").empty()) << "not offered from a broken chain";
 }
 
 }  // namespace
