@@ -1,5 +1,7 @@
 #include "platform/services/Rezeptbuch.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -167,12 +169,22 @@ std::vector<Rezeptbuch::Rezept> Rezeptbuch::alle(const std::string& maschine,
         a.binde(1, maschine);
         a.binde(2, name);
         while (a.schritt()) {
-            if (rezepte.empty() || rezepte.back().maschine != a.text(0) ||
-                rezepte.back().name != a.text(1))
-                rezepte.push_back(Rezept{a.text(0), a.text(1), {}, a.text(4), a.text(5)});
-            const int64_t zeile = a.ganzzahl(2);
-            // A row another program put outside the rows a page has is left out, not wrapped.
-            if (zeile < 1 || zeile > HoechsteZeile) continue;
+            // Asked before anything is read (reading converts): a row or value another program
+            // stored as text or nothing is no value of the recipe, never 0, and a row outside
+            // those a page has is not dropped quietly. The whole recipe is refused then.
+            const bool zeileGut = a.typ(2) == SQLITE_INTEGER;
+            const bool wertGut = a.typ(3) == SQLITE_INTEGER || a.typ(3) == SQLITE_FLOAT;
+            const std::string m = a.text(0), n = a.text(1);
+            const int64_t zeile = zeileGut ? a.ganzzahl(2) : 0;
+            if (!zeileGut || !wertGut || zeile < 1 || zeile > HoechsteZeile) {
+                fehler = "recipe '" + n + "' of " + m + " holds a row that is not " +
+                         (!zeileGut || zeile < 1 || zeile > HoechsteZeile
+                              ? "a row 1 … " + std::to_string(HoechsteZeile) + " ('" + a.text(2) + "')"
+                              : "a number (row " + std::to_string(zeile) + ": '" + a.text(3) + "')");
+                return {};
+            }
+            if (rezepte.empty() || rezepte.back().maschine != m || rezepte.back().name != n)
+                rezepte.push_back(Rezept{m, n, {}, a.text(4), a.text(5)});
             rezepte.back().werte.push_back({static_cast<int16_t>(zeile), a.zahl(3)});
         }
     } catch (const LaufzeitFehler& f) {

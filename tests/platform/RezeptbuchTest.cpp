@@ -7,6 +7,7 @@
 #include "platform/services/Rezeptbuch.h"
 #include "tests/fixtures/OhneRechte.h"
 #include "tests/fixtures/Presettabelle.h"
+#include "tests/fixtures/Sqleingriff.h"
 #include "tests/fixtures/Testpanel.h"
 
 namespace zyklora::plattform {
@@ -170,6 +171,32 @@ TEST_F(RezeptbuchTest, EineNurLesbareDateiGibtDenGrundUndBleibtWieSie) {
     EXPECT_NE(ergebnis.find("nothing saved|"), std::string::npos) << ergebnis;
     EXPECT_NE(ergebnis.find("nothing deleted"), std::string::npos) << ergebnis;
     EXPECT_EQ(panel.lesen("Zyklora/Zyklora.mdb"), vorher);
+}
+
+// What another program stored in the table is read as it stands or not at all: a value that
+// is no number never loads as 0, and no row is rounded or dropped.
+TEST_F(RezeptbuchTest, EineFremdGeschriebeneZeileVerwirftDasGanzeRezept) {
+    struct Fall {
+        const char* was;
+        const char* sql;
+        const char* genannt;
+    };
+    for (const Fall& f : {Fall{"text as value", "UPDATE RECIPES SET value = 'abc' WHERE row_no = 1", "'abc'"},
+                          Fall{"bytes as value", "UPDATE RECIPES SET value = x'31' WHERE row_no = 21", "row 21"},
+                          Fall{"a row with decimals", "UPDATE RECIPES SET row_no = 2.9 WHERE row_no = 2", "'2.9'"},
+                          Fall{"a row no page has",
+                               "INSERT INTO RECIPES VALUES ('X7', 'Sommer', 999, 5, '2026-12-24T09:30:00Z', '')",
+                               "'999'"}}) {
+        SCOPED_TRACE(f.was);
+        Rezeptbuch buch(datei);
+        ASSERT_TRUE(buch.speichern("X7", "Sommer", sommer, "meister", true).ok);
+        test::sqlEingreifen(datei, f.sql);
+        std::string fehler;
+        EXPECT_FALSE(buch.laden("X7", "Sommer", fehler).has_value());
+        EXPECT_NE(fehler.find("Sommer"), std::string::npos) << fehler;
+        EXPECT_NE(fehler.find(f.genannt), std::string::npos) << fehler;
+        test::sqlEingreifen(datei, "DELETE FROM RECIPES");
+    }
 }
 
 }  // namespace
