@@ -1,14 +1,59 @@
 #include "platform/services/Schluesseldatei.h"
 
+#include <fcntl.h>
 #include <sodium.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "platform/services/Dateiersatz.h"
-#include "platform/services/Geheimdatei.h"
+#include "platform/services/Dateizugriff.h"
 
 namespace zyklora::plattform {
+
+namespace {
+
+// The key's line, read through one handle that is checked before a byte is read: whoever
+// could put a link, a file of another user or a second name of the file in its place could
+// give the panel a key they know, and write a log that verifies. Empty and `grund` on refusal.
+std::optional<std::string> schluesselzeileLesen(const std::string& pfad, std::string& grund) {
+    const int fd = ::open(pfad.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        grund = errno == ELOOP ? "is a link: the key must be a file of its own"
+                               : "can not be read";
+        return std::nullopt;
+    }
+    struct stat st {};
+    std::string text;
+    const bool geprueft = ::fstat(fd, &st) == 0;
+    if (!geprueft || !S_ISREG(st.st_mode)) {
+        grund = "is no plain file";
+    } else if (st.st_uid != ::geteuid()) {
+        grund = "belongs to another user: the key must be the panel user's own";
+    } else if ((st.st_mode & 077) != 0) {
+        char modus[8];
+        std::snprintf(modus, sizeof modus, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+        grund = std::string("may be read by other users (mode ") + modus +
+                "): allow its owner only (chmod 600)";
+    } else if (st.st_nlink != 1) {
+        grund = "has another name too (a hard link): the key must be a file of its own";
+    } else if (Dateizugriff::allesLesen(fd, text) != 0) {
+        grund = "can not be read";
+    }
+    ::close(fd);
+    if (!grund.empty()) {
+        sodium_memzero(text.data(), text.size());
+        return std::nullopt;
+    }
+    std::string zeile = text.substr(0, text.find('\n'));
+    sodium_memzero(text.data(), text.size());
+    if (!zeile.empty() && zeile.back() == '\r') zeile.pop_back();
+    return zeile;
+}
+
+}  // namespace
 
 std::optional<Aenderungslog::Schluessel> Schluesseldatei::laden(const std::string& pfad,
                                                                 std::string& fehler) {
@@ -35,7 +80,7 @@ std::optional<Aenderungslog::Schluessel> Schluesseldatei::laden(const std::strin
         }
     }
     std::string grund;
-    std::optional<std::string> zeile = geheimnisLesen(pfad, grund);
+    std::optional<std::string> zeile = schluesselzeileLesen(pfad, grund);
     if (!zeile) {
         fehler = benannt + grund;
         return std::nullopt;

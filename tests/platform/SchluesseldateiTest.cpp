@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "platform/services/Schluesseldatei.h"
 #include "tests/fixtures/OhneRechte.h"
@@ -107,6 +110,53 @@ TEST(Schluesseldatei, InEinemOrdnerOhneSchreibrechtGibtEsKeinenSchluessel) {
     });
     EXPECT_NE(ergebnis.find("'" + datei + "' can not be written"), std::string::npos) << ergebnis;
     EXPECT_FALSE(fs::exists(datei));
+}
+
+// Whatever stands in the key's place other than the panel user's own plain file would let
+// someone else choose the key: a link, a second name, another user's file, a FIFO.
+TEST(Schluesseldatei, NurDieEigeneEinfacheDateiGiltAlsSchluessel) {
+    const std::string schluessel =
+        "0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f\n";
+    struct Fall {
+        const char* was;
+        std::function<void(Testpanel&, const std::string&)> anlegen;
+        const char* grund;
+    };
+    const auto fremd = [&](Testpanel& p, const std::string&) {
+        p.schreiben("fremd.key", schluessel);
+        ::chmod(p.pfad("fremd.key").c_str(), 0600);
+    };
+    for (const Fall& f : {
+             Fall{"a link to a file of the owner's",
+                  [&](Testpanel& p, const std::string& datei) {
+                      fremd(p, datei);
+                      fs::create_symlink(p.pfad("fremd.key"), datei);
+                  },
+                  "is a link"},
+             Fall{"a second name of another file",
+                  [&](Testpanel& p, const std::string& datei) {
+                      fremd(p, datei);
+                      fs::create_hard_link(p.pfad("fremd.key"), datei);
+                  },
+                  "has another name too"},
+             Fall{"a file of another user",
+                  [&](Testpanel& p, const std::string& datei) {
+                      p.schreiben("Changes.key", schluessel);
+                      ::chmod(datei.c_str(), 0600);
+                      ASSERT_EQ(::chown(datei.c_str(), 65534, 65534), 0);
+                  },
+                  "belongs to another user"},
+             Fall{"a FIFO", [&](Testpanel&, const std::string& datei) { ::mkfifo(datei.c_str(), 0600); },
+                  "is no plain file"},
+         }) {
+        SCOPED_TRACE(f.was);
+        Testpanel panel;
+        const std::string datei = panel.pfad("Changes.key");
+        f.anlegen(panel, datei);
+        std::string fehler;
+        EXPECT_EQ(Schluesseldatei::laden(datei, fehler), std::nullopt);
+        EXPECT_NE(fehler.find(f.grund), std::string::npos) << fehler;
+    }
 }
 
 }  // namespace
