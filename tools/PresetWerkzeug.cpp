@@ -720,7 +720,7 @@ PresetWerkzeug::Ergebnis PresetWerkzeug::rezepteExportieren(const std::string& d
     for (const Rezeptbuch::Rezept& r : rezepte)
         for (const Sollwert& w : r.werte)
             CsvDatei::schreiben(csv, {r.maschine, r.name, std::to_string(w.zeile),
-                                      plattform::zahlText(w.wert), r.gespeichertAm,
+                                      plattform::zahlTextOhneExponent(w.wert), r.gespeichertAm,
                                       r.gespeichertVon});
     if (!csv) return fehlschlag("the CSV can not be written");
     return {true, {"'" + datei + "': " + std::to_string(rezepte.size()) + " recipes exported"}, {}};

@@ -794,7 +794,7 @@ TEST_F(Werkzeug, EinProbelaufZeigtAltUndNeuUndSchreibtNichts) {
 
 
 // Recipes as the panel saves them: timers in ms, a count up to 65535, a DD value with
-// decimals, a negative one; a name the CSV must quote.
+// decimals, a negative one, five hours in ms; a name the CSV must quote.
 class Rezeptwerkzeug : public Werkzeug {
   protected:
     Rezeptwerkzeug() {
@@ -804,7 +804,7 @@ class Rezeptwerkzeug : public Werkzeug {
                                    "meister", false)
                         .ok);
         EXPECT_TRUE(buch.speichern("X7", "Winter", {{3, -40}}, "", false).ok);
-        EXPECT_TRUE(buch.speichern("AB", "Winter", {{1, 7}}, "schmidt", false).ok);
+        EXPECT_TRUE(buch.speichern("AB", "Winter", {{1, 18000000}}, "schmidt", false).ok);
     }
     std::string exportiert(const std::string& datei, const QStringList& wahl = {}) {
         Lauf l = werkzeug(QStringList{"recipes", "export"} + wahl + QStringList{q(datei)});
@@ -820,6 +820,7 @@ TEST_F(Rezeptwerkzeug, ExportUndImportInEineFrischeDatenbankGebenDieselbenRezept
     EXPECT_NE(csv.find("\nX7,\"Sommer, kurz\",21,0.125,"), std::string::npos) << csv;
     EXPECT_NE(csv.find("\nX7,\"Sommer, kurz\",2,65535,"), std::string::npos) << csv;
     EXPECT_NE(csv.find(",meister\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("\nAB,Winter,1,18000000,"), std::string::npos) << "no exponent: " << csv;
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 6) << csv;
     // One machine, one recipe of it.
     const std::string x7 = exportiert(db, {"--machine", "X7"});
