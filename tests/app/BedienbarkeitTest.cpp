@@ -91,6 +91,14 @@ class Bedienbarkeit : public ::testing::Test, protected Panelaufbau {
             imDialog<T>(oeffnen, pruefen, [](T& dialog) { dialog.done(QDialog::Rejected); }))
             << "the dialog opened: " << T::staticMetaObject.className();
     }
+    // The window active again, then the dialog of type T that hardware key `taste` opens,
+    // looked at with `pruefen`.
+    template <class T>
+    void tasteDialogPruefen(Qt::Key taste, const std::function<void(T&)>& pruefen) {
+        fenster->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(fenster.get()));
+        dialogPruefen<T>([&] { QTest::keyClick(fenster->windowHandle(), taste); }, pruefen);
+    }
     static void boxPruefen(const std::function<void()>& oeffnen,
                            const std::function<void(QMessageBox&)>& pruefen) {
         dialogPruefen<QMessageBox>(oeffnen, pruefen);
@@ -128,23 +136,15 @@ TEST_F(Bedienbarkeit, JedeTasteDerDialogeIstBei800WenigstensAchtundvierzigPixelH
         boxPruefen([&] { steuerung->eingabenFragen("Schreiben, verwerfen oder bleiben?"); },
                    [&](QMessageBox& b) { tastenPruefen(b, fall.hoehe, "exit with entries"); });
         // The log-in (footer key 3) and the machine choice (key 9 on a line of five).
-        fenster->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(fenster.get()));
-        dialogPruefen<host::Anmeldedialog>(
-            [&] { QTest::keyClick(fenster->windowHandle(), Qt::Key_F3); },
-            [&](host::Anmeldedialog& anmeldung) {
-                tastenPruefen(anmeldung, fall.hoehe, "log-in");
-                for (const QLineEdit* e : anmeldung.findChildren<QLineEdit*>())
-                    EXPECT_GE(e->height(), fall.hoehe) << "log-in field";
-            });
-        fenster->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(fenster.get()));
-        dialogPruefen<host::Maschinenwahl>(
-            [&] { QTest::keyClick(fenster->windowHandle(), Qt::Key_F9); },
-            [&](host::Maschinenwahl& wahl) {
-                tastenPruefen(wahl, fall.hoehe, "machine choice");
-                EXPECT_EQ(wahl.findChildren<QAbstractButton*>().size(), 6) << "five and ESC";
-            });
+        tasteDialogPruefen<host::Anmeldedialog>(Qt::Key_F3, [&](host::Anmeldedialog& anmeldung) {
+            tastenPruefen(anmeldung, fall.hoehe, "log-in");
+            for (const QLineEdit* e : anmeldung.findChildren<QLineEdit*>())
+                EXPECT_GE(e->height(), fall.hoehe) << "log-in field";
+        });
+        tasteDialogPruefen<host::Maschinenwahl>(Qt::Key_F9, [&](host::Maschinenwahl& wahl) {
+            tastenPruefen(wahl, fall.hoehe, "machine choice");
+            EXPECT_EQ(wahl.findChildren<QAbstractButton*>().size(), 6) << "five and ESC";
+        });
         EXPECT_EQ(steuerung->maschine(), 1) << "ESC chose none";
         // The keypad, opened by a tap on a setpoint of the window, active again.
         fenster->activateWindow();
@@ -168,32 +168,25 @@ TEST_F(Bedienbarkeit, JedeTasteDerDialogeIstBei800WenigstensAchtundvierzigPixelH
         ini.abbrechen();
         QTest::keyClick(fenster->windowHandle(), Qt::Key_F4);
         // The change log view (key 2) and, with nothing pending, the recipes (key 10).
-        fenster->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(fenster.get()));
-        dialogPruefen<host::Aenderungsansicht>(
-            [&] { QTest::keyClick(fenster->windowHandle(), Qt::Key_F2); },
-            [&](host::Aenderungsansicht& ansicht) {
+        tasteDialogPruefen<host::Aenderungsansicht>(
+            Qt::Key_F2, [&](host::Aenderungsansicht& ansicht) {
                 tastenPruefen(ansicht, fall.hoehe, "change log view");
                 for (const QWidget* w : ansicht.findChildren<QComboBox*>())
                     EXPECT_GE(w->height(), fall.hoehe) << "change log chooser";
             });
-        fenster->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(fenster.get()));
-        dialogPruefen<host::Rezeptdialog>(
-            [&] { QTest::keyClick(fenster->windowHandle(), Qt::Key_F10); },
-            [&](host::Rezeptdialog& rezepte) {
-                tastenPruefen(rezepte, fall.hoehe, "recipes");
-                EXPECT_GE(rezepte.findChild<QLineEdit*>("Rezeptname")->height(), fall.hoehe)
-                    << "recipe name field";
-                // The recipes and the differences' headings in the dialog's letters.
-                const QFont schrift = rezepte.font();
-                auto* tabelle = rezepte.findChild<QTableWidget*>("Unterschiede");
-                for (const QWidget* w :
-                     {static_cast<QWidget*>(rezepte.findChild<QListWidget*>("Rezeptliste")),
-                      static_cast<QWidget*>(tabelle->horizontalHeader())})
-                    EXPECT_EQ(QFontInfo(w->font()).pixelSize(), QFontInfo(schrift).pixelSize())
-                        << w->metaObject()->className();
-            });
+        tasteDialogPruefen<host::Rezeptdialog>(Qt::Key_F10, [&](host::Rezeptdialog& rezepte) {
+            tastenPruefen(rezepte, fall.hoehe, "recipes");
+            EXPECT_GE(rezepte.findChild<QLineEdit*>("Rezeptname")->height(), fall.hoehe)
+                << "recipe name field";
+            // The recipes and the differences' headings in the dialog's letters.
+            const QFont schrift = rezepte.font();
+            auto* tabelle = rezepte.findChild<QTableWidget*>("Unterschiede");
+            for (const QWidget* w :
+                 {static_cast<QWidget*>(rezepte.findChild<QListWidget*>("Rezeptliste")),
+                  static_cast<QWidget*>(tabelle->horizontalHeader())})
+                EXPECT_EQ(QFontInfo(w->font()).pixelSize(), QFontInfo(schrift).pixelSize())
+                    << w->metaObject()->className();
+        });
         // The list to confirm before a write: an entry, then OK (key 10 while it is pending).
         fenster->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(fenster.get()));
@@ -202,9 +195,9 @@ TEST_F(Bedienbarkeit, JedeTasteDerDialogeIstBei800WenigstensAchtundvierzigPixelH
         QTest::mouseClick(maske.findChild<QWidget*>("Ziffer7"), Qt::LeftButton);
         QTest::keyClick(&maske, Qt::Key_Return);
         ASSERT_FALSE(maske.isVisible());
-        dialogPruefen<plattform::Pruefliste>(
-            [&] { QTest::keyClick(fenster->windowHandle(), Qt::Key_F10); },
-            [&](plattform::Pruefliste& liste) { tastenPruefen(liste, fall.hoehe, "review list"); });
+        tasteDialogPruefen<plattform::Pruefliste>(Qt::Key_F10, [&](plattform::Pruefliste& liste) {
+            tastenPruefen(liste, fall.hoehe, "review list");
+        });
         // The error window's close key.
         auto melder = plattform::Plattform::instanz().erzeugeFehlermelder();
         auto* anzeige = dynamic_cast<plattform::Fehleranzeige*>(melder.get());
