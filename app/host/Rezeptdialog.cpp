@@ -13,6 +13,7 @@
 
 #include "app/host/Maschinenwahl.h"
 #include "platform/qt/Bedienmass.h"
+#include "platform/qt/QtMeldungen.h"
 #include "platform/qt/QtSprachtext.h"
 
 namespace zyklora::host {
@@ -39,6 +40,9 @@ Rezeptdialog::Rezeptdialog(QWidget* eltern, plattform::Seite& seite, plattform::
       fragen_(std::move(fragen)) {
     setObjectName("Rezepte");
     setWindowTitle("Zyklora");
+    // A window of its own takes the application's direction, not the page's: set as the
+    // language reads.
+    plattform::QtMeldungen::richtungSetzen(*this);
     const plattform::Bedienmass mass = plattform::Bedienmass::aktuell();
     auto* spalte = new QVBoxLayout(this);
     auto* titel = new QLabel(sprachtextQt("Panel.Recipes", "Recipes of %1").arg(q(maschine_)), this);
@@ -51,6 +55,9 @@ Rezeptdialog::Rezeptdialog(QWidget* eltern, plattform::Seite& seite, plattform::
     // A recipe is chosen with a tap, so each line is a key high.
     liste_->setStyleSheet(QString("QListWidget::item { min-height: %1px; }").arg(mass.taste()));
     liste_->setMinimumWidth(mass.pixel(220));
+    // The dialog's letters and a finger's scroll bars on both lists: the list (with its style
+    // sheet) and the table's header keep the application's small font otherwise.
+    mass.listeAnpassen(*liste_);
     mitte->addWidget(liste_, 2);
     unterschiede_ = new QTableWidget(0, 4, this);
     unterschiede_->setObjectName("Unterschiede");
@@ -60,6 +67,8 @@ Rezeptdialog::Rezeptdialog(QWidget* eltern, plattform::Seite& seite, plattform::
     unterschiede_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     unterschiede_->horizontalHeader()->setStretchLastSection(true);
     unterschiede_->setMinimumWidth(mass.pixel(380));
+    mass.listeAnpassen(*unterschiede_);
+    unterschiede_->horizontalHeader()->setFont(unterschiede_->font());
     mitte->addWidget(unterschiede_, 3);
     spalte->addLayout(mitte, 1);
 

@@ -2,23 +2,30 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
+#include <QTableWidget>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <cmath>
 #include <filesystem>
 #include <functional>
 
+#include "app/host/Aenderungsansicht.h"
 #include "app/host/Anmeldedialog.h"
 #include "app/host/Maschinenwahl.h"
 #include "app/host/PanelDienste.h"
 #include "app/host/PanelFenster.h"
 #include "app/host/Panelsteuerung.h"
+#include "app/host/Rezeptdialog.h"
 #include "app/host/SeitenModul.h"
 #include "platform/Plattform.h"
 #include "platform/qt/Fehleranzeige.h"
+#include "platform/qt/Pruefliste.h"
 #include "platform/qt/QtEingabemaske.h"
 #include "platform/qt/QtIniEingabe.h"
 #include "tests/fixtures/ImDialog.h"
@@ -41,9 +48,9 @@ class Bedienbarkeit : public ::testing::Test, protected Panelaufbau {
                                   std::filesystem::copy_options::overwrite_existing);
         std::filesystem::remove(panel.pfad("Parameter/Users.ini"));
         panel.schreiben("Parameter/Panel.ini",
-                        "[Panel]\nResolution=" + std::to_string(breite) +
-                            "\nLanguage=" + sprache +
-                            "\nStartLevel=5\nLogoutAfter=0\nMachines=5\n[Machines]\n"
+                        "[Panel]\nResolution=" + std::to_string(breite) + "\nLanguage=" + sprache +
+                            "\nStartLevel=5\nLogoutAfter=0\nReviewBeforeWrite=true\n"
+                            "Machines=5\n[Machines]\n"
                             "Designation1=X7\nDesignation2=AB\nDesignation3=C1\n"
                             "Designation4=C2\nDesignation5=C3\n");
         ASSERT_EQ(aufbauen(panel.ordner()), "");
@@ -80,8 +87,17 @@ class Bedienbarkeit : public ::testing::Test, protected Panelaufbau {
     template <class T>
     static void dialogPruefen(const std::function<void()>& oeffnen,
                               const std::function<void(T&)>& pruefen) {
-        EXPECT_TRUE(imDialog<T>(oeffnen, pruefen, [](T& dialog) { dialog.done(QDialog::Rejected); }))
+        EXPECT_TRUE(
+            imDialog<T>(oeffnen, pruefen, [](T& dialog) { dialog.done(QDialog::Rejected); }))
             << "the dialog opened: " << T::staticMetaObject.className();
+    }
+    // The window active again, then the dialog of type T that hardware key `taste` opens,
+    // looked at with `pruefen`.
+    template <class T>
+    void tasteDialogPruefen(Qt::Key taste, const std::function<void(T&)>& pruefen) {
+        fenster->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(fenster.get()));
+        dialogPruefen<T>([&] { QTest::keyClick(fenster->windowHandle(), taste); }, pruefen);
     }
     static void boxPruefen(const std::function<void()>& oeffnen,
                            const std::function<void(QMessageBox&)>& pruefen) {
@@ -120,23 +136,15 @@ TEST_F(Bedienbarkeit, JedeTasteDerDialogeIstBei800WenigstensAchtundvierzigPixelH
         boxPruefen([&] { steuerung->eingabenFragen("Schreiben, verwerfen oder bleiben?"); },
                    [&](QMessageBox& b) { tastenPruefen(b, fall.hoehe, "exit with entries"); });
         // The log-in (footer key 3) and the machine choice (key 9 on a line of five).
-        fenster->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(fenster.get()));
-        dialogPruefen<host::Anmeldedialog>(
-            [&] { QTest::keyClick(fenster->windowHandle(), Qt::Key_F3); },
-            [&](host::Anmeldedialog& anmeldung) {
-                tastenPruefen(anmeldung, fall.hoehe, "log-in");
-                for (const QLineEdit* e : anmeldung.findChildren<QLineEdit*>())
-                    EXPECT_GE(e->height(), fall.hoehe) << "log-in field";
-            });
-        fenster->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(fenster.get()));
-        dialogPruefen<host::Maschinenwahl>(
-            [&] { QTest::keyClick(fenster->windowHandle(), Qt::Key_F9); },
-            [&](host::Maschinenwahl& wahl) {
-                tastenPruefen(wahl, fall.hoehe, "machine choice");
-                EXPECT_EQ(wahl.findChildren<QAbstractButton*>().size(), 6) << "five and ESC";
-            });
+        tasteDialogPruefen<host::Anmeldedialog>(Qt::Key_F3, [&](host::Anmeldedialog& anmeldung) {
+            tastenPruefen(anmeldung, fall.hoehe, "log-in");
+            for (const QLineEdit* e : anmeldung.findChildren<QLineEdit*>())
+                EXPECT_GE(e->height(), fall.hoehe) << "log-in field";
+        });
+        tasteDialogPruefen<host::Maschinenwahl>(Qt::Key_F9, [&](host::Maschinenwahl& wahl) {
+            tastenPruefen(wahl, fall.hoehe, "machine choice");
+            EXPECT_EQ(wahl.findChildren<QAbstractButton*>().size(), 6) << "five and ESC";
+        });
         EXPECT_EQ(steuerung->maschine(), 1) << "ESC chose none";
         // The keypad, opened by a tap on a setpoint of the window, active again.
         fenster->activateWindow();
@@ -144,6 +152,8 @@ TEST_F(Bedienbarkeit, JedeTasteDerDialogeIstBei800WenigstensAchtundvierzigPixelH
         QTest::mouseClick(&kind<QWidget>("Sollwert_1"), Qt::LeftButton);
         auto& maske = kind<plattform::QtEingabemaske>("Eingabemaske");
         ASSERT_TRUE(maske.isVisible());
+        ASSERT_TRUE(maske.findChild<QWidget*>("Maschinenwert")->isVisibleTo(&maske))
+            << "the machine value key is among the keys looked at";
         tastenPruefen(maske, fall.hoehe, "keypad");
         EXPECT_TRUE(fenster->container()->rect().contains(maske.geometry())) << "on the page";
         QTest::keyClick(&maske, Qt::Key_Escape);
@@ -156,6 +166,38 @@ TEST_F(Bedienbarkeit, JedeTasteDerDialogeIstBei800WenigstensAchtundvierzigPixelH
         tastenPruefen(ini, fall.hoehe, "limits panel");
         EXPECT_TRUE(fenster->container()->rect().contains(ini.geometry())) << "on the page";
         ini.abbrechen();
+        QTest::keyClick(fenster->windowHandle(), Qt::Key_F4);
+        // The change log view (key 2) and, with nothing pending, the recipes (key 10).
+        tasteDialogPruefen<host::Aenderungsansicht>(
+            Qt::Key_F2, [&](host::Aenderungsansicht& ansicht) {
+                tastenPruefen(ansicht, fall.hoehe, "change log view");
+                for (const QWidget* w : ansicht.findChildren<QComboBox*>())
+                    EXPECT_GE(w->height(), fall.hoehe) << "change log chooser";
+            });
+        tasteDialogPruefen<host::Rezeptdialog>(Qt::Key_F10, [&](host::Rezeptdialog& rezepte) {
+            tastenPruefen(rezepte, fall.hoehe, "recipes");
+            EXPECT_GE(rezepte.findChild<QLineEdit*>("Rezeptname")->height(), fall.hoehe)
+                << "recipe name field";
+            // The recipes and the differences' headings in the dialog's letters.
+            const QFont schrift = rezepte.font();
+            auto* tabelle = rezepte.findChild<QTableWidget*>("Unterschiede");
+            for (const QWidget* w :
+                 {static_cast<QWidget*>(rezepte.findChild<QListWidget*>("Rezeptliste")),
+                  static_cast<QWidget*>(tabelle->horizontalHeader())})
+                EXPECT_EQ(QFontInfo(w->font()).pixelSize(), QFontInfo(schrift).pixelSize())
+                    << w->metaObject()->className();
+        });
+        // The list to confirm before a write: an entry, then OK (key 10 while it is pending).
+        fenster->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(fenster.get()));
+        QTest::mouseClick(&kind<QWidget>("Sollwert_21"), Qt::LeftButton);
+        ASSERT_TRUE(maske.isVisible());
+        QTest::mouseClick(maske.findChild<QWidget*>("Ziffer7"), Qt::LeftButton);
+        QTest::keyClick(&maske, Qt::Key_Return);
+        ASSERT_FALSE(maske.isVisible());
+        tasteDialogPruefen<plattform::Pruefliste>(Qt::Key_F10, [&](plattform::Pruefliste& liste) {
+            tastenPruefen(liste, fall.hoehe, "review list");
+        });
         // The error window's close key.
         auto melder = plattform::Plattform::instanz().erzeugeFehlermelder();
         auto* anzeige = dynamic_cast<plattform::Fehleranzeige*>(melder.get());

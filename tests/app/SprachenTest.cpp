@@ -5,10 +5,12 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -120,7 +122,10 @@ struct Fund {
 };
 
 // Every text the operator sees in `w` and its visible children: labels, keys, window
-// titles, list headers and rows, placeholders, list entries.
+// titles, list headers and rows, placeholders, list entries. What the change log recorded
+// (a row's caption and unit as the page showed them then, in the language of that moment) is
+// the log's content, not a text of the panel: its row and unit columns and row chooser are
+// left out.
 void sammeln(QWidget* w, std::vector<Fund>& funde) {
     if (!w->isVisible()) return;
     // The on-screen keyboard's character keys are characters, not texts of a language.
@@ -140,15 +145,26 @@ void sammeln(QWidget* w, std::vector<Fund>& funde) {
         for (int i = 0; i < t->columnCount(); ++i) dazu(kopf->text(i), "header");
         // The rows too, but not the columns of code names (an error report's source and
         // procedure): those are the page's own identifiers, the same in every language.
-        const std::set<QString> codenamen{plattform::sprachtextQt("Panel.ErrorSource", "Source"),
-                                          plattform::sprachtextQt("Panel.ErrorProcedure",
-                                                                  "Procedure")};
+        std::set<QString> codenamen{plattform::sprachtextQt("Panel.ErrorSource", "Source"),
+                                    plattform::sprachtextQt("Panel.ErrorProcedure", "Procedure")};
+        if (t->objectName() == "Eintraege")
+            codenamen.insert({plattform::sprachtextQt("Panel.LogRow", "Row"),
+                              plattform::sprachtextQt("Panel.LogUnit", "Unit")});
         for (QTreeWidgetItemIterator z(t); *z; ++z)
             for (int i = 0; i < t->columnCount(); ++i)
                 if (!codenamen.count(kopf->text(i))) dazu((*z)->text(i), "row");
     }
     if (auto* c = qobject_cast<QComboBox*>(w))
-        for (int i = 0; i < c->count(); ++i) dazu(c->itemText(i), "entry");
+        for (int i = 0; i < (c->objectName() == "Zeilenwahl" ? 1 : c->count()); ++i)
+            dazu(c->itemText(i), "entry");
+    if (auto* l = qobject_cast<QListWidget*>(w))
+        for (int i = 0; i < l->count(); ++i) dazu(l->item(i)->text(), "entry");
+    if (auto* t = qobject_cast<QTableWidget*>(w))
+        for (int s = 0; s < t->columnCount(); ++s) {
+            if (t->horizontalHeaderItem(s)) dazu(t->horizontalHeaderItem(s)->text(), "header");
+            for (int z = 0; z < t->rowCount(); ++z)
+                if (t->item(z, s)) dazu(t->item(z, s)->text(), "cell");
+        }
     for (QObject* k : w->children())
         if (auto* kw = qobject_cast<QWidget*>(k)) sammeln(kw, funde);
 }
@@ -168,7 +184,8 @@ class Sprachen_ : public ::testing::Test, protected Panelaufbau {
         panel.schreiben(
             "Parameter/Panel.ini",
             "[Panel]\nMachines=4\nCurrentMachine=1\nResolution=1280\nLanguage=" + sprache +
-                "\nStartLevel=0\n[Machines]\nDesignation1=X7\nDesignation2=AB\n"
+                "\nStartLevel=0\nReviewBeforeWrite=true\n[Machines]\nDesignation1=X7\n"
+                "Designation2=AB\n"
                 "Designation3=CD\nDesignation4=EF\n" +
                 linie);
         ASSERT_EQ(aufbauen(panel.ordner()), "");
@@ -262,6 +279,8 @@ TEST_F(Sprachen_, JedesFensterDesPanelsSprichtDieGewaehlteSprache) {
     for (const char* s : Sprachen) {
         const std::string sprache = s;
         SCOPED_TRACE(sprache);
+        // The panel's own dialogs read as the language does.
+        const Qt::LayoutDirection richtung = sprache == "ar" ? Qt::RightToLeft : Qt::LeftToRight;
         // Switched as the operator does: the header's key, once entries are settled.
         spracheWaehlen(sprache);
         const std::vector<Fund> seite = rundgang(sprache, "page");
@@ -321,6 +340,43 @@ TEST_F(Sprachen_, JedesFensterDesPanelsSprichtDieGewaehlteSprache) {
         rundgang(sprache, "limits panel");
         klick(ini->findChild<QWidget*>("IniESC"));
         fuss().druecken(4);
+
+        // An entry and OK (key 10): the list to confirm first, then written. A value of its
+        // own per language, so that each OK changes the machine.
+        klick(kind("Sollwert_21"));
+        const int eigener = sprache == "de" ? 3 : sprache == "en" ? 4 : 5;
+        klick(kind("Eingabemaske")->findChild<QWidget*>(QString("Ziffer%1").arg(eigener)));
+        QTest::keyClick(kind("Eingabemaske"), Qt::Key_Return);
+        ASSERT_TRUE(imDialog([&] { fuss().druecken(10); }, {[&](QWidget& d) {
+                                 EXPECT_EQ(d.objectName(), "Pruefliste");
+                                 EXPECT_EQ(d.layoutDirection(), richtung);
+                                 rundgang(sprache, "review list");
+                                 klick(d.findChild<QPushButton*>("Schreiben"));
+                             }}));
+        ASSERT_FALSE(fenster->seite()->offeneEingaben()) << "written";
+
+        // The change log view (key 2) with that write in it.
+        ASSERT_TRUE(
+            imDialog([&] { fuss().druecken(2); }, {[&](QWidget& d) {
+                         EXPECT_EQ(d.objectName(), "Aenderungsansicht");
+                         EXPECT_EQ(d.layoutDirection(), richtung);
+                         EXPECT_GT(d.findChild<QTreeWidget*>("Eintraege")->topLevelItemCount(), 0);
+                         rundgang(sprache, "change log view");
+                         klick(d.findChild<QPushButton*>("Schliessen"));
+                     }}));
+
+        // The recipes (key 10 with nothing pending): one saved, compared with the machine.
+        ASSERT_TRUE(imDialog(
+            [&] { fuss().druecken(10); }, {[&](QWidget& d) {
+                EXPECT_EQ(d.objectName(), "Rezepte");
+                EXPECT_EQ(d.layoutDirection(), richtung);
+                d.findChild<QLineEdit*>("Rezeptname")->setText(QString("X7 %1").arg(eigener));
+                klick(d.findChild<QWidget*>("Speichern"));
+                klick(d.findChild<QWidget*>("Vergleichen"));
+                EXPECT_GT(d.findChild<QListWidget*>("Rezeptliste")->count(), 0);
+                rundgang(sprache, "recipes dialog");
+                klick(d.findChild<QWidget*>("Abbrechen"));
+            }}));
 
         // The exit key at level 5 asks first; No keeps the panel.
         ASSERT_TRUE(imDialog([&] { fuss().druecken(11); }, {[&](QWidget& d) {
@@ -390,7 +446,7 @@ TEST_F(Sprachen_, JedesFensterDesPanelsSprichtDieGewaehlteSprache) {
         }
         ASSERT_TRUE(steuerung->abmelden());
     }
-    EXPECT_EQ(schritte.size(), 13u) << "every window was walked";
+    EXPECT_EQ(schritte.size(), 16u) << "every window was walked";
     std::string alle;
     for (const std::string& f : fehler) alle += f + "\n";
     EXPECT_TRUE(fehler.empty()) << alle;
