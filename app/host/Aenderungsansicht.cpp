@@ -196,7 +196,10 @@ void Aenderungsansicht::zeigen() {
         if (!passt(*zeilenwahl_, a.zeile) || !passt(*benutzerwahl_, a.benutzer)) continue;
         liste_->addTopLevelItem(new QTreeWidgetItem(
             {ortszeit(a.zeit), benutzerText(a.benutzer), QString::number(a.stufe), q(a.zeile),
-             q(a.alt) + QString::fromUtf8(" → ") + q(a.neu), q(a.einheit), ergebnisText(a),
+             // A record has several limits: which one changed belongs to the change.
+             (a.art == plattform::Aenderung::Art::Grenzen ? q(a.element) + ": " : QString()) +
+                 q(a.alt) + QString::fromUtf8(" → ") + q(a.neu),
+             q(a.einheit), ergebnisText(a),
              a.art == plattform::Aenderung::Art::Grenzen
                  ? sprachtextQt("Panel.LogLimits", "limits")
                  : sprachtextQt("Panel.LogWrite", "write")}));

@@ -68,7 +68,7 @@ Aenderung eintrag(int64_t nr, const char* zeit, const char* benutzer, int stufe,
     a.maschine = maschine;
     a.art = art;
     a.zeile = zeile;
-    a.element = "Ch1.X7_T_zeiten<.mX7_zeiten>[1]";
+    a.element = art == Aenderung::Art::Grenzen ? "Max" : "Ch1.X7_T_zeiten<.mX7_zeiten>[1]";
     a.alt = alt;
     a.neu = neu;
     a.einheit = art == Aenderung::Art::Schreiben ? "ms" : "";
@@ -180,7 +180,7 @@ TEST_F(Ansicht, ZeigtDieEintraegeDerGezeigtenMaschineNeuesteZuerstInOrtszeit) {
                       "bestätigt: 2000 | Schreiben",
                       "01.07.26 12:59:30 | kein Benutzer | 0 | Zeit 1 | 100 → 250 | ms | "
                       "abgelehnt: value refused | Schreiben",
-                      "01.07.26 01:15:05 | meister | 5 | #12 Zeit 2 | 100 → 200 |  | "
+                      "01.07.26 01:15:05 | meister | 5 | #12 Zeit 2 | Max: 100 → 200 |  | "
                       "bestätigt: 200 | Grenzen"}))
             << "X7's entries only, newest first, in local time (UTC+3) and German";
         EXPECT_EQ(meldung(ansicht), "");
