@@ -87,8 +87,11 @@ Panelsteuerung::Panelsteuerung(PanelDienste& dienste, PanelFenster& fenster, boo
     const int sekunden = dienste.einstellungen().abmeldenNach;
     untaetig_.setSingleShot(true);
     untaetig_.setInterval(sekunden * 1000);
-    connect(&untaetig_, &QTimer::timeout, this,
-            [this] { wennSeiteFrei([this] { untaetigAbmelden(); }); });
+    connect(&untaetig_, &QTimer::timeout, this, [this] {
+        // The dialog's end lets the log-out through, as soon as nothing of the page runs.
+        if (hostDialog_) hostDialog_->reject();
+        wennSeiteFrei([this] { untaetigAbmelden(); });
+    });
     if (sekunden > 0) {
         qApp->installEventFilter(this);
         untaetig_.start();
@@ -315,6 +318,7 @@ bool Panelsteuerung::aenderungenZeigen() {
         return seite != nullptr ? seite->letztesSchreibenZuruecknehmen()
                                 : plattform::Vorschlagsergebnis{};
     });
+    hostDialog_ = &dialog;
     dialog.exec();
     return true;
 }
@@ -345,6 +349,7 @@ bool Panelsteuerung::rezepteZeigen() {
     PanelFenster::Aufruf aufruf(fenster_);
     Rezeptdialog dialog(&fenster_, *fenster_.seite(), buch, e.bezeichnung(maschine_), linie,
                         benutzer_, fragen);
+    hostDialog_ = &dialog;
     dialog.exec();
     return true;
 }

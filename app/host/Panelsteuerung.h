@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QDialog>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <functional>
 #include <string>
@@ -110,6 +112,9 @@ class Panelsteuerung : public QObject {
     std::string anmeldeMeldung_;
     QTimer untaetig_;
     QTimer uhr_;
+    /// The panel's own dialog open over the page (log view, recipes): ended when the panel
+    /// logs out for lack of input, so that an open dialog keeps nobody logged in.
+    QPointer<QDialog> hostDialog_;
 };
 
 }  // namespace zyklora::host

@@ -100,7 +100,8 @@ class Ortszeit {
 // The panel on a copy of the demo folder with an operator, its change log the test's.
 class Ansicht : public ::testing::Test, protected Panelaufbau {
   protected:
-    void starten(int breite = 1024, const std::string& sprache = "de", bool bediener = true) {
+    void starten(int breite = 1024, const std::string& sprache = "de", bool bediener = true,
+                 const std::string& stufen = "StartLevel=5\nLogoutAfter=0\n") {
         abbauen();
         std::filesystem::copy(ZYKLORA_DEMO_DIR, panel.ordner(),
                               std::filesystem::copy_options::recursive |
@@ -108,7 +109,7 @@ class Ansicht : public ::testing::Test, protected Panelaufbau {
         std::filesystem::remove(panel.pfad("Parameter/Users.ini"));
         panel.schreiben("Parameter/Panel.ini",
                         "[Panel]\nResolution=" + std::to_string(breite) + "\nLanguage=" + sprache +
-                            "\nStartLevel=5\nLogoutAfter=0\nMachines=2\n[Machines]\n"
+                            "\n" + stufen + "Machines=2\n[Machines]\n"
                             "Designation1=X7\nDesignation2=AB\n");
         ASSERT_EQ(aufbauen(panel.ordner(), bediener), "");
         plattform::Plattform::instanz().setzeAenderungen(log);
@@ -349,6 +350,28 @@ TEST_F(Ansicht, OhneBedienerOeffnetSichKeineAnsicht) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(notiert("the change log of X7 is not shown: nobody is there to read it"));
     EXPECT_TRUE(log->gefragt.empty()) << "nothing read for nobody";
+}
+
+// An open view holds no level: the log-out after the time without input ends it, as nobody
+// is at the panel to close it.
+TEST_F(Ansicht, DieAbmeldungOhneEingabeSchliesstDieAnsicht) {
+    ASSERT_NO_FATAL_FAILURE(starten(1024, "de", true, "StartLevel=0\nLogoutAfter=1\n"));
+    std::string fehler;
+    ASSERT_TRUE(steuerung->benutzerdatei().setzen("meister", "geheim5", 5, fehler)) << fehler;
+    ASSERT_TRUE(steuerung->anmelden("meister", "geheim5"));
+    ASSERT_EQ(steuerung->stufe(), 5);
+    int stufeInDerAnsicht = -1;
+    bool vonSelbstZu = false;
+    ASSERT_TRUE(inAnsicht([&] { EXPECT_TRUE(steuerung->aenderungenZeigen()); },
+                          [&](Aenderungsansicht& ansicht) {
+                              stufeInDerAnsicht = steuerung->stufe();
+                              vonSelbstZu = QTest::qWaitFor([&] { return !ansicht.isVisible(); },
+                                                            5000);
+                          }));
+    EXPECT_EQ(stufeInDerAnsicht, 5);
+    EXPECT_TRUE(vonSelbstZu) << "the view ended by the log-out";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return steuerung->stufe() == 0; }, 5000));
+    EXPECT_TRUE(notiert("logged out after 1 s without input"));
 }
 
 }  // namespace
