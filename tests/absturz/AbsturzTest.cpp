@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "tests/absturz/Wechselbediener.h"
+#include "tests/fixtures/Logpruefung.h"
 #include "tests/fixtures/Presettabelle.h"
 #include "tests/fixtures/Testpanel.h"
 
@@ -231,6 +232,9 @@ class Absturz : public ::testing::Test {
         if (!fehler.empty()) problem << "a new panel does not start: " << fehler << "; ";
         const std::string pruefung = Presettabelle(ordner.pfad("Zyklora/Zyklora.mdb")).pruefen();
         if (pruefung != "ok") problem << "integrity_check: " << pruefung << "; ";
+        // The change log, cut off at any moment, still verifies whole.
+        const std::string log = logVerify(ordner.ordner());
+        if (!log.empty()) problem << log << "; ";
         std::optional<int> gefunden;
         for (int s = 0; s < 3; ++s)
             if ((art == Art::Ok ? jetzt.linie == staende[s].linie
