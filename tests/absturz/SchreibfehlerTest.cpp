@@ -9,11 +9,13 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "tests/absturz/Wechselbediener.h"
 #include "tests/fixtures/Logpruefung.h"
+#include "tests/fixtures/NurLesbar.h"
 #include "tests/fixtures/Presettabelle.h"
 #include "tests/fixtures/Testpanel.h"
 
@@ -22,6 +24,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using Art = Wechselbediener::Art;
+
+class KaputteFestplatte;
 
 // Row 1 of the demo's table as it comes, and after set A and set B of the limits written back
 // (seconds, the level last).
@@ -76,6 +80,8 @@ class Schreibfehler : public ::testing::Test {
             << "the database was not the one that failed";
         EXPECT_EQ(Wechselbediener::anzeige(aufbau), gezeigt) << "nothing shown as written";
     }
+    void jederSchrittFaellt(KaputteFestplatte& platte, const char* datei, int mindestens,
+                            const std::function<void()>& abweisung);
     // What `zyklora-log verify` of the panel folder says when it does not exit 0; empty when
     // the log's chain is whole.
     std::string logPruefen() { return logVerify(panel.ordner()); }
@@ -100,13 +106,8 @@ class Schreibfehler : public ::testing::Test {
 class KleinesDateisystem {
   public:
     explicit KleinesDateisystem(const std::string& ordner) : ordner_(ordner) {
-        // CI runs as root; elsewhere `unshare -rm` gives a normal user a namespace of its own.
-        if (::unshare(CLONE_NEWNS) != 0 ||
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-            fehler_ = std::string("no mount namespace for the tmpfs (") + std::strerror(errno) +
-                      "): run the test as root, or as a normal user under `unshare -rm`";
-            return;
-        }
+        fehler_ = eigenerMountNamensraum();
+        if (!fehler_.empty()) return;
         const std::string beiseite = ordner + ".vorher";
         fs::rename(ordner, beiseite);
         fs::create_directory(ordner);
@@ -319,32 +320,40 @@ class KaputteFestplatte {
     std::string teil_;
 };
 
-// The preset database's disk goes bad (the change log's stays sound): at each step of a
-// write-back in turn the database keeps every row and the operator hears it.
-TEST_F(Schreibfehler, EineFestplatteMitSchreibfehlernLaesstJedeZeileUndDerBedienerHoertEs) {
-    KaputteFestplatte platte;
-    platte.nurDateien("Zyklora.mdb");
+// Starts the panel on `platte` failing only for the files whose name holds `datei`, counts the
+// steps of a write-back that is stored on it (set A, at least `mindestens`), then lets the disk
+// fail from each of those steps on in turn: set B's write-back is refused as `abweisung` checks,
+// and once the disk works again no row has changed and the log is whole. Set B is stored last.
+void Schreibfehler::jederSchrittFaellt(KaputteFestplatte& platte, const char* datei,
+                                       int mindestens, const std::function<void()>& abweisung) {
+    platte.nurDateien(datei);
     ASSERT_NO_FATAL_FAILURE(starten());
-    // A write-back that is stored, counting its steps on the disk: the journal written and
-    // synced, the file written and synced, the journal deleted.
     platte.ausfallenAb(-1);
     ASSERT_NO_FATAL_FAILURE(gelingt(0, Zeile1A));
     const int schritte = platte.gezaehlt();
-    ASSERT_GE(schritte, 5) << "a write-back writes and syncs its journal and the file";
+    ASSERT_GE(schritte, mindestens) << "a write-back writes and syncs a journal and " << datei;
     const std::vector<std::string> vorher = tabelle.inhalt();
-    // The disk fails at each of those steps in turn, and from then on.
     for (int ab = 0; ab < schritte; ++ab) {
         SCOPED_TRACE("failing from step " + std::to_string(ab + 1) + " of " +
                      std::to_string(schritte));
         platte.ausfallenAb(ab);
-        ASSERT_NO_FATAL_FAILURE(misslingt(1, "disk I/O error"));
+        ASSERT_NO_FATAL_FAILURE(abweisung());
         platte.ausfallenAb(-1);
         // The disk works again: a reader rolls back what the failed write-back left.
         EXPECT_EQ(tabelle.inhalt(), vorher) << "no row changed";
         EXPECT_EQ(tabelle.pruefen(), "ok");
+        EXPECT_EQ(logPruefen(), "");
     }
     ASSERT_NO_FATAL_FAILURE(gelingt(1, Zeile1B));
     EXPECT_EQ(logPruefen(), "");
+}
+
+// The preset database's disk goes bad (the change log's stays sound): at each step of a
+// write-back in turn (the journal written and synced, the file written and synced, the journal
+// deleted) the database keeps every row and the operator hears it.
+TEST_F(Schreibfehler, EineFestplatteMitSchreibfehlernLaesstJedeZeileUndDerBedienerHoertEs) {
+    KaputteFestplatte platte;
+    jederSchrittFaellt(platte, "Zyklora.mdb", 5, [&] { misslingt(1, "disk I/O error"); });
 }
 
 // The change log's disk goes bad (the database's stays sound): at each step of the log's part
@@ -352,25 +361,8 @@ TEST_F(Schreibfehler, EineFestplatteMitSchreibfehlernLaesstJedeZeileUndDerBedien
 // put back after), the operator hears the log's reason and the log stays whole.
 TEST_F(Schreibfehler, EinLogMitSchreibfehlernLaesstJedeZeileUndDerBedienerHoertEs) {
     KaputteFestplatte platte;
-    platte.nurDateien("Changes.db");
-    ASSERT_NO_FATAL_FAILURE(starten());
-    platte.ausfallenAb(-1);
-    ASSERT_NO_FATAL_FAILURE(gelingt(0, Zeile1A));
-    const int schritte = platte.gezaehlt();
-    ASSERT_GE(schritte, 3) << "the log writes its journal and the file and syncs them";
-    const std::vector<std::string> vorher = tabelle.inhalt();
-    for (int ab = 0; ab < schritte; ++ab) {
-        SCOPED_TRACE("failing from step " + std::to_string(ab + 1) + " of " +
-                     std::to_string(schritte));
-        platte.ausfallenAb(ab);
-        ASSERT_NO_FATAL_FAILURE(protokollVerweigert(1, "Changes.db", "disk I/O error"));
-        platte.ausfallenAb(-1);
-        EXPECT_EQ(tabelle.inhalt(), vorher) << "no row changed";
-        EXPECT_EQ(tabelle.pruefen(), "ok");
-        EXPECT_EQ(logPruefen(), "");
-    }
-    ASSERT_NO_FATAL_FAILURE(gelingt(1, Zeile1B));
-    EXPECT_EQ(logPruefen(), "");
+    jederSchrittFaellt(platte, "Changes.db", 3,
+                       [&] { protokollVerweigert(1, "Changes.db", "disk I/O error"); });
 }
 
 }  // namespace
