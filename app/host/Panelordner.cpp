@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "app/host/PanelDienste.h"
+#include "platform/services/Aenderungsdienst.h"
 #include "platform/services/UmgebungsDienst.h"
 
 namespace zyklora::host {
@@ -248,12 +249,14 @@ QStringList Panelordner::nichtSchreibbar(const QString& ordner) {
             plattform::UmgebungsDienst::aufloesen(ordner.toStdString(), name));
     };
     // The log is made in the folder; Line.ini and Users.ini are replaced by a rename in
-    // Parameter, the database is written in place, with its journal beside it.
+    // Parameter, the database and the change log are written in place, each with its journal
+    // beside it (and the change log's full files moved aside there).
     pruefen(ordner, true);
     pruefen(QDir(ordner).filePath(PanelDienste::LogDatei), false);
     pruefen(aufloesen("Parameter"), true);
     pruefen(aufloesen("Zyklora"), true);
     pruefen(aufloesen("Zyklora\\Zyklora.mdb"), false);
+    pruefen(aufloesen(plattform::Aenderungsdienst::LogDatei), false);
     return gruende;
 }
 

@@ -9,6 +9,7 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -16,7 +17,9 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/services/Aenderungsdienst.h"
 #include "tests/absturz/Wechselbediener.h"
+#include "tests/fixtures/Logpruefung.h"
 #include "tests/fixtures/Presettabelle.h"
 #include "tests/fixtures/Testpanel.h"
 
@@ -131,6 +134,29 @@ Stand aufnehmen(const Testpanel& ordner, std::string& fehler) {
     return s;
 }
 
+// The value the line file `linie` holds for the element `element` of X7 (as the change log
+// names it, "Ch1.X7_T_zeiten<.mX7_zeiten>[2]"); empty when it holds none.
+std::string linienwert(const std::string& linie, const std::string& element) {
+    const std::string::size_type klammer = element.rfind('[');
+    if (klammer == std::string::npos) return {};
+    const std::string variable = element.substr(0, klammer);
+    const std::size_t index = std::stoul(element.substr(klammer + 1));
+    const char* eintrag = variable == "Ch1.X7_T_zeiten<.mX7_zeiten>"    ? "Times="
+                          : variable == "Ch1.X7_T_zeiten<.mX7_zaehler>" ? "Counters="
+                                                                          : nullptr;
+    const std::string::size_type abschnitt = linie.find("[X7]\n");
+    if (eintrag == nullptr || abschnitt == std::string::npos) return {};
+    const std::string::size_type anfang = linie.find(eintrag, abschnitt);
+    if (anfang == std::string::npos) return {};
+    std::istringstream liste(
+        linie.substr(anfang + std::strlen(eintrag),
+                     linie.find('\n', anfang) - anfang - std::strlen(eintrag)));
+    std::string wert;
+    for (std::size_t i = 0; i <= index; ++i)
+        if (!std::getline(liste, wert, ',')) return {};
+    return wert;
+}
+
 // Whether a kill left a write half done: a temporary file beside the line file, or the preset
 // database's journal.
 bool uebrig(const Testpanel& ordner) {
@@ -231,11 +257,26 @@ class Absturz : public ::testing::Test {
         if (!fehler.empty()) problem << "a new panel does not start: " << fehler << "; ";
         const std::string pruefung = Presettabelle(ordner.pfad("Zyklora/Zyklora.mdb")).pruefen();
         if (pruefung != "ok") problem << "integrity_check: " << pruefung << "; ";
-        std::optional<int> gefunden;
-        for (int s = 0; s < 3; ++s)
-            if ((art == Art::Ok ? jetzt.linie == staende[s].linie
-                                : jetzt.tabelle == staende[s].tabelle))
-                gefunden = s;
+        // The change log, cut off at any moment, still verifies whole.
+        const std::string log = logVerify(ordner.ordner());
+        if (!log.empty()) problem << log << "; ";
+        // It never claims a write the machine does not hold: what its last write confirmed is
+        // in the line file, unless the machine took a write after it that a kill kept out of
+        // the log (the machine is written before the log's entries are committed).
+        if (art == Art::Ok) {
+            std::string abweichung;
+            for (const plattform::Aenderung& a :
+                 plattform::Aenderungsdienst::oeffnen(ordner.ordner(), "Absturz", 0)
+                     ->letzterSchreibvorgang("X7"))
+                if (!a.bestaetigt.empty() && linienwert(jetzt.linie, a.element) != a.bestaetigt)
+                    abweichung += a.element + " = " + a.bestaetigt + " confirmed, the line file " +
+                                  "holds " + linienwert(jetzt.linie, a.element) + "; ";
+            const bool ungeloggt = offen >= 0 && gefundenerStand(jetzt, art) == offen;
+            if (!abweichung.empty() && !ungeloggt && !logHinterher)
+                problem << "the log claims what the machine does not hold: " << abweichung;
+            logHinterher = !abweichung.empty();
+        }
+        const std::optional<int> gefunden = gefundenerStand(jetzt, art);
         if (!gefunden) {
             problem << (art == Art::Ok ? "the line file is none of the states: " + jetzt.linie
                                        : std::string("the preset table is none of the states"))
@@ -258,6 +299,16 @@ class Absturz : public ::testing::Test {
         return problem.str();
     }
 
+    // Which of the three states `jetzt` is, in the part `art` writes; none when it is none.
+    std::optional<int> gefundenerStand(const Stand& jetzt, Art art) const {
+        std::optional<int> gefunden;
+        for (int s = 0; s < 3; ++s)
+            if ((art == Art::Ok ? jetzt.linie == staende[s].linie
+                                : jetzt.tabelle == staende[s].tabelle))
+                gefunden = s;
+        return gefunden;
+    }
+
     void laufen(Art art, const char* name) {
         ASSERT_NO_FATAL_FAILURE(eichen(art));
         const unsigned s = saat();
@@ -275,6 +326,7 @@ class Absturz : public ::testing::Test {
             // start is a state a kill may leave too.
             const bool vonVorn = i % 10 == 0;
             if (vonVorn) {
+                logHinterher = false;
                 std::filesystem::remove_all(ordner.ordner());
                 Wechselbediener::ordnerAnlegen(ZYKLORA_DEMO_DIR, ordner.ordner());
                 stand = 0;
@@ -301,6 +353,8 @@ class Absturz : public ::testing::Test {
     }
 
     std::array<Stand, 3> staende;
+    // The machine holds a write the log lacks (a kill between the two), since an earlier run.
+    bool logHinterher = false;
     // How long a set takes, from one write's tap to the next: the last one measured.
     std::chrono::microseconds satzDauer{100000};
 };

@@ -9,10 +9,13 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "tests/absturz/Wechselbediener.h"
+#include "tests/fixtures/Logpruefung.h"
+#include "tests/fixtures/NurLesbar.h"
 #include "tests/fixtures/Presettabelle.h"
 #include "tests/fixtures/Testpanel.h"
 
@@ -21,6 +24,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using Art = Wechselbediener::Art;
+
+class KaputteFestplatte;
 
 // Row 1 of the demo's table as it comes, and after set A and set B of the limits written back
 // (seconds, the level last).
@@ -61,6 +66,25 @@ class Schreibfehler : public ::testing::Test {
         EXPECT_EQ(Wechselbediener::anzeige(aufbau), gezeigt) << "nothing shown as written";
         EXPECT_NE(berichte().find(grund), std::string::npos) << berichte();
     }
+    // Writes back set `satz` while the change log can not take it: one message to the operator
+    // holding `anfang` and the log's reason `grund`, the page goes on showing what it showed.
+    void protokollVerweigert(int satz, const std::string& anfang, const std::string& grund) {
+        const std::string gezeigt = Wechselbediener::anzeige(aufbau);
+        const std::size_t vorher = meldungen().size();
+        ASSERT_EQ(Wechselbediener::ausfuehren(aufbau, Art::Grenzen, satz), "");
+        const std::vector<std::string> jetzt = meldungen();
+        ASSERT_EQ(jetzt.size(), vorher + 1) << "one message to the operator";
+        EXPECT_NE(jetzt.back().find(anfang), std::string::npos) << jetzt.back();
+        EXPECT_NE(jetzt.back().find(grund), std::string::npos) << jetzt.back();
+        EXPECT_EQ(jetzt.back().find(NichtGespeichert), std::string::npos)
+            << "the database was not the one that failed";
+        EXPECT_EQ(Wechselbediener::anzeige(aufbau), gezeigt) << "nothing shown as written";
+    }
+    void jederSchrittFaellt(KaputteFestplatte& platte, const char* datei, int mindestens,
+                            const std::function<void()>& abweisung);
+    // What `zyklora-log verify` of the panel folder says when it does not exit 0; empty when
+    // the log's chain is whole.
+    std::string logPruefen() { return logVerify(panel.ordner()); }
     // Writes back set `satz` on a disk that works: no message, the row holds `zeile`.
     void gelingt(int satz, const std::string& zeile) {
         const std::string gezeigt = Wechselbediener::anzeige(aufbau);
@@ -82,13 +106,8 @@ class Schreibfehler : public ::testing::Test {
 class KleinesDateisystem {
   public:
     explicit KleinesDateisystem(const std::string& ordner) : ordner_(ordner) {
-        // CI runs as root; elsewhere `unshare -rm` gives a normal user a namespace of its own.
-        if (::unshare(CLONE_NEWNS) != 0 ||
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-            fehler_ = std::string("no mount namespace for the tmpfs (") + std::strerror(errno) +
-                      "): run the test as root, or as a normal user under `unshare -rm`";
-            return;
-        }
+        fehler_ = eigenerMountNamensraum();
+        if (!fehler_.empty()) return;
         const std::string beiseite = ordner + ".vorher";
         fs::rename(ordner, beiseite);
         fs::create_directory(ordner);
@@ -133,6 +152,8 @@ class KleinesDateisystem {
     bool eingehaengt_ = false;
 };
 
+// A full disk refuses the change log first (it takes the entries before the database is
+// written): the operator hears the log's reason, no row changes and the log stays whole.
 TEST_F(Schreibfehler, AufEinemVollenDateisystemBleibtJedeZeileUndDerBedienerHoertEs) {
     KleinesDateisystem tmpfs(panel.pfad("Zyklora"));
     ASSERT_EQ(tmpfs.fehler(), "");
@@ -140,12 +161,16 @@ TEST_F(Schreibfehler, AufEinemVollenDateisystemBleibtJedeZeileUndDerBedienerHoer
     const std::vector<std::string> vorher = tabelle.inhalt();
     ASSERT_EQ(tabelle.inhalt("id = 1"), std::vector<std::string>{Zeile1Anfang});
     ASSERT_TRUE(tmpfs.fuellen());
-    ASSERT_NO_FATAL_FAILURE(misslingt(0, "database or disk is full"));
+    ASSERT_NO_FATAL_FAILURE(
+        protokollVerweigert(0, "The change is not made: the change log '" +
+                                   panel.pfad("Zyklora/Changes.db") + "' can not be written",
+                            "full"));
     EXPECT_EQ(tabelle.inhalt(), vorher) << "no row changed";
     EXPECT_EQ(tabelle.pruefen(), "ok");
     // Space again: the same write-back is stored.
     tmpfs.leeren();
     ASSERT_NO_FATAL_FAILURE(gelingt(0, Zeile1A));
+    EXPECT_EQ(logPruefen(), "");
     // A new panel shows what the file holds.
     const std::string gezeigt = Wechselbediener::anzeige(aufbau);
     ASSERT_NO_FATAL_FAILURE(starten());
@@ -153,7 +178,9 @@ TEST_F(Schreibfehler, AufEinemVollenDateisystemBleibtJedeZeileUndDerBedienerHoer
 }
 
 // SQLite's default file system with a disk that goes bad: from the `ab`-th write, sync or
-// delete on (counted from when it is set), each one fails with an I/O error and reaches nothing.
+// delete on (counted from when it is set), each one fails with an I/O error and reaches nothing;
+// with `nurDateien` only those of the files whose name holds that text (a file and its journal)
+// count and fail.
 // The rest passes through to the file system SQLite had by default, registered as default while a
 // `KaputteFestplatte` lives.
 class KaputteFestplatte {
@@ -168,7 +195,8 @@ class KaputteFestplatte {
         vfs_.pAppData = this;
         vfs_.xOpen = &oeffnen;
         vfs_.xDelete = [](sqlite3_vfs* v, const char* n, int s) {
-            return faellt(*static_cast<KaputteFestplatte*>(v->pAppData))
+            KaputteFestplatte& p = *static_cast<KaputteFestplatte*>(v->pAppData);
+            return p.betroffen(n) && faellt(p)
                        ? SQLITE_IOERR_DELETE
                        : echt(v)->xDelete(echt(v), n, s);
         };
@@ -216,19 +244,28 @@ class KaputteFestplatte {
     }
     /// The writes, syncs and deletes since `ausfallenAb`.
     int gezaehlt() const { return gezaehlt_; }
+    /// From now on only the files opened later whose name holds `teil` count and fail.
+    void nurDateien(std::string teil) { teil_ = std::move(teil); }
 
   private:
     struct Datei {
         sqlite3_file basis;
         sqlite3_file* echt;
         KaputteFestplatte* platte;
+        bool betroffen;
     };
+    bool betroffen(const char* name) const {
+        return teil_.empty() || (name != nullptr && std::string(name).find(teil_) != std::string::npos);
+    }
     static sqlite3_vfs* echt(sqlite3_vfs* v) {
         return static_cast<KaputteFestplatte*>(v->pAppData)->echt_;
     }
     static sqlite3_file* echt(sqlite3_file* f) { return reinterpret_cast<Datei*>(f)->echt; }
     // Whether this write, sync or delete fails.
-    static bool faellt(sqlite3_file* f) { return faellt(*reinterpret_cast<Datei*>(f)->platte); }
+    static bool faellt(sqlite3_file* f) {
+        Datei* d = reinterpret_cast<Datei*>(f);
+        return d->betroffen && faellt(*d->platte);
+    }
     static bool faellt(KaputteFestplatte& p) {
         const int schritt = p.gezaehlt_++;
         return p.ab_ >= 0 && schritt >= p.ab_;
@@ -238,6 +275,7 @@ class KaputteFestplatte {
         Datei* d = reinterpret_cast<Datei*>(f);
         d->echt = reinterpret_cast<sqlite3_file*>(d + 1);
         d->platte = static_cast<KaputteFestplatte*>(v->pAppData);
+        d->betroffen = d->platte->betroffen(name);
         d->basis.pMethods = nullptr;
         const int rc = echt(v)->xOpen(echt(v), name, d->echt, flags, aus);
         if (d->echt->pMethods != nullptr) d->basis.pMethods = &Methoden;
@@ -279,30 +317,52 @@ class KaputteFestplatte {
     sqlite3_vfs vfs_{};
     int ab_ = -1;
     int gezaehlt_ = 0;
+    std::string teil_;
 };
 
-TEST_F(Schreibfehler, EineFestplatteMitSchreibfehlernLaesstJedeZeileUndDerBedienerHoertEs) {
-    KaputteFestplatte platte;
+// Starts the panel on `platte` failing only for the files whose name holds `datei`, counts the
+// steps of a write-back that is stored on it (set A, at least `mindestens`), then lets the disk
+// fail from each of those steps on in turn: set B's write-back is refused as `abweisung` checks,
+// and once the disk works again no row has changed and the log is whole. Set B is stored last.
+void Schreibfehler::jederSchrittFaellt(KaputteFestplatte& platte, const char* datei,
+                                       int mindestens, const std::function<void()>& abweisung) {
+    platte.nurDateien(datei);
     ASSERT_NO_FATAL_FAILURE(starten());
-    // A write-back that is stored, counting its steps on the disk: the journal written and
-    // synced, the file written and synced, the journal deleted.
     platte.ausfallenAb(-1);
     ASSERT_NO_FATAL_FAILURE(gelingt(0, Zeile1A));
     const int schritte = platte.gezaehlt();
-    ASSERT_GE(schritte, 5) << "a write-back writes and syncs its journal and the file";
+    ASSERT_GE(schritte, mindestens) << "a write-back writes and syncs a journal and " << datei;
     const std::vector<std::string> vorher = tabelle.inhalt();
-    // The disk fails at each of those steps in turn, and from then on.
     for (int ab = 0; ab < schritte; ++ab) {
         SCOPED_TRACE("failing from step " + std::to_string(ab + 1) + " of " +
                      std::to_string(schritte));
         platte.ausfallenAb(ab);
-        ASSERT_NO_FATAL_FAILURE(misslingt(1, "disk I/O error"));
+        ASSERT_NO_FATAL_FAILURE(abweisung());
         platte.ausfallenAb(-1);
         // The disk works again: a reader rolls back what the failed write-back left.
         EXPECT_EQ(tabelle.inhalt(), vorher) << "no row changed";
         EXPECT_EQ(tabelle.pruefen(), "ok");
+        EXPECT_EQ(logPruefen(), "");
     }
     ASSERT_NO_FATAL_FAILURE(gelingt(1, Zeile1B));
+    EXPECT_EQ(logPruefen(), "");
+}
+
+// The preset database's disk goes bad (the change log's stays sound): at each step of a
+// write-back in turn (the journal written and synced, the file written and synced, the journal
+// deleted) the database keeps every row and the operator hears it.
+TEST_F(Schreibfehler, EineFestplatteMitSchreibfehlernLaesstJedeZeileUndDerBedienerHoertEs) {
+    KaputteFestplatte platte;
+    jederSchrittFaellt(platte, "Zyklora.mdb", 5, [&] { misslingt(1, "disk I/O error"); });
+}
+
+// The change log's disk goes bad (the database's stays sound): at each step of the log's part
+// of a write-back in turn, the change is not kept (refused before the database is written, or
+// put back after), the operator hears the log's reason and the log stays whole.
+TEST_F(Schreibfehler, EinLogMitSchreibfehlernLaesstJedeZeileUndDerBedienerHoertEs) {
+    KaputteFestplatte platte;
+    jederSchrittFaellt(platte, "Changes.db", 3,
+                       [&] { protokollVerweigert(1, "Changes.db", "disk I/O error"); });
 }
 
 }  // namespace

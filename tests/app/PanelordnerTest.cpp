@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,6 +19,7 @@
 
 #include "app/host/PanelOptionen.h"
 #include "app/host/Panelordner.h"
+#include "platform/services/Aenderungsdienst.h"
 #include "tests/fixtures/OhneRechte.h"
 
 namespace zyklora::test {
@@ -238,13 +240,14 @@ TEST(Panelstart, EinOrdnerDenDasPanelNichtSchreibenKannWirdEinmalGenannt) {
     struct Fall {
         const char* wie;
         bool ordnerFremd;  // the folder belongs to another user (in CI: root), 0755
-        bool datenbankNurLesbar;
+        const char* nurLesbar;  // a file of the folder made read-only, or none
         QString genannt;  // relative to the folder; "-" for nothing
     };
     const std::vector<Fall> faelle = {
-        {"the folder of another user", true, false, ""},
-        {"a read-only database", false, true, "Zyklora/Zyklora.mdb"},
-        {"all writable", false, false, "-"},
+        {"the folder of another user", true, nullptr, ""},
+        {"a read-only database", false, "Zyklora/Zyklora.mdb", "Zyklora/Zyklora.mdb"},
+        {"a read-only change log", false, "Zyklora/Changes.db", "Zyklora/Changes.db"},
+        {"all writable", false, nullptr, "-"},
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.wie);
@@ -253,6 +256,11 @@ TEST(Panelstart, EinOrdnerDenDasPanelNichtSchreibenKannWirdEinmalGenannt) {
         ASSERT_EQ(std::system(("cp -r '" + std::string(ZYKLORA_DEMO_DIR) + "' '" + panel.toStdString() + "'").c_str()), 0);
         QFile::remove(panel + "/zyklora-panel.log");
         QFile::remove(panel + "/Parameter/Users.ini");
+        // The change log as the panel's first start leaves it, before the folder is handed over.
+        ASSERT_EQ(plattform::Aenderungsdienst::oeffnen(panel.toStdString(), "Panel 1", 0)
+                      ->unbrauchbar(),
+                  "");
+        ASSERT_TRUE(QFileInfo::exists(panel + "/Zyklora/Changes.db"));
         ::chmod(QFile::encodeName(arbeit.path()).constData(), 0777);
         const bool root = geteuid() == 0;
         if (!f.ordnerFremd && root) {
@@ -264,8 +272,8 @@ TEST(Panelstart, EinOrdnerDenDasPanelNichtSchreibenKannWirdEinmalGenannt) {
         if (f.ordnerFremd && !root) {
             ASSERT_EQ(std::system(("chmod -R a-w '" + panel.toStdString() + "'").c_str()), 0);
         }
-        if (f.datenbankNurLesbar)
-            ::chmod(QFile::encodeName(panel + "/Zyklora/Zyklora.mdb").constData(), 0444);
+        if (f.nurLesbar != nullptr)
+            ASSERT_EQ(::chmod(QFile::encodeName(panel + "/" + f.nurLesbar).constData(), 0444), 0);
         const std::string zustand = arbeit.filePath("state.json").toStdString();
         const std::string fehler = arbeit.filePath("stderr.txt").toStdString();
         const std::string befehl = "env -u ZYKLORA_PANEL HOME='" + arbeit.path().toStdString() +

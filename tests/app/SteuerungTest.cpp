@@ -35,7 +35,9 @@
 #include "platform/qt/QtFusszeile.h"
 #include "platform/Plattform.h"
 #include "platform/qt/QtHeader.h"
+#include "tests/fixtures/Logpruefung.h"
 #include "tests/fixtures/Neudateien.h"
+#include "tests/fixtures/NurLesbar.h"
 #include "tests/fixtures/OhneRechte.h"
 #include "tests/fixtures/Schreibgrenze.h"
 #include "tests/fixtures/Testpanel.h"
@@ -1114,11 +1116,14 @@ TEST_F(Steuerung, OffeneEingabenVorDemEndeSchreibenVerwerfenOderBleiben) {
 TEST_F(Steuerung, DieFusszeileDerDemoHatKeineTasteOhneWirkung) {
     neuStarten("", true);
     int dialoge = 0;
+    // The object names of the dialogs that came up, in turn.
+    std::vector<std::string> geoeffnet;
     QTimer schliesser;
     QObject::connect(&schliesser, &QTimer::timeout, [&] {
         auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (d == nullptr || !d->isVisible()) return;
         ++dialoge;
+        geoeffnet.push_back(d->objectName().toStdString());
         antworten(*d, false);
     });
     schliesser.start(20);
@@ -1145,11 +1150,16 @@ TEST_F(Steuerung, DieFusszeileDerDemoHatKeineTasteOhneWirkung) {
                 const bool wirkt = dialoge > dialogeVorher || grenzen ||
                                    steuerung->maschine() != maschine ||
                                    dienste->protokoll().meldungen().size() > meldungen;
+                EXPECT_TRUE(wirkt) << "key " << int(taste) << " is enabled and does nothing";
+                // Key 2 shows the machine's change log, key 10 with nothing pending its
+                // recipes; neither writes or leaves anything pending.
                 if (taste == 2 || taste == 10) {
+                    const std::string dialog = taste == 2 ? "Aenderungsansicht" : "Rezepte";
+                    EXPECT_EQ(dialoge, dialogeVorher + 1) << "key " << int(taste);
+                    EXPECT_EQ(geoeffnet.empty() ? "" : geoeffnet.back(), dialog)
+                        << "key " << int(taste);
                     EXPECT_EQ(panel.lesen("Parameter/Line.ini"), linie) << "key " << int(taste);
                     EXPECT_EQ(wert(seite(), "Geaendert"), "False") << "key " << int(taste);
-                } else {
-                    EXPECT_TRUE(wirkt) << "key " << int(taste) << " is enabled and does nothing";
                 }
                 if (grenzen) fuss().druecken(4);
                 steuerung->maschineWaehlen(maschine);
@@ -1203,9 +1213,12 @@ TEST_F(Steuerung, EinOkDasDieLiniendateiNichtSchreibenKannGiltNichtAlsGeschriebe
     const std::string vorher = panel.lesen("Parameter/Line.ini");
     eingeben();
     {
-        Schreibgrenze voll(16);
+        // Only the line's folder refuses: the change log beside the preset database takes
+        // the write, so that it is the line file that fails.
+        NurLesbar nurLesbar(panel.pfad("Parameter"));
+        ASSERT_EQ(nurLesbar.fehler(), "");
         QTest::mouseClick(fuss().findChild<QToolButton*>("Taste10"), Qt::LeftButton);
-        // The limit holds until the write has been refused, however late it comes.
+        // The folder stays read-only until the write has been refused, however late it comes.
         QTest::qWaitFor(
             [&] {
                 for (const auto& b : dienste->protokoll().fehlerberichte())
@@ -1223,6 +1236,16 @@ TEST_F(Steuerung, EinOkDasDieLiniendateiNichtSchreibenKannGiltNichtAlsGeschriebe
     EXPECT_NE(berichte.find("'" + panel.pfad("Parameter/Line.ini") + "' can not be written"),
               std::string::npos)
         << berichte;
+    // The log holds the write as refused, and nothing that claims it was written.
+    std::string fehler;
+    const auto eintraege = dienste->aenderungen().eintraege("X7", 100, fehler);
+    ASSERT_EQ(fehler, "");
+    ASSERT_FALSE(eintraege.empty()) << "the refused write is logged";
+    for (const auto& e : eintraege) {
+        EXPECT_EQ(e.bestaetigt, "") << e.element;
+        EXPECT_NE(e.grund, "") << e.element;
+    }
+    EXPECT_EQ(logVerify(panel.ordner()), "");
 }
 
 // A link in place of the users file (to a file outside the panel folder, or to nothing) is not
