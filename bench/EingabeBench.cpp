@@ -69,6 +69,22 @@ class Ersetzungen {
     std::string name_;
 };
 
+// The footer of the page an OK is pressed on, once the page started and its line file is
+// watched; null, and the benchmark failed with the reason, when not.
+plattform::QtFusszeile* okBereit(benchmark::State& state, Benchseite& s, const Ersetzungen& e) {
+    const char* grund = nullptr;
+    plattform::QtFusszeile* fuss = nullptr;
+    if (!s.bereit())
+        grund = "the page did not start";
+    else if (!(fuss = dynamic_cast<plattform::QtFusszeile*>(s.seite->kinder().Fußzeile)))
+        grund = "the page has no footer";
+    else if (!e.ok())
+        grund = "the line file can not be watched";
+    if (!grund) return fuss;
+    state.SkipWithError(grund);
+    return nullptr;
+}
+
 // OK with every row entered: five reads, five writes, five reads back and the change notice.
 // arg 0: the line keeps its presets in memory (the page's part alone); arg 1: the panel's
 // simulated line, which puts the OK into its presets file in one replace. The time is the
@@ -77,11 +93,9 @@ class Ersetzungen {
 void BM_OK(benchmark::State& state) {
     const bool datei = state.range(0) != 0;
     Benchseite s(Panelordner::eingabe, datei);
-    if (!s.bereit()) return state.SkipWithError("the page did not start");
-    auto* fuss = dynamic_cast<plattform::QtFusszeile*>(s.seite->kinder().Fußzeile);
-    if (!fuss) return state.SkipWithError("the page has no footer");
     Ersetzungen ersetzungen(s.panel.pfad("Parameter"), "Line.ini");
-    if (!ersetzungen.ok()) return state.SkipWithError("the line file can not be watched");
+    plattform::QtFusszeile* fuss = okBereit(state, s, ersetzungen);
+    if (!fuss) return;
     Seitenzugang zugang(*s.seite);
     double wert = 1000, schleife = 0;
     int ersetzt = 0;
@@ -209,11 +223,9 @@ void BM_OKProtokoll(benchmark::State& state) {
         p.setzeMeldungen(boxen);
         log = std::shared_ptr<plattform::Aenderungen>(std::shared_ptr<void>{}, &d.aenderungen());
     });
-    if (!s.bereit()) return state.SkipWithError("the page did not start");
-    auto* fuss = dynamic_cast<plattform::QtFusszeile*>(s.seite->kinder().Fußzeile);
-    if (!fuss) return state.SkipWithError("the page has no footer");
     Ersetzungen ersetzungen(s.panel.pfad("Parameter"), "Line.ini");
-    if (!ersetzungen.ok()) return state.SkipWithError("the line file can not be watched");
+    plattform::QtFusszeile* fuss = okBereit(state, s, ersetzungen);
+    if (!fuss) return;
     Seitenzugang zugang(*s.seite);
     // The newest entry of the machine in the panel's log: its number, 0 for none.
     const auto neuester = [&](plattform::Aenderung& e) {
