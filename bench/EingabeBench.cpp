@@ -161,8 +161,8 @@ class Ohnelog : public plattform::Aenderungen {
 /// (the setting `ReviewBeforeWrite`, which the panel reads once at its start).
 class Pruefschalter : public plattform::UmgebungsDienst {
   public:
-    Pruefschalter(std::string ordner, const bool& an)
-        : UmgebungsDienst(std::move(ordner), true), an_(an) {}
+    Pruefschalter(std::string ordner, bool bedienungErlaubt, const bool& an)
+        : UmgebungsDienst(std::move(ordner), bedienungErlaubt), an_(an) {}
     bool VorSchreibenPruefen() override { return an_; }
 
   private:
@@ -214,8 +214,10 @@ void BM_OKProtokoll(benchmark::State& state) {
         host::PanelDienste& d = h.dienste();
         plattform::Plattform& p = plattform::Plattform::instanz();
         const std::string ordner = d.panelOrdner().toStdString();
-        p.setzeUmgebungsFabrik(
-            [ordner, &pruefen] { return std::make_unique<Pruefschalter>(ordner, pruefen); });
+        const bool bedienung = d.einstellungen().bedienungErlaubt;
+        p.setzeUmgebungsFabrik([ordner, bedienung, &pruefen] {
+            return std::make_unique<Pruefschalter>(ordner, bedienung, pruefen);
+        });
         // Not owned: the services outlive the page and the benchmark.
         std::shared_ptr<plattform::Protokoll> protokoll(std::shared_ptr<void>{}, &d.protokoll());
         boxen = std::make_shared<Zaehlmeldungen>(
