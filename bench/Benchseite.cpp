@@ -6,12 +6,13 @@
 
 namespace zyklora::bench {
 
-Benchseite::Benchseite(const std::function<void(const test::Testpanel&)>& ordner,
-                       bool linienDatei) {
+Benchseite::Benchseite(const std::function<void(const test::Testpanel&)>& ordner, bool linienDatei,
+                       const std::function<void(Hostplattform&)>& dienste) {
     ordner(panel);
     // A fresh module state: the environment service of an earlier folder must not stay.
     test::modulZuruecksetzen();
     plattform = std::make_unique<Hostplattform>(panel.ordner(), linienDatei);
+    if (dienste) dienste(*plattform);
     container = std::make_unique<plattform::QtSeitenContainer>();
     seite = std::make_unique<Zyklora>(*container);
     test::Malzaehler maler(container.get());

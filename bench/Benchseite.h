@@ -14,8 +14,10 @@ namespace zyklora::bench {
 /// window starts it (Initialize, shown, Resize, Show) and painted once on view.
 class Benchseite {
   public:
-    /// `ordner` writes the panel folder's files; `linienDatei` as for `Hostplattform`.
-    Benchseite(const std::function<void(const test::Testpanel&)>& ordner, bool linienDatei = true);
+    /// `ordner` writes the panel folder's files; `linienDatei` as for `Hostplattform`;
+    /// `dienste`, when given, changes the host's services before the page is made.
+    Benchseite(const std::function<void(const test::Testpanel&)>& ordner, bool linienDatei = true,
+               const std::function<void(Hostplattform&)>& dienste = {});
     ~Benchseite();
     Benchseite(const Benchseite&) = delete;
     Benchseite& operator=(const Benchseite&) = delete;

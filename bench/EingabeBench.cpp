@@ -1,5 +1,7 @@
 // OK with every row entered, pressed on the footer as an operator does, with the simulated
-// line in memory or on its presets file; and the floor under the file: one durable replace.
+// line in memory or on its presets file; the same OK without a change log, with the panel's
+// log and with the log and the review before the write; and the floor under the file: one
+// durable replace.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -8,15 +10,24 @@
 
 #include <QApplication>
 
+#include <array>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/Benchseite.h"
 #include "bench/Panelordner.h"
+#include "bench/Perzentil.h"
 #include "core/Fehlerbericht.h"
+#include "platform/Plattform.h"
 #include "platform/qt/QtFusszeile.h"
+#include "platform/qt/QtMeldungen.h"
+#include "platform/services/Aenderungslog.h"
 #include "platform/services/PanelEinstellungen.h"
+#include "platform/services/Schluesseldatei.h"
+#include "platform/services/UmgebungsDienst.h"
 #include "platform/variables/SimulierteLinie.h"
 #include "tests/fixtures/Seitenumgebung.h"
 #include "tests/fixtures/Testpanel.h"
@@ -58,6 +69,22 @@ class Ersetzungen {
     std::string name_;
 };
 
+// The footer of the page an OK is pressed on, once the page started and its line file is
+// watched; null, and the benchmark failed with the reason, when not.
+plattform::QtFusszeile* okBereit(benchmark::State& state, Benchseite& s, const Ersetzungen& e) {
+    const char* grund = nullptr;
+    plattform::QtFusszeile* fuss = nullptr;
+    if (!s.bereit())
+        grund = "the page did not start";
+    else if (!(fuss = dynamic_cast<plattform::QtFusszeile*>(s.seite->kinder().Fußzeile)))
+        grund = "the page has no footer";
+    else if (!e.ok())
+        grund = "the line file can not be watched";
+    if (!grund) return fuss;
+    state.SkipWithError(grund);
+    return nullptr;
+}
+
 // OK with every row entered: five reads, five writes, five reads back and the change notice.
 // arg 0: the line keeps its presets in memory (the page's part alone); arg 1: the panel's
 // simulated line, which puts the OK into its presets file in one replace. The time is the
@@ -66,11 +93,9 @@ class Ersetzungen {
 void BM_OK(benchmark::State& state) {
     const bool datei = state.range(0) != 0;
     Benchseite s(Panelordner::eingabe, datei);
-    if (!s.bereit()) return state.SkipWithError("the page did not start");
-    auto* fuss = dynamic_cast<plattform::QtFusszeile*>(s.seite->kinder().Fußzeile);
-    if (!fuss) return state.SkipWithError("the page has no footer");
     Ersetzungen ersetzungen(s.panel.pfad("Parameter"), "Line.ini");
-    if (!ersetzungen.ok()) return state.SkipWithError("the line file can not be watched");
+    plattform::QtFusszeile* fuss = okBereit(state, s, ersetzungen);
+    if (!fuss) return;
     Seitenzugang zugang(*s.seite);
     double wert = 1000, schleife = 0;
     int ersetzt = 0;
@@ -101,6 +126,193 @@ void BM_OK(benchmark::State& state) {
     state.counters["loop_after_ms"] = schleife / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_OK)->ArgName("file")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+/// A change log that takes every change and keeps nothing: the OK as it was before the panel
+/// logged. It counts what it was given, so that the benchmark sees the OK did begin a change.
+class Ohnelog : public plattform::Aenderungen {
+  public:
+    class Stumm : public Vorgang {
+      public:
+        bool abschliessen(const std::vector<plattform::Aenderung>&, std::string&) override {
+            return true;
+        }
+    };
+    std::unique_ptr<Vorgang> beginnen(const std::vector<plattform::Aenderung>& aenderungen,
+                                      std::string&) override {
+        eintraege_ += aenderungen.size();
+        return std::make_unique<Stumm>();
+    }
+    std::vector<plattform::Aenderung> eintraege(const std::string&, std::size_t,
+                                                std::string&) const override {
+        return {};
+    }
+    std::vector<plattform::Aenderung> letzterSchreibvorgang(const std::string&) const override {
+        return {};
+    }
+    void setzeBenutzer(const std::string&, int) override {}
+    /// The entries begun so far.
+    std::size_t eintraege() const { return eintraege_; }
+
+  private:
+    std::size_t eintraege_ = 0;
+};
+
+/// The panel's environment service with the review before the write switched by the benchmark
+/// (the setting `ReviewBeforeWrite`, which the panel reads once at its start).
+class Pruefschalter : public plattform::UmgebungsDienst {
+  public:
+    Pruefschalter(std::string ordner, bool bedienungErlaubt, const bool& an)
+        : UmgebungsDienst(std::move(ordner), bedienungErlaubt), an_(an) {}
+    bool VorSchreibenPruefen() override { return an_; }
+
+  private:
+    const bool& an_;
+};
+
+/// The panel's message boxes without an operator, a review answered "Write" at once (as the
+/// panel's boxes do when that answer is set): it counts the lines of the lists it was given.
+class Zaehlmeldungen : public plattform::Meldungen {
+  public:
+    explicit Zaehlmeldungen(std::shared_ptr<plattform::QtMeldungen> boxen)
+        : boxen_(std::move(boxen)) {
+        boxen_->setAntwortOhneBediener(true);
+    }
+    void zeige(const std::string& text) override {
+        ++meldungen_;
+        boxen_->zeige(text);
+    }
+    bool frage(const std::string& text) override { return boxen_->frage(text); }
+    bool pruefen(const std::string& text, const std::vector<Pruefzeile>& zeilen) override {
+        zeilen_ += zeilen.size();
+        return boxen_->pruefen(text, zeilen);
+    }
+    std::size_t zeilen() const { return zeilen_; }
+    std::size_t meldungen() const { return meldungen_; }
+
+  private:
+    std::shared_ptr<plattform::QtMeldungen> boxen_;
+    std::size_t zeilen_ = 0, meldungen_ = 0;
+};
+
+// The same OK as BM_OK (row 1 changed, every row entered, so one element changes) in three
+// ways, taken in turn on one page so that the machine's load falls on all of them alike:
+// "without" on a change log that keeps nothing and no review (the OK before the panel logged),
+// "log" on the panel's change log `Changes.db` as the panel runs it, and "review" on that log
+// with ReviewBeforeWrite on, the list built and answered "Write" without an operator. Each OK
+// is timed from the press on key 10 to its handler's end; the benchmark's time is the review's,
+// `without_ms`, `log_ms` and `review_ms` the medians of each, `ratio_log` and `ratio_review`
+// their ratios to "without". Every OK is checked: it wrote (nothing pending), the line file was
+// replaced once (file:1), the log grew by the one entry confirmed (or the stub was given it),
+// the review got one line an element changed; the log's chain is verified whole at the end.
+void BM_OKProtokoll(benchmark::State& state) {
+    const bool datei = state.range(0) != 0;
+    bool pruefen = false;
+    auto ohne = std::make_shared<Ohnelog>();
+    std::shared_ptr<Zaehlmeldungen> boxen;
+    std::shared_ptr<plattform::Aenderungen> log;
+    Benchseite s(Panelordner::eingabe, datei, [&](Hostplattform& h) {
+        host::PanelDienste& d = h.dienste();
+        plattform::Plattform& p = plattform::Plattform::instanz();
+        const std::string ordner = d.panelOrdner().toStdString();
+        const bool bedienung = d.einstellungen().bedienungErlaubt;
+        p.setzeUmgebungsFabrik([ordner, bedienung, &pruefen] {
+            return std::make_unique<Pruefschalter>(ordner, bedienung, pruefen);
+        });
+        // Not owned: the services outlive the page and the benchmark.
+        std::shared_ptr<plattform::Protokoll> protokoll(std::shared_ptr<void>{}, &d.protokoll());
+        boxen = std::make_shared<Zaehlmeldungen>(
+            std::make_shared<plattform::QtMeldungen>(protokoll, false));
+        p.setzeMeldungen(boxen);
+        log = std::shared_ptr<plattform::Aenderungen>(std::shared_ptr<void>{}, &d.aenderungen());
+    });
+    Ersetzungen ersetzungen(s.panel.pfad("Parameter"), "Line.ini");
+    plattform::QtFusszeile* fuss = okBereit(state, s, ersetzungen);
+    if (!fuss) return;
+    Seitenzugang zugang(*s.seite);
+    // The newest entry of the machine in the panel's log: its number, 0 for none.
+    const auto neuester = [&](plattform::Aenderung& e) {
+        std::string fehler;
+        const std::vector<plattform::Aenderung> l = log->eintraege("X7", 1, fehler);
+        if (!fehler.empty()) return int64_t(-1);
+        if (l.empty()) return int64_t(0);
+        e = l.front();
+        return e.nr;
+    };
+    plattform::Aenderung letzter;
+    int64_t nr = neuester(letzter);
+    enum Weise { Ohne, Log, Pruefung };
+    std::array<std::vector<double>, 3> zeiten;
+    double wert = 1000;
+    int runde = 0;
+    for (auto _ : state) {
+        double pruefzeit = 0;
+        for (int n = 0; n < 3; ++n) {
+            const Weise weise = static_cast<Weise>((runde + n) % 3);
+            QCoreApplication::processEvents();
+            ersetzungen.neue();
+            plattform::Plattform::instanz().setzeAenderungen(
+                weise == Ohne ? std::shared_ptr<plattform::Aenderungen>(ohne) : log);
+            pruefen = weise == Pruefung;
+            const std::size_t ohneVorher = ohne->eintraege(), zeilenVorher = boxen->zeilen();
+            s.seite->kinder().Sollwert[1]->setValue(plattform::Wert(++wert));
+            zugang.eingabe().Eingegeben.fill(true);
+            zugang.eingabe().Geaendert = true;
+            zugang.eingabe().OkEscAktiv = true;
+            const auto start = Uhr::now();
+            fuss->druecken(10);
+            const double ms = std::chrono::duration<double, std::milli>(Uhr::now() - start).count();
+            if (zugang.eingabe().Geaendert) return state.SkipWithError("OK did not write");
+            QCoreApplication::processEvents();
+            if (datei && ersetzungen.neue() != 1)
+                return state.SkipWithError("an OK did not replace the line file once");
+            if (boxen->meldungen() != 0) return state.SkipWithError("an OK showed a message");
+            const std::size_t zeilen = boxen->zeilen() - zeilenVorher;
+            if (zeilen != (weise == Pruefung ? 1u : 0u))
+                return state.SkipWithError(("the review got " + std::to_string(zeilen) +
+                                            " lines for the one element changed")
+                                               .c_str());
+            const int64_t jetzt = neuester(letzter);
+            if (weise == Ohne) {
+                if (jetzt != nr || ohne->eintraege() != ohneVorher + 1)
+                    return state.SkipWithError(
+                        "the OK without the log did not give it its entry alone");
+            } else {
+                if (jetzt != nr + 1 || letzter.bestaetigt != letzter.neu ||
+                    !letzter.grund.empty() || letzter.neu.empty())
+                    return state.SkipWithError("the log did not get the OK's one confirmed entry");
+                nr = jetzt;
+            }
+            zeiten[weise].push_back(ms);
+            if (weise == Pruefung) pruefzeit = ms;
+        }
+        ++runde;
+        state.SetIterationTime(pruefzeit / 1000);
+    }
+    if (MGlobal::FehlerAnzahl != 0) return state.SkipWithError("OK reported errors");
+    std::string fehler;
+    const std::optional<plattform::Aenderungslog::Schluessel> schluessel =
+        plattform::Schluesseldatei::laden(
+            s.panel.pfad(plattform::Aenderungsdienst::SchluesselDatei), fehler);
+    if (!schluessel) return state.SkipWithError(("the log's key: " + fehler).c_str());
+    const plattform::Aenderungslog pruefer(s.panel.pfad(plattform::Aenderungsdienst::LogDatei),
+                                           *schluessel);
+    if (const auto bruch = pruefer.pruefen())
+        return state.SkipWithError(("the log's chain: " + bruch->grund).c_str());
+    const double ohneMs = perzentil(zeiten[Ohne], 0.5), logMs = perzentil(zeiten[Log], 0.5),
+                 pruefMs = perzentil(zeiten[Pruefung], 0.5);
+    state.counters["without_ms"] = ohneMs;
+    state.counters["log_ms"] = logMs;
+    state.counters["review_ms"] = pruefMs;
+    state.counters["ratio_log"] = logMs / ohneMs;
+    state.counters["ratio_review"] = pruefMs / ohneMs;
+    state.counters["entries"] = static_cast<double>(nr);
+}
+BENCHMARK(BM_OKProtokoll)
+    ->ArgName("file")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 bool allesSchreiben(int fd, const std::string& text) {
     const char* p = text.data();

@@ -22,6 +22,8 @@ class Hostplattform {
     /// The simulated line the page's runtime is on.
     plattform::SimulierteLinie& linie() { return *linie_; }
     plattform::VariablenLaufzeit& laufzeit() { return *laufzeit_; }
+    /// The host's services the page runs on (its change log, message boxes, panel log).
+    host::PanelDienste& dienste() { return *dienste_; }
 
   private:
     std::unique_ptr<host::PanelDienste> dienste_;
