@@ -270,7 +270,9 @@ TEST_F(Zugang, EinUnbrauchbarerHashLaesstAuchMitDemRichtigenPasswortNiemandenZu)
         {"empty", ""},
         {"no hash", "kaputt"},
         {"Argon2i, not Argon2id", argon2i},
-        {"cut short", echt.substr(0, echt.size() - 5)},
+        // Two characters off leave a length of Base64 that no bytes give; five off left one
+        // that is a valid shorter hash whenever its last digit happened to end on whole bytes.
+        {"cut short", echt.substr(0, echt.size() - 2)},
         {"hash not Base64", echt.substr(0, echt.size() - 1) + "*"},
         {"salt not Base64", salzKaputt},
         {"bcrypt", "$2y$10$abcdefghijklmnopqrstuuABCDEFGHIJKLMNOPQRSTUVWXYZ01234"},
