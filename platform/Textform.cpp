@@ -87,4 +87,21 @@ std::string einsetzen(const std::string& text, std::initializer_list<std::string
     return ergebnis;
 }
 
+void csvZeile(std::ostream& ausgabe, const std::vector<std::string>& felder) {
+    for (std::size_t i = 0; i < felder.size(); ++i) {
+        const std::string& f = felder[i];
+        if (i > 0) ausgabe << ',';
+        const bool quoten = f.find_first_of(",\"\r\n") != std::string::npos ||
+                            (!f.empty() && (f.front() == ' ' || f.back() == ' '));
+        if (!quoten) {
+            ausgabe << f;
+            continue;
+        }
+        ausgabe << '"';
+        for (char c : f) ausgabe << (c == '"' ? "\"\"" : std::string(1, c));
+        ausgabe << '"';
+    }
+    ausgabe << '\n';
+}
+
 }  // namespace zyklora::plattform

@@ -2,8 +2,10 @@
 
 #include <initializer_list>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zyklora::plattform {
 
@@ -29,5 +31,10 @@ std::optional<std::string> dreiStellen(double zahl);
 std::string einsetzen(const std::string& text, std::initializer_list<std::string> werte);
 /// The byte-order mark Windows editors start a UTF-8 file with: no part of the file's text.
 inline constexpr std::string_view Bytefolgemarke = "\xEF\xBB\xBF";
+
+/// One record of comma-separated text, as spreadsheets read it: a field in double quotes
+/// (quotes doubled) where it holds a comma, a quote, a line end or a blank at either end; ended
+/// by "\n". One writer for the change log's export and the tools' files.
+void csvZeile(std::ostream& ausgabe, const std::vector<std::string>& felder);
 
 }  // namespace zyklora::plattform

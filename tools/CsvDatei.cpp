@@ -88,20 +88,7 @@ std::vector<CsvDatei::Zeile> CsvDatei::lesen(std::string_view text, char trenner
 }
 
 void CsvDatei::schreiben(std::ostream& ausgabe, const std::vector<std::string>& felder) {
-    for (std::size_t i = 0; i < felder.size(); ++i) {
-        const std::string& f = felder[i];
-        if (i > 0) ausgabe << ',';
-        bool quoten = f.find_first_of(",\"\r\n") != std::string::npos ||
-                      (!f.empty() && (f.front() == ' ' || f.back() == ' '));
-        if (!quoten) {
-            ausgabe << f;
-            continue;
-        }
-        ausgabe << '"';
-        for (char c : f) ausgabe << (c == '"' ? "\"\"" : std::string(1, c));
-        ausgabe << '"';
-    }
-    ausgabe << '\n';
+    plattform::csvZeile(ausgabe, felder);
 }
 
 }  // namespace zyklora::werkzeug

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "platform/LaufzeitFehler.h"
+#include "platform/Textform.h"
 #include "platform/services/SqliteAnweisung.h"
 #include "platform/services/SqliteDatenbank.h"
 #include "platform/services/SqliteTransaktion.h"
@@ -144,17 +145,6 @@ void kopfSchreiben(SqliteDatenbank& db, const Kopf& k) {
     a.binde(5, k.letzterVorgang);
     a.binde(6, k.hash);
     a.schritt();
-}
-
-// One field of the export, in quotes when it holds a separator, a quote or a line end.
-std::string csvFeld(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-    std::string gequotet = "\"";
-    for (char c : text) {
-        if (c == '"') gequotet += '"';
-        gequotet += c;
-    }
-    return gequotet + "\"";
 }
 
 bool gleicheDatei(const std::string& a, const std::string& b) {
@@ -670,16 +660,10 @@ Aenderungslog::Ergebnis Aenderungslog::exportieren(std::ostream& ausgabe, const 
     for (const Eintrag& e : alle) {
         // The times are all of one form, so their text orders as the moments do.
         if ((!von.empty() && e.zeit < von) || (!bis.empty() && e.zeit > bis)) continue;
-        bool erstes = true;
-        for (const std::string& feld :
-             {std::to_string(e.nr), std::to_string(e.vorgang), e.zeit, e.benutzer,
-              std::to_string(e.stufe), e.panel, e.maschine, std::string(artText(e.art)), e.zeile,
-              e.element, e.alt, e.neu, e.einheit, e.bestaetigt, e.grund, e.vorigerHash, e.hash}) {
-            if (!erstes) ausgabe << ',';
-            ausgabe << csvFeld(feld);
-            erstes = false;
-        }
-        ausgabe << '\n';
+        csvZeile(ausgabe, {std::to_string(e.nr), std::to_string(e.vorgang), e.zeit, e.benutzer,
+                           std::to_string(e.stufe), e.panel, e.maschine,
+                           std::string(artText(e.art)), e.zeile, e.element, e.alt, e.neu,
+                           e.einheit, e.bestaetigt, e.grund, e.vorigerHash, e.hash});
     }
     ausgabe.flush();
     if (!ausgabe) return {false, "The export can not be written."};

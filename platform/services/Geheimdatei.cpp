@@ -7,19 +7,21 @@
 
 namespace zyklora::plattform {
 
+std::string fuerAndereLesbar(unsigned modus) {
+    if ((modus & 077) == 0) return {};
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", modus & 07777);
+    return std::string("may be read by other users (mode ") + text +
+           "): allow its owner only (chmod 600)";
+}
+
 std::optional<std::string> geheimnisLesen(const std::string& datei, std::string& grund) {
     struct stat st {};
     if (::stat(datei.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
         grund = "can not be read";
         return std::nullopt;
     }
-    if ((st.st_mode & 077) != 0) {
-        char modus[8];
-        std::snprintf(modus, sizeof modus, "%04o", static_cast<unsigned>(st.st_mode & 07777));
-        grund = std::string("may be read by other users (mode ") + modus +
-                "): allow its owner only (chmod 600)";
-        return std::nullopt;
-    }
+    if (grund = fuerAndereLesbar(st.st_mode); !grund.empty()) return std::nullopt;
     std::ifstream ein(datei, std::ios::binary);
     std::string zeile;
     if (!ein || !std::getline(ein, zeile)) {

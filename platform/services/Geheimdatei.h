@@ -10,5 +10,8 @@ namespace zyklora::plattform {
 /// reason in `grund` ("can not be read", "may be read by other users (mode 0640): …", "holds
 /// no password"), when it is not; the caller names the file and the setting in its message.
 std::optional<std::string> geheimnisLesen(const std::string& datei, std::string& grund);
+/// Why a secret's file of mode `modus` is refused ("may be read by other users (mode 0640): …"),
+/// or nothing when only its owner may read it.
+std::string fuerAndereLesbar(unsigned modus);
 
 }  // namespace zyklora::plattform

@@ -6,10 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 
 #include "platform/services/Dateiersatz.h"
 #include "platform/services/Dateizugriff.h"
+#include "platform/services/Geheimdatei.h"
 
 namespace zyklora::plattform {
 
@@ -25,23 +25,18 @@ std::optional<std::string> schluesselzeileLesen(const std::string& pfad, std::st
                                : "can not be read";
         return std::nullopt;
     }
-    struct stat st {};
     std::string text;
-    const bool geprueft = ::fstat(fd, &st) == 0;
-    if (!geprueft || !S_ISREG(st.st_mode)) {
-        grund = "is no plain file";
-    } else if (st.st_uid != ::geteuid()) {
-        grund = "belongs to another user: the key must be the panel user's own";
-    } else if ((st.st_mode & 077) != 0) {
-        char modus[8];
-        std::snprintf(modus, sizeof modus, "%04o", static_cast<unsigned>(st.st_mode & 07777));
-        grund = std::string("may be read by other users (mode ") + modus +
-                "): allow its owner only (chmod 600)";
-    } else if (st.st_nlink != 1) {
-        grund = "has another name too (a hard link): the key must be a file of its own";
-    } else if (Dateizugriff::allesLesen(fd, text) != 0) {
-        grund = "can not be read";
-    }
+    grund = [&]() -> std::string {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return "is no plain file";
+        if (st.st_uid != ::geteuid())
+            return "belongs to another user: the key must be the panel user's own";
+        if (std::string g = fuerAndereLesbar(st.st_mode); !g.empty()) return g;
+        if (st.st_nlink != 1)
+            return "has another name too (a hard link): the key must be a file of its own";
+        if (Dateizugriff::allesLesen(fd, text) != 0) return "can not be read";
+        return {};
+    }();
     ::close(fd);
     if (!grund.empty()) {
         sodium_memzero(text.data(), text.size());
