@@ -21,6 +21,7 @@
 #include "platform/qt/Pruefliste.h"
 #include "platform/qt/QtFusszeile.h"
 #include "tests/absturz/Wechselbediener.h"
+#include "tests/fixtures/Baumzeilen.h"
 #include "tests/fixtures/ImDialog.h"
 #include "tests/fixtures/Logpruefung.h"
 #include "tests/fixtures/NurLesbar.h"
@@ -98,15 +99,7 @@ class AenderungenEnde : public ::testing::Test, protected Panelaufbau {
             }
             box->accept();
         } else if (auto* liste = qobject_cast<plattform::Pruefliste*>(oben)) {
-            auto* zeilen = liste->findChild<QTreeWidget*>("Zeilen");
-            std::vector<std::string> gezeigt;
-            for (int i = 0; i < zeilen->topLevelItemCount(); ++i) {
-                QStringList spalten;
-                for (int s = 0; s < zeilen->columnCount(); ++s)
-                    spalten << zeilen->topLevelItem(i)->text(s);
-                gezeigt.push_back(spalten.join(" | ").toStdString());
-            }
-            geprueft.push_back(gezeigt);
+            geprueft.push_back(baumzeilen(*liste->findChild<QTreeWidget*>("Zeilen")));
             QTest::mouseClick(liste->findChild<QPushButton*>(pruefen ? "Schreiben" : "Zurueck"),
                               Qt::LeftButton);
         }

@@ -18,6 +18,7 @@
 #include "app/host/PanelFenster.h"
 #include "app/host/Panelsteuerung.h"
 #include "platform/Plattform.h"
+#include "tests/fixtures/Baumzeilen.h"
 #include "tests/fixtures/ImDialog.h"
 #include "tests/fixtures/Panelaufbau.h"
 #include "tests/fixtures/Testpanel.h"
@@ -103,10 +104,7 @@ class Ansicht : public ::testing::Test, protected Panelaufbau {
     void starten(int breite = 1024, const std::string& sprache = "de", bool bediener = true,
                  const std::string& stufen = "StartLevel=5\nLogoutAfter=0\n") {
         abbauen();
-        std::filesystem::copy(ZYKLORA_DEMO_DIR, panel.ordner(),
-                              std::filesystem::copy_options::recursive |
-                                  std::filesystem::copy_options::overwrite_existing);
-        std::filesystem::remove(panel.pfad("Parameter/Users.ini"));
+        demoKopieren(ZYKLORA_DEMO_DIR, panel.ordner());
         panel.schreiben("Parameter/Panel.ini",
                         "[Panel]\nResolution=" + std::to_string(breite) + "\nLanguage=" + sprache +
                             "\n" + stufen + "Machines=2\n[Machines]\n"
@@ -132,15 +130,7 @@ class Ansicht : public ::testing::Test, protected Panelaufbau {
     }
     // The list's rows as shown: each its columns joined by " | ".
     static std::vector<std::string> zeilen(Aenderungsansicht& ansicht) {
-        auto* liste = ansicht.findChild<QTreeWidget*>("Eintraege");
-        std::vector<std::string> z;
-        for (int i = 0; i < liste->topLevelItemCount(); ++i) {
-            QStringList spalten;
-            for (int s = 0; s < liste->columnCount(); ++s)
-                spalten << liste->topLevelItem(i)->text(s);
-            z.push_back(spalten.join(" | ").toStdString());
-        }
-        return z;
+        return baumzeilen(*ansicht.findChild<QTreeWidget*>("Eintraege"));
     }
     // Chooses the entry `text` of the chooser `name`, as a tap on it in the open list does.
     static void waehlen(Aenderungsansicht& ansicht, const char* name, const QString& text) {

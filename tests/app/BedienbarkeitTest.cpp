@@ -43,10 +43,7 @@ class Bedienbarkeit : public ::testing::Test, protected Panelaufbau {
         steuerung.reset();
         fenster.reset();
         dienste.reset();
-        std::filesystem::copy(ZYKLORA_DEMO_DIR, panel.ordner(),
-                              std::filesystem::copy_options::recursive |
-                                  std::filesystem::copy_options::overwrite_existing);
-        std::filesystem::remove(panel.pfad("Parameter/Users.ini"));
+        demoKopieren(ZYKLORA_DEMO_DIR, panel.ordner());
         panel.schreiben("Parameter/Panel.ini",
                         "[Panel]\nResolution=" + std::to_string(breite) + "\nLanguage=" + sprache +
                             "\nStartLevel=5\nLogoutAfter=0\nReviewBeforeWrite=true\n"

@@ -13,6 +13,7 @@
 #include "app/host/SeitenModul.h"
 #include "platform/qt/QtHeader.h"
 #include "tests/fixtures/Broker.h"
+#include "tests/fixtures/Panelaufbau.h"
 #include "tests/fixtures/Skriptmaschine.h"
 #include "tests/fixtures/Testpanel.h"
 
@@ -25,10 +26,7 @@ class Linie : public ::testing::Test {
   protected:
     Linie()
         : broker(std::vector<Broker::Benutzer>{{"panel", "pw-panel"}, {"machine", "pw-machine"}}) {
-        std::filesystem::copy(ZYKLORA_DEMO_DIR, panel.ordner(),
-                              std::filesystem::copy_options::recursive |
-                                  std::filesystem::copy_options::overwrite_existing);
-        std::filesystem::remove(panel.pfad("Parameter/Users.ini"));
+        demoKopieren(ZYKLORA_DEMO_DIR, panel.ordner());
         maschine = std::make_unique<Skriptmaschine>(
             Skriptmaschine::Einstellungen{broker.adresse(), "machine", "pw-machine"});
         EXPECT_TRUE(maschine->verbinden()) << broker.protokoll();

@@ -23,6 +23,7 @@
 #include "platform/variables/MqttKanal.h"
 #include "platform/variables/MqttVerbindung.h"
 #include "tests/fixtures/Broker.h"
+#include "tests/fixtures/Panelaufbau.h"
 #include "tests/fixtures/Testpanel.h"
 
 namespace zyklora::test {
@@ -104,10 +105,7 @@ class Linienbetrieb : public ::testing::Test {
     Linienbetrieb()
         : broker({{"panel", "pw-panel"}, {"machine", "pw-machine"}, {"pruefer", "pw-pruefer"}},
                  Zugriffe) {
-        std::filesystem::copy(ZYKLORA_DEMO_DIR, panel.ordner(),
-                              std::filesystem::copy_options::recursive |
-                                  std::filesystem::copy_options::overwrite_existing);
-        std::filesystem::remove(panel.pfad("Parameter/Users.ini"));
+        demoKopieren(ZYKLORA_DEMO_DIR, panel.ordner());
         panel.schreiben("machine/Line.ini", "[X7]\nTimes=" + Zeitwerte +
                                                 "\nCounters=" + Zaehlerwerte +
                                                 "\nDD1=1200\nDD3=600\nDD5=300\n");

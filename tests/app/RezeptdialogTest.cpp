@@ -81,10 +81,7 @@ class RezeptdialogTest : public ::testing::Test, protected Panelaufbau {
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(starten(800)); }
     void starten(int breite, bool bediener = true) {
         dialog.reset();
-        std::filesystem::copy(ZYKLORA_DEMO_DIR, panel.ordner(),
-                              std::filesystem::copy_options::recursive |
-                                  std::filesystem::copy_options::overwrite_existing);
-        std::filesystem::remove(panel.pfad("Parameter/Users.ini"));
+        demoKopieren(ZYKLORA_DEMO_DIR, panel.ordner());
         panel.schreiben("Parameter/Panel.ini",
                         "[Panel]\nResolution=" + std::to_string(breite) +
                             "\nLanguage=en\nStartLevel=5\nLogoutAfter=0\nMachines=2\n"

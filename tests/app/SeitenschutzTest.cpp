@@ -19,6 +19,7 @@
 #include "platform/qt/Fehleranzeige.h"
 #include "platform/qt/QtFusszeile.h"
 #include "platform/qt/QtHeader.h"
+#include "tests/fixtures/Panelaufbau.h"
 #include "tests/fixtures/Testpanel.h"
 
 namespace zyklora::test {
@@ -60,10 +61,7 @@ class Boxschliesser {
 class Seitenschutz : public ::testing::Test {
   protected:
     Seitenschutz() {
-        std::filesystem::copy(ZYKLORA_DEMO_DIR, panel.ordner(),
-                              std::filesystem::copy_options::recursive |
-                                  std::filesystem::copy_options::overwrite_existing);
-        std::filesystem::remove(panel.pfad("Parameter/Users.ini"));
+        demoKopieren(ZYKLORA_DEMO_DIR, panel.ordner());
         std::filesystem::remove(panel.pfad("Zyklora/Zyklora.mdb"));
     }
     void starten(const std::string& panelIniWeitere) {

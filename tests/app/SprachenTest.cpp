@@ -174,10 +174,7 @@ void sammeln(QWidget* w, std::vector<Fund>& funde) {
 class Sprachen_ : public ::testing::Test, protected Panelaufbau {
   protected:
     Sprachen_() {
-        std::filesystem::copy(ZYKLORA_DEMO_DIR, panel.ordner(),
-                              std::filesystem::copy_options::recursive |
-                                  std::filesystem::copy_options::overwrite_existing);
-        std::filesystem::remove(panel.pfad("Parameter/Users.ini"));
+        demoKopieren(ZYKLORA_DEMO_DIR, panel.ordner());
     }
     ~Sprachen_() override { abbauen(); }
     void starten(const std::string& sprache, const std::string& linie = "") {

@@ -39,6 +39,7 @@
 #include "tests/fixtures/Neudateien.h"
 #include "tests/fixtures/NurLesbar.h"
 #include "tests/fixtures/OhneRechte.h"
+#include "tests/fixtures/Panelaufbau.h"
 #include "tests/fixtures/Schreibgrenze.h"
 #include "tests/fixtures/Testpanel.h"
 
@@ -57,10 +58,7 @@ std::string wert(plattform::Seite& seite, const std::string& name) {
 class Steuerung : public ::testing::Test {
   protected:
     Steuerung() {
-        std::filesystem::copy(ZYKLORA_DEMO_DIR, panel.ordner(),
-                              std::filesystem::copy_options::recursive |
-                                  std::filesystem::copy_options::overwrite_existing);
-        std::filesystem::remove(panel.pfad("Parameter/Users.ini"));
+        demoKopieren(ZYKLORA_DEMO_DIR, panel.ordner());
         dienste =
             std::make_unique<host::PanelDienste>(QString::fromStdString(panel.ordner()), false);
         modul = std::make_unique<host::SeitenModul>(host::SeitenModul::vorgabeDatei());
