@@ -102,8 +102,10 @@ PanelDienste::PanelDienste(const QString& panelOrdner, bool interaktiv,
     Plattform& p = Plattform::instanz();
     p.setzeVariablen(laufzeit_);
     const bool bedienung = einstellungen_.bedienungErlaubt;
-    p.setzeUmgebungsFabrik(
-        [ordner, bedienung] { return std::make_unique<UmgebungsDienst>(ordner, bedienung); });
+    const bool pruefen = einstellungen_.vorSchreibenPruefen;
+    p.setzeUmgebungsFabrik([ordner, bedienung, pruefen] {
+        return std::make_unique<UmgebungsDienst>(ordner, bedienung, pruefen);
+    });
     std::shared_ptr<Protokoll> protokoll = protokoll_;
     p.setzeFehlermelderFabrik(
         [protokoll, interaktiv] { return std::make_unique<Fehleranzeige>(protokoll, interaktiv); });

@@ -1,33 +1,20 @@
 #include "platform/services/UmgebungsDienst.h"
 
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 #include <vector>
 
-#include "platform/services/PanelEinstellungen.h"
 #include "platform/services/ProfilDatei.h"
 
 namespace zyklora::plattform {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// The setting as the panel's start read it: its notes on a value that does not read are
-// logged there, so this reading keeps none (and reads none of [Line]'s files).
-bool vorSchreibenPruefenIn(const std::string& panelOrdner) {
-    std::ifstream datei(UmgebungsDienst::aufloesen(panelOrdner, "Parameter\\Panel.ini"),
-                        std::ios::binary);
-    return datei && PanelEinstellungen::lesen(datei, panelOrdner).vorSchreibenPruefen;
-}
-
-}  // namespace
-
-UmgebungsDienst::UmgebungsDienst(std::string panelOrdner, bool bedienungErlaubt)
+UmgebungsDienst::UmgebungsDienst(std::string panelOrdner, bool bedienungErlaubt,
+                                 bool vorSchreibenPruefen)
     : panelOrdner_(std::move(panelOrdner)),
       bedienungErlaubt_(bedienungErlaubt),
-      vorSchreibenPruefen_(vorSchreibenPruefenIn(panelOrdner_)) {}
+      vorSchreibenPruefen_(vorSchreibenPruefen) {}
 
 std::string UmgebungsDienst::Pfad(const std::string& name) {
     return aufloesen(panelOrdner_, name);

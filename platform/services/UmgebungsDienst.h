@@ -10,8 +10,9 @@ namespace zyklora::plattform {
 /// matched without regard to case; a name that would leave the folder resolves to nothing.
 class UmgebungsDienst : public Umgebung {
   public:
-    /// Takes `ReviewBeforeWrite` from the folder's Panel.ini as it is now.
-    UmgebungsDienst(std::string panelOrdner, bool bedienungErlaubt);
+    /// The settings as the panel's start read them from its Panel.ini: input permitted, and
+    /// `ReviewBeforeWrite`.
+    UmgebungsDienst(std::string panelOrdner, bool bedienungErlaubt, bool vorSchreibenPruefen = false);
 
     std::string Pfad(const std::string& name) override;
     int16_t Bedienung() override;

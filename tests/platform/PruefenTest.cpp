@@ -51,14 +51,18 @@ TEST(Pruefeinstellung, ReviewBeforeWriteIstEinSchalterMitDerVorgabeAus) {
         // The panel folder's environment service tells the page the same.
         Testpanel panel;
         panel.panelIni(1280, f.zeile);
-        EXPECT_EQ(UmgebungsDienst(panel.ordner(), true).VorSchreibenPruefen(), f.erwartet);
+        TestPlattform plattform(panel);
+        EXPECT_EQ(Plattform::instanz().umgebung().VorSchreibenPruefen(), f.erwartet);
     }
 }
 
 TEST(Pruefeinstellung, DieSeiteErfaehrtSieUeberDieUmgebungDerPlattform) {
-    Testpanel ohneDatei;
-    EXPECT_FALSE(UmgebungsDienst(ohneDatei.ordner(), true).VorSchreibenPruefen())
-        << "no Panel.ini: the default";
+    {
+        Testpanel ohneDatei;
+        TestPlattform ohne(ohneDatei);
+        EXPECT_FALSE(Plattform::instanz().umgebung().VorSchreibenPruefen())
+            << "no Panel.ini: the default";
+    }
     Testpanel panel;
     panel.panelIni(1280, "reviewbeforewrite=TRUE");
     TestPlattform plattform(panel);
