@@ -189,7 +189,9 @@ void Grenzeingabe::IniSchreiben(const Sitzung& sitzung, Zeilendefinitionen& zeil
             for (const Grenzaenderung& g : geaendert)
                 MService::PresetDefs[static_cast<std::size_t>(g.position)] = g.vorher;
             if (protokollMeldung.empty())
-                protokollMeldung = "The change is not made: the change log is not there.";
+                protokollMeldung =
+                    k.text(Meldungstext::ProtokollVerweigert,
+                           "The change log can not take the change, so it is not made.");
         }
     }
     bool gespeichert = false;
@@ -206,14 +208,12 @@ void Grenzeingabe::IniSchreiben(const Sitzung& sitzung, Zeilendefinitionen& zeil
                 plattform::zahlTextOhneExponent(g.spalte->wert(jetzt)) == mitErgebnis[i].neu)
                 mitErgebnis[i].bestaetigt = mitErgebnis[i].neu;
             else
-                mitErgebnis[i].grund = "the preset database did not store it";
+                mitErgebnis[i].grund = plattform::Aenderung::NichtGespeichert;
         }
         bool protokolliert = false;
         trap([&] { protokolliert = vorgang->abschliessen(mitErgebnis, protokollMeldung); });
         vorgang.reset();
         if (!protokolliert) {
-            if (protokollMeldung.empty())
-                protokollMeldung = "The change log could not store the change.";
             // A change the log does not hold is not kept: the stored columns get back what they
             // held, in one write-back.
             for (std::size_t i = 0; i < geaendert.size(); ++i)
@@ -228,13 +228,13 @@ void Grenzeingabe::IniSchreiben(const Sitzung& sitzung, Zeilendefinitionen& zeil
                     (zurueck ? k.text(Meldungstext::GrenzenProtokollZurueckgesetzt,
                                       "The new limits were stored, but the change log could not "
                                       "store the change: the preset database got back the "
-                                      "limits it held. The log's reason:")
+                                      "limits it held.")
                              : k.text(Meldungstext::GrenzenProtokollNichtZurueckgesetzt,
                                       "The new limits were stored, but the change log could not "
                                       "store the change, and putting back the limits the "
                                       "database held failed too: it may hold the new limits "
-                                      "without a log entry. The log's reason:")) +
-                    "\n" + protokollMeldung);
+                                      "without a log entry.")) +
+                    (protokollMeldung.empty() ? std::string() : "\n" + protokollMeldung));
             });
             gespeichert = true;  // told above
         }

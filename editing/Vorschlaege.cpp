@@ -13,6 +13,7 @@
 #include "platform/Eingabemodell.h"
 #include "platform/Farben.h"
 #include "platform/LaufzeitFehler.h"
+#include "platform/Textform.h"
 
 namespace zyklora {
 
@@ -341,10 +342,11 @@ Vorschlagsergebnis Vorschlaege::letztesSchreibenZuruecknehmen(const Sitzung& sit
         const auto w = jetzt.find(el.zeile);
         if (w != jetzt.end() && w->second == el.bestaetigt) continue;
         geaendert +=
-            "\n" + beschriftung(sitzung, k, el.zeile) + ": " +
-            anzeige(sitzung, k, el.zeile, el.bestaetigt) + " written, " +
-            (w == jetzt.end() ? std::string("?") : anzeige(sitzung, k, el.zeile, w->second)) +
-            " on the machine now";
+            "\n" +
+            plattform::einsetzen(
+                k.text(Meldungstext::GeschriebenJetzt, "%1: %2 written, %3 on the machine now"),
+                {beschriftung(sitzung, k, el.zeile), anzeige(sitzung, k, el.zeile, el.bestaetigt),
+                 w == jetzt.end() ? std::string("?") : anzeige(sitzung, k, el.zeile, w->second)});
     }
     if (!geaendert.empty())
         return {false, k.text(Meldungstext::SeitdemGeaendert,

@@ -337,10 +337,12 @@ bool Werteuebertragung::WerteSchreiben(const Sitzung& sitzung, const Zeilendefin
                     const Wert jetzt = element(v, sch.vorher, zeile);
                     if (gleich(jetzt, bekannt[z])) continue;
                     jetztBekannt.emplace_back(zeile, jetzt);
-                    geaendertAufMaschine += "\n" + zeilenText(sitzung, k, zeile) + ": " +
-                                            text(zeile, bekannt[z]) + " read, " + text(zeile, jetzt) +
-                                            " on the machine now, " +
-                                            text(zeile, element(v, sch.neu, zeile)) + " entered";
+                    geaendertAufMaschine +=
+                        "\n" + plattform::einsetzen(
+                                   k.text(Meldungstext::GelesenJetztEingegeben,
+                                          "%1: %2 read, %3 on the machine now, %4 entered"),
+                                   {zeilenText(sitzung, k, zeile), text(zeile, bekannt[z]),
+                                    text(zeile, jetzt), text(zeile, element(v, sch.neu, zeile))});
                 }
                 schritte.push_back(sch);
             }
@@ -453,7 +455,9 @@ bool Werteuebertragung::WerteSchreiben(const Sitzung& sitzung, const Zeilendefin
         std::string meldung;
         trap.gelingt([&] { vorgang = MGlobal::Aenderungen().beginnen(aenderungen, meldung); });
         if (!vorgang) {
-            if (meldung.empty()) meldung = "The change is not made: the change log is not there.";
+            if (meldung.empty())
+                meldung = k.text(Meldungstext::ProtokollVerweigert,
+                                 "The change log can not take the change, so it is not made.");
             trap([&] { Sollwerteingabe::OkEscZeigen(e, k); });
             trap([&] {
                 MGlobal::Meldung(meldung + "\n" +
@@ -467,6 +471,9 @@ bool Werteuebertragung::WerteSchreiben(const Sitzung& sitzung, const Zeilendefin
     // Concludes the log's entries with what `ergebnis` gives each (its step and row); false and
     // the log's message in `protokollMeldung` when the log could not store them.
     std::string protokollMeldung;
+    auto mitProtokollGrund = [&](const std::string& text) {
+        return protokollMeldung.empty() ? text : text + "\n" + protokollMeldung;
+    };
     auto abschliessen = [&](auto&& ergebnis) {
         if (!vorgang) return true;
         std::vector<plattform::Aenderung> mitErgebnis = aenderungen;
@@ -475,8 +482,6 @@ bool Werteuebertragung::WerteSchreiben(const Sitzung& sitzung, const Zeilendefin
         bool gespeichert = false;
         trap([&] { gespeichert = vorgang->abschliessen(mitErgebnis, protokollMeldung); });
         vorgang.reset();
-        if (!gespeichert && protokollMeldung.empty())
-            protokollMeldung = "The change log could not store the change.";
         return gespeichert;
     };
     // The first error of the write, whatever it was: the reason the log gives for a refusal.
@@ -492,9 +497,13 @@ bool Werteuebertragung::WerteSchreiben(const Sitzung& sitzung, const Zeilendefin
     // The machine did not take the values: each entry is logged as refused, with its reason.
     auto abgewiesen = [&] {
         const std::string grund = grundFehler ? grundFehler->beschreibung()
-                                              : std::string("the machine did not take the values");
+                                              : std::string(plattform::Aenderung::NichtGenommen);
         if (!abschliessen([&](plattform::Aenderung& a, std::size_t, int) { a.grund = grund; }))
-            trap([&] { MGlobal::Meldung(protokollMeldung); });
+            trap([&] {
+                MGlobal::Meldung(mitProtokollGrund(
+                    k.text(Meldungstext::AblehnungNichtProtokolliert,
+                           "The change log could not store the machine's refusal.")));
+            });
     };
 
     bool alles = true;
@@ -516,10 +525,17 @@ bool Werteuebertragung::WerteSchreiben(const Sitzung& sitzung, const Zeilendefin
                 const int zeile = v.ersteZeile() + n;
                 const Wert gelesen = element(v, sch.vorher, zeile), auf = element(v, jetzt, zeile);
                 if (gleich(gelesen, auf)) continue;
-                liste += "\n" + zeilenText(sitzung, k, zeile) + ": " + text(zeile, gelesen) +
-                         " read, " + text(zeile, auf) + " on the machine now";
+                liste += "\n";
                 if (e.Eingegeben[static_cast<std::size_t>(zeile)])
-                    liste += ", " + text(zeile, element(v, sch.neu, zeile)) + " entered";
+                    liste += plattform::einsetzen(
+                        k.text(Meldungstext::GelesenJetztEingegeben,
+                               "%1: %2 read, %3 on the machine now, %4 entered"),
+                        {zeilenText(sitzung, k, zeile), text(zeile, gelesen), text(zeile, auf),
+                         text(zeile, element(v, sch.neu, zeile))});
+                else
+                    liste += plattform::einsetzen(
+                        k.text(Meldungstext::GelesenJetzt, "%1: %2 read, %3 on the machine now"),
+                        {zeilenText(sitzung, k, zeile), text(zeile, gelesen), text(zeile, auf)});
             }
         }
         trap([&] { Sollwerteingabe::OkEscZeigen(e, k); });
@@ -589,7 +605,7 @@ bool Werteuebertragung::WerteSchreiben(const Sitzung& sitzung, const Zeilendefin
         // write from being taken for a refused one (undo compares against it and refuses).
         if (a.bestaetigt.empty()) {
             a.bestaetigt = "?";
-            a.grund = "not confirmed: written, but the machine's value could not be read back";
+            a.grund = plattform::Aenderung::NichtZurueckgelesen;
         }
     });
     if (!protokolliert) {
@@ -609,19 +625,18 @@ bool Werteuebertragung::WerteSchreiben(const Sitzung& sitzung, const Zeilendefin
         }
         trap([&] { Sollwerteingabe::OkEscZeigen(e, k); });
         trap([&] {
-            MGlobal::Meldung(
-                (zurueckGestellt
+            MGlobal::Meldung(mitProtokollGrund(
+                zurueckGestellt
                      ? k.text(Meldungstext::ProtokollZurueckgesetzt,
                               "The machine took the values, but the change log could not store "
                               "the change: the machine got back the values it held. The entries "
                               "are still pending: OK tries again, ESC reads the machine's values "
-                              "back. The log's reason:")
+                              "back.")
                      : k.text(Meldungstext::ProtokollNichtZurueckgesetzt,
                               "The machine took the values, but the change log could not store "
                               "the change, and putting back what the machine held failed too: "
                               "the machine may hold the entries without a log entry. ESC reads "
-                              "what it holds. The log's reason:")) +
-                "\n" + protokollMeldung);
+                              "what it holds.")));
         });
         return false;
     }

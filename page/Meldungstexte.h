@@ -73,5 +73,15 @@ inline constexpr const char* EingabenOffen = "Standard.15042";
 inline constexpr const char* PanelOffen = "Standard.15043";
 /// Values offered in limits-edit mode.
 inline constexpr const char* GrenzModusAn = "Standard.15044";
+/// A row changed on the machine since the page read it, in the list after a question or a
+/// refusal: "%1: %2 read, %3 on the machine now", and with the operator's entry ", %4 entered".
+inline constexpr const char* GelesenJetzt = "Standard.15045";
+inline constexpr const char* GelesenJetztEingegeben = "Standard.15046";
+/// A row an undo would not take back: "%1: %2 written, %3 on the machine now".
+inline constexpr const char* GeschriebenJetzt = "Standard.15047";
+/// A change the change log refused without saying why.
+inline constexpr const char* ProtokollVerweigert = "Standard.15048";
+/// The machine refused the values, and the change log could not store that refusal.
+inline constexpr const char* AblehnungNichtProtokolliert = "Standard.15049";
 
 }  // namespace zyklora::Meldungstext

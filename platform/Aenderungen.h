@@ -33,6 +33,13 @@ struct Aenderung {
     std::string einheit;   ///< the unit of `alt`, `neu` and `bestaetigt` ("ms" for timers)
     std::string bestaetigt;  ///< the value the machine (the database) holds after; empty when refused
     std::string grund;       ///< why it was refused or not done; empty when it was done
+
+    /// The reasons the panel itself gives, stored as they stand (the log keeps English, which
+    /// its export and its chain depend on) and shown in the operator's language.
+    static constexpr const char* NichtZurueckgelesen =
+        "not confirmed: written, but the machine's value could not be read back";
+    static constexpr const char* NichtGenommen = "the machine did not take the values";
+    static constexpr const char* NichtGespeichert = "the preset database did not store it";
 };
 
 /// The change log as the page and the host write into it and read from it. A change is made
@@ -55,7 +62,7 @@ class Aenderungen {
 
     /// Begins the change `aenderungen`: the log is locked for it and its entries are written,
     /// uncommitted, so that a log that cannot take them stops the change before anything is
-    /// made. Null and `meldung` for the operator ("The change is not made: …") when it cannot.
+    /// made. Null and `meldung` for the operator, in his language, when it cannot.
     virtual std::unique_ptr<Vorgang> beginnen(const std::vector<Aenderung>& aenderungen,
                                               std::string& meldung) = 0;
     /// The entries of machine `maschine`, newest first, at most `hoechstens`; an empty list when

@@ -41,11 +41,32 @@ QString benutzerText(const std::string& benutzer) {
     return benutzer.empty() ? sprachtextQt("Panel.NoUser", "no user") : q(benutzer);
 }
 
+// A reason as the operator reads it: the panel's own reasons in his language, a machine's
+// reason as the machine gave it.
+QString grundText(const std::string& grund) {
+    static const struct {
+        const char* grund;
+        const char* schluessel;
+        const char* englisch;
+    } eigene[] = {
+        {plattform::Aenderung::NichtZurueckgelesen, "Panel.LogNotReadBack",
+         "the machine's value could not be read back"},
+        {plattform::Aenderung::NichtGenommen, "Panel.LogNotTaken",
+         "the machine did not take the values"},
+        {plattform::Aenderung::NichtGespeichert, "Panel.LogNotStored",
+         "the preset database did not store it"},
+    };
+    for (const auto& e : eigene)
+        if (grund == e.grund) return sprachtextQt(e.schluessel, e.englisch);
+    return q(grund);
+}
+
 QString ergebnisText(const plattform::Aenderung& a) {
     if (a.bestaetigt == "?")
-        return sprachtextQt("Panel.LogUnconfirmed", "written, not confirmed: %1").arg(q(a.grund));
+        return sprachtextQt("Panel.LogUnconfirmed", "written, not confirmed: %1")
+            .arg(grundText(a.grund));
     if (!a.grund.empty())
-        return sprachtextQt("Panel.LogRefused", "refused: %1").arg(q(a.grund));
+        return sprachtextQt("Panel.LogRefused", "refused: %1").arg(grundText(a.grund));
     if (!a.bestaetigt.empty())
         return sprachtextQt("Panel.LogConfirmed", "confirmed: %1").arg(q(a.bestaetigt));
     return QString::fromUtf8("–");
@@ -111,7 +132,7 @@ Aenderungsansicht::Aenderungsansicht(QWidget* eltern, const std::string& maschin
         eintraege_ = plattform::Plattform::instanz().aenderungen().eintraege(maschine, Hoechstens,
                                                                             fehler);
     } catch (const plattform::LaufzeitFehler&) {
-        fehler = plattform::sprachtext("Panel.LogMissing", "this panel keeps no change log");
+        fehler = plattform::sprachtext("Panel.LogMissing", "This panel keeps no change log.");
     }
 
     auto* spalte = new QVBoxLayout(this);
@@ -166,7 +187,7 @@ Aenderungsansicht::Aenderungsansicht(QWidget* eltern, const std::string& maschin
     meldung_->setWordWrap(true);
     if (!fehler.empty())
         meldung_->setText(
-            sprachtextQt("Panel.LogUnreadable", "The change log can not be read: %1").arg(q(fehler)));
+            sprachtextQt("Panel.LogUnreadable", "The change log can not be read. %1").arg(q(fehler)));
     else if (eintraege_.empty())
         meldung_->setText(sprachtextQt("Panel.LogEmpty", "No change of %1 is logged.").arg(q(maschine)));
     spalte->addWidget(meldung_);

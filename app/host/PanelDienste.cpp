@@ -118,6 +118,7 @@ PanelDienste::PanelDienste(const QString& panelOrdner, bool interaktiv,
         ordner, einstellungen_.panelName,
         static_cast<std::uintmax_t>(einstellungen_.aenderungslogMiB) * 1024 * 1024);
     if (!aenderungen_->unbrauchbar().empty()) protokoll_->hinweis(aenderungen_->unbrauchbar());
+    aenderungen_->beiHinweis([protokoll](const std::string& h) { protokoll->hinweis(h); });
     aenderungen_->setzeBenutzer({}, einstellungen_.startStufe);
     p.setzeAenderungen(aenderungen_);
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/LaufzeitFehler.h"
+#include "platform/Plattform.h"
 #include "platform/services/Schluesseldatei.h"
 #include "platform/services/UmgebungsDienst.h"
 
@@ -10,20 +11,41 @@ namespace zyklora::plattform {
 
 namespace {
 
+// Why a change could not be logged, for the operator: his language's sentence `satz`, and that
+// the panel's log names the reason, which it gets in full (`technisch`). A file's path and
+// SQLite's reason are no text of his language, and at the panel nobody can act on them but
+// whoever reads the log. Without a log to send it to, the reason stands in the message itself.
+std::string melden(const Aenderungsdienst::Hinweis& hinweis, const std::string& technisch,
+                   const std::string& satz) {
+    const std::string davor = satz.empty() ? std::string() : satz + (hinweis ? " " : "\n");
+    if (!hinweis) return davor + technisch;
+    hinweis(technisch);
+    return davor + sprachtext("Panel.ReasonInLog", "The panel's log names the reason.");
+}
+
+std::string nichtAufgenommen(const Aenderungsdienst::Hinweis& hinweis,
+                             const std::string& technisch) {
+    return melden(hinweis, technisch,
+                  sprachtext("Panel.ChangeLogRefused",
+                             "The change log can not take the change, so it is not made."));
+}
+
 // A change begun on the log: its entries wait, uncommitted, for their outcome.
 class OffenerVorgang : public Aenderungen::Vorgang {
   public:
-    explicit OffenerVorgang(std::unique_ptr<Aenderungslog::Offen> offen)
-        : offen_(std::move(offen)) {}
+    OffenerVorgang(std::unique_ptr<Aenderungslog::Offen> offen, Aenderungsdienst::Hinweis hinweis)
+        : offen_(std::move(offen)), hinweis_(std::move(hinweis)) {}
 
     bool abschliessen(const std::vector<Aenderung>& mitErgebnis, std::string& meldung) override {
         const Aenderungslog::Ergebnis e = offen_->abschliessen(mitErgebnis);
-        if (!e.ok) meldung = e.meldung;
+        if (!e.ok)
+            meldung = melden(hinweis_, e.meldung, {});
         return e.ok;
     }
 
   private:
     std::unique_ptr<Aenderungslog::Offen> offen_;
+    Aenderungsdienst::Hinweis hinweis_;
 };
 
 }  // namespace
@@ -61,7 +83,7 @@ Aenderungsdienst::Aenderungsdienst(std::unique_ptr<Aenderungslog> log, std::stri
 std::unique_ptr<Aenderungen::Vorgang> Aenderungsdienst::beginnen(
     const std::vector<Aenderung>& aenderungen, std::string& meldung) {
     if (!log_) {
-        meldung = unbrauchbar_;
+        meldung = nichtAufgenommen(hinweis_, unbrauchbar_);
         return nullptr;
     }
     std::vector<Aenderung> gestempelt = aenderungen;
@@ -74,22 +96,26 @@ std::unique_ptr<Aenderungen::Vorgang> Aenderungsdienst::beginnen(
             a.zeit.clear();  // the log's clock, not the caller's
         }
     }
-    std::unique_ptr<Aenderungslog::Offen> offen = log_->beginnen(std::move(gestempelt), meldung);
-    if (!offen) return nullptr;
-    return std::make_unique<OffenerVorgang>(std::move(offen));
+    std::string technisch;
+    std::unique_ptr<Aenderungslog::Offen> offen = log_->beginnen(std::move(gestempelt), technisch);
+    if (!offen) {
+        meldung = nichtAufgenommen(hinweis_, technisch);
+        return nullptr;
+    }
+    return std::make_unique<OffenerVorgang>(std::move(offen), hinweis_);
 }
 
 std::vector<Aenderung> Aenderungsdienst::eintraege(const std::string& maschine,
                                                    std::size_t hoechstens,
                                                    std::string& fehler) const {
     if (!log_) {
-        fehler = unbrauchbar_;
+        fehler = melden(hinweis_, unbrauchbar_, {});
         return {};
     }
     try {
         return log_->neueste(maschine, hoechstens);
     } catch (const LaufzeitFehler& f) {
-        fehler = "The change log can not be read: " + f.beschreibung();
+        fehler = melden(hinweis_, "The change log can not be read: " + f.beschreibung(), {});
         return {};
     }
 }
@@ -104,6 +130,10 @@ std::vector<Aenderung> Aenderungsdienst::letzterSchreibvorgang(const std::string
     } catch (const LaufzeitFehler&) {
         return {};
     }
+}
+
+void Aenderungsdienst::beiHinweis(Hinweis hinweis) {
+    hinweis_ = std::move(hinweis);
 }
 
 void Aenderungsdienst::setzeBenutzer(const std::string& name, int stufe) {

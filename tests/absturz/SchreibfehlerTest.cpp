@@ -36,6 +36,8 @@ const std::string Zeile1B = "1|'Ch1.X7_T_zeiten<.mX7_zeiten>'|'X7'|0|0.0|600.0|1
 const std::string NichtGespeichert =
     "Die neuen Grenzen konnten nicht in der Vorgabedatenbank gespeichert werden. Die Seite "
     "behält die Grenzen der Datenbank.";
+// What its messages say when the change log failed: the reason is in the panel's log.
+const std::string GrundImProtokoll = "Das Protokoll des Panels nennt den Grund.";
 
 // The demo panel at level 5 without an operator (messages are logged), its limits written back
 // through key 4, a tap on row 1 and the limits panel's OK.
@@ -66,16 +68,21 @@ class Schreibfehler : public ::testing::Test {
         EXPECT_EQ(Wechselbediener::anzeige(aufbau), gezeigt) << "nothing shown as written";
         EXPECT_NE(berichte().find(grund), std::string::npos) << berichte();
     }
-    // Writes back set `satz` while the change log can not take it: one message to the operator
-    // holding `anfang` and the log's reason `grund`, the page goes on showing what it showed.
+    // Writes back set `satz` while the change log can not take it: one message to the operator,
+    // in his language, and a note in the panel's log holding `anfang` and the log's reason
+    // `grund`; the page goes on showing what it showed.
     void protokollVerweigert(int satz, const std::string& anfang, const std::string& grund) {
         const std::string gezeigt = Wechselbediener::anzeige(aufbau);
         const std::size_t vorher = meldungen().size();
+        const std::size_t hinweiseVorher = aufbau.dienste->protokoll().hinweise().size();
         ASSERT_EQ(Wechselbediener::ausfuehren(aufbau, Art::Grenzen, satz), "");
         const std::vector<std::string> jetzt = meldungen();
         ASSERT_EQ(jetzt.size(), vorher + 1) << "one message to the operator";
-        EXPECT_NE(jetzt.back().find(anfang), std::string::npos) << jetzt.back();
-        EXPECT_NE(jetzt.back().find(grund), std::string::npos) << jetzt.back();
+        EXPECT_NE(jetzt.back().find(GrundImProtokoll), std::string::npos) << jetzt.back();
+        const std::vector<std::string> hinweise = aufbau.dienste->protokoll().hinweise();
+        ASSERT_EQ(hinweise.size(), hinweiseVorher + 1) << "one note with the reason";
+        EXPECT_NE(hinweise.back().find(anfang), std::string::npos) << hinweise.back();
+        EXPECT_NE(hinweise.back().find(grund), std::string::npos) << hinweise.back();
         EXPECT_EQ(jetzt.back().find(NichtGespeichert), std::string::npos)
             << "the database was not the one that failed";
         EXPECT_EQ(Wechselbediener::anzeige(aufbau), gezeigt) << "nothing shown as written";

@@ -16,11 +16,13 @@
 #include <vector>
 
 #include "app/host/Aenderungsansicht.h"
+#include "app/host/PanelDienste.h"
 #include "app/host/Rezeptdialog.h"
 #include "platform/Plattform.h"
 #include "platform/qt/Pruefliste.h"
 #include "platform/qt/QtFusszeile.h"
 #include "tests/absturz/Wechselbediener.h"
+#include "tests/fixtures/Aussenschreiben.h"
 #include "tests/fixtures/Baumzeilen.h"
 #include "tests/fixtures/ImDialog.h"
 #include "tests/fixtures/Logpruefung.h"
@@ -126,15 +128,6 @@ class AenderungenEnde : public ::testing::Test, protected Panelaufbau {
         return t;
     }
     // A value written on X7 by someone else than this panel (the machine, another panel).
-    void vonAussenSchreiben(const std::string& name, std::size_t element, int32_t wert) {
-        plattform::ProzessVariablen& v = plattform::Plattform::instanz().variablen();
-        plattform::Wert feld = v.lesen(name);
-        feld.setzeElement(element, plattform::Wert(wert));
-        int16_t status = 0;
-        v.schreiben(name, feld, status);
-        ASSERT_EQ(status, 0);
-        QTest::qWait(100);  // the change reaches the page from the event loop
-    }
 
     // Runs `schritt` on the recipes dialog opened by key 10 (nothing pending).
     bool imRezeptdialog(const std::function<void(host::Rezeptdialog&)>& schritt) {
@@ -237,8 +230,9 @@ TEST_F(AenderungenEnde, EineGrenzaenderungUeberTasteVierGibtIhreEintraege) {
     EXPECT_EQ(logVerify(panel.ordner()), "");
 }
 
-// A change log the panel can not write (a read-only file, for root as well) stops the OK with
-// the log's message: the entries stay pending and the machine keeps its values.
+// A change log the panel can not write (a read-only file, for root as well) stops the OK: the
+// operator is told in his language, the panel's log gets the file and SQLite's reason, the
+// entries stay pending and the machine keeps its values.
 TEST_F(AenderungenEnde, EinUnbeschreibbaresLogHaeltDasOkAufUndSagtEs) {
     ASSERT_NO_FATAL_FAILURE(starten());
     const std::string log = panel.pfad("Zyklora/Changes.db");
@@ -249,11 +243,16 @@ TEST_F(AenderungenEnde, EinUnbeschreibbaresLogHaeltDasOkAufUndSagtEs) {
         EXPECT_EQ(Wechselbediener::ausfuehren(*this, Art::Ok, 0), "OK left the entries pending");
     }
     ASSERT_EQ(meldungen.size(), 1u);
-    EXPECT_EQ(meldungen[0].rfind("The change is not made: the change log '" + log +
-                                     "' can not be written (",
-                                 0),
-              0u)
-        << meldungen[0];
+    EXPECT_EQ(meldungen[0],
+              "Das Änderungsprotokoll kann die Änderung nicht aufnehmen, daher wird sie nicht "
+              "vorgenommen. Das Protokoll des Panels nennt den Grund.\nDie Werte wurden nicht "
+              "geschrieben. Sie bleiben offen: OK versucht es erneut, ESC liest die Werte der "
+              "Maschine zurück.");
+    EXPECT_NE(panel.lesen(host::PanelDienste::LogDatei)
+                  .find("note: The change is not made: the change log '" + log +
+                        "' can not be written ("),
+              std::string::npos)
+        << panel.lesen(host::PanelDienste::LogDatei);
     EXPECT_EQ(geaendert(), "True") << "still pending";
     EXPECT_EQ(panel.lesen("Parameter/Line.ini"), linieAnfang);
     EXPECT_EQ(eintraege().size(), 0u);
@@ -302,7 +301,7 @@ TEST_F(AenderungenEnde, ZuruecknehmenNachDemSchreibenEinesAnderenWirdAbgelehnt) 
     ASSERT_NO_FATAL_FAILURE(starten());
     ASSERT_EQ(Wechselbediener::ausfuehren(*this, Art::Ok, 0), "");
     // Another panel writes row 2 meanwhile.
-    vonAussenSchreiben(Zeiten, 1, 7000);
+    ASSERT_EQ(vonAussenSchreiben(Zeiten, 1, 7000), 0);
     const std::string linie = panel.lesen("Parameter/Line.ini");
     QString meldung;
     ASSERT_TRUE(imDialog<host::Aenderungsansicht>(
@@ -315,7 +314,7 @@ TEST_F(AenderungenEnde, ZuruecknehmenNachDemSchreibenEinesAnderenWirdAbgelehnt) 
         [](host::Aenderungsansicht& ansicht) {
             QTest::mouseClick(ansicht.findChild<QPushButton*>("Schliessen"), Qt::LeftButton);
         }));
-    EXPECT_TRUE(meldung.endsWith(":\nAufheizen: 12 written, 7 on the machine now"))
+    EXPECT_TRUE(meldung.endsWith(":\nAufheizen: 12 geschrieben, 7 jetzt an der Maschine"))
         << meldung.toStdString();
     EXPECT_FALSE(meldung.contains("Vorwärmen")) << "row 1 still holds what was written";
     EXPECT_EQ(geaendert(), "False") << "nothing pending";

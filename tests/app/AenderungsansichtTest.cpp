@@ -238,7 +238,7 @@ TEST_F(Ansicht, EinUnlesbaresProtokollNenntSeinenGrundStattEinerLeerenListe) {
     log->fehler = "file is not a database";
     ASSERT_TRUE(zeigen([&](Aenderungsansicht& ansicht) {
         EXPECT_EQ(meldung(ansicht),
-                  "Das Änderungsprotokoll kann nicht gelesen werden: file is not a database");
+                  "Das Änderungsprotokoll kann nicht gelesen werden. file is not a database");
         EXPECT_TRUE(zeilen(ansicht).empty());
     }));
     log->fehler.clear();
@@ -248,8 +248,8 @@ TEST_F(Ansicht, EinUnlesbaresProtokollNenntSeinenGrundStattEinerLeerenListe) {
     }));
     plattform::Plattform::instanz().setzeAenderungen(nullptr);
     ASSERT_TRUE(zeigen([&](Aenderungsansicht& ansicht) {
-        EXPECT_EQ(meldung(ansicht), "Das Änderungsprotokoll kann nicht gelesen werden: dieses "
-                                    "Panel führt kein Änderungsprotokoll");
+        EXPECT_EQ(meldung(ansicht), "Das Änderungsprotokoll kann nicht gelesen werden. Dieses "
+                                    "Panel führt kein Änderungsprotokoll.");
     }));
 }
 

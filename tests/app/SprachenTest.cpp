@@ -31,6 +31,8 @@
 #include "platform/qt/QtFusszeile.h"
 #include "platform/qt/QtHeader.h"
 #include "platform/qt/QtSprachtext.h"
+#include "tests/fixtures/Aussenschreiben.h"
+#include "tests/fixtures/NurLesbar.h"
 #include "tests/fixtures/Panelaufbau.h"
 #include "tests/fixtures/Testpanel.h"
 
@@ -472,6 +474,117 @@ TEST_F(Sprachen_, DerZustandDerLinieInJederSprache) {
             rundgang(s, "line state");
         }
     }
+    std::string alle;
+    for (const std::string& f : fehler) alle += f + "\n";
+    EXPECT_TRUE(fehler.empty()) << alle;
+}
+
+// What the panel says when a change is refused, with its lines of detail, and what the change
+// log shows of refused and unconfirmed writes: a change log the panel can not write, an entry
+// another panel changed on the machine, an undo after another write, and the log's own reasons.
+TEST_F(Sprachen_, AblehnungenUndIhreEinzelheitenInJederSprache) {
+    starten("de");
+    fenster->show();
+    ASSERT_TRUE(steuerung->anmelden("meister", "geheim5"));
+    const std::string zeiten = "Ch1.X7_T_zeiten<.mX7_zeiten>";
+    auto eingeben = [&](const char* zeile, const char* ziffer) {
+        klick(kind(zeile));
+        klick(kind("Eingabemaske")->findChild<QWidget*>(ziffer));
+        QTest::keyClick(kind("Eingabemaske"), Qt::Key_Return);
+    };
+    auto box = [](QWidget& d) { return qobject_cast<QMessageBox*>(&d)->text(); };
+    // The panel's own reasons, logged as the page logs them, one refused and one unconfirmed.
+    {
+        std::vector<plattform::Aenderung> eigene(2);
+        for (plattform::Aenderung& a : eigene) {
+            a.maschine = "X7";
+            a.zeile = "Aufheizen";
+            a.element = zeiten + "[1]";
+            a.alt = "2500";
+            a.neu = "9000";
+            a.einheit = "ms";
+        }
+        std::string meldung;
+        std::unique_ptr<plattform::Aenderungen::Vorgang> vorgang =
+            plattform::Plattform::instanz().aenderungen().beginnen(eigene, meldung);
+        ASSERT_NE(vorgang, nullptr) << meldung;
+        eigene[0].grund = plattform::Aenderung::NichtGenommen;
+        eigene[1].bestaetigt = "?";
+        eigene[1].grund = plattform::Aenderung::NichtZurueckgelesen;
+        ASSERT_TRUE(vorgang->abschliessen(eigene, meldung)) << meldung;
+    }
+    for (const char* s : Sprachen) {
+        const std::string sprache = s;
+        SCOPED_TRACE(sprache);
+        spracheWaehlen(sprache);
+        const int eigener = sprache == "de" ? 3 : sprache == "en" ? 4 : 5;
+        const QString ziffer = QString("Ziffer%1").arg(eigener);
+
+        // The change log can not be written: OK is refused with the reason in the panel's log.
+        eingeben("Sollwert_1", ziffer.toUtf8().constData());
+        {
+            NurLesbar nurLesbar(panel.pfad("Zyklora/Changes.db"));
+            ASSERT_EQ(nurLesbar.fehler(), "");
+            ASSERT_TRUE(imDialog([&] { fuss().druecken(10); },
+                                 {[&](QWidget& d) {
+                                      EXPECT_EQ(d.objectName(), "Pruefliste");
+                                      klick(d.findChild<QPushButton*>("Schreiben"));
+                                  },
+                                  [&](QWidget& d) {
+                                      EXPECT_TRUE(box(d).startsWith(
+                                          tabelle(sprache, "Panel.ChangeLogRefused")))
+                                          << box(d).toStdString();
+                                      rundgang(sprache, "change log refused");
+                                      knopf(d, QMessageBox::Ok);
+                                  }}));
+        }
+        ASSERT_TRUE(fenster->seite()->offeneEingaben()) << "nothing was written";
+
+        // The entry's row changed on the machine meanwhile: OK asks, naming the row's values.
+        ASSERT_EQ(vonAussenSchreiben(zeiten, 0, 1000 * (eigener + 10)), 0);
+        ASSERT_TRUE(imDialog([&] { fuss().druecken(10); },
+                             {[&](QWidget& d) {
+                                 EXPECT_TRUE(box(d).contains(
+                                     QString::number(eigener + 10) + " "))
+                                     << box(d).toStdString();
+                                 rundgang(sprache, "changed meanwhile");
+                                 knopf(d, QMessageBox::No);
+                             }}));
+        ASSERT_TRUE(fenster->seite()->offeneEingaben()) << "No keeps the entry";
+        fuss().druecken(11);  // ESC
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !fenster->seite()->offeneEingaben(); }, 5000));
+
+        // A write, then another panel's write to its row: undo is refused, naming the row.
+        eingeben("Sollwert_2", ziffer.toUtf8().constData());
+        ASSERT_TRUE(imDialog([&] { fuss().druecken(10); }, {[&](QWidget& d) {
+                                 klick(d.findChild<QPushButton*>("Schreiben"));
+                             }}));
+        ASSERT_FALSE(fenster->seite()->offeneEingaben()) << "written";
+        ASSERT_EQ(vonAussenSchreiben(zeiten, 1, 1000 * (eigener + 20)), 0);
+        ASSERT_TRUE(imDialog(
+            [&] { fuss().druecken(2); }, {[&](QWidget& d) {
+                EXPECT_EQ(d.objectName(), "Aenderungsansicht");
+                klick(d.findChild<QPushButton*>("Zuruecknehmen"));
+                const QString meldung = d.findChild<QLabel*>("Meldung")->text();
+                EXPECT_TRUE(meldung.startsWith(tabelle(sprache, "Standard.15032")))
+                    << meldung.toStdString();
+                EXPECT_TRUE(meldung.contains(QString::number(eigener + 20) + " "))
+                    << meldung.toStdString();
+                // The log's own reasons stand in the outcome column in this language.
+                const std::vector<Fund> ansicht = rundgang(sprache, "undo refused");
+                EXPECT_TRUE(gesehen(ansicht, tabelle(sprache, "Panel.LogRefused")
+                                                 .arg(tabelle(sprache, "Panel.LogNotTaken"))));
+                EXPECT_TRUE(gesehen(ansicht, tabelle(sprache, "Panel.LogUnconfirmed")
+                                                 .arg(tabelle(sprache, "Panel.LogNotReadBack"))));
+                klick(d.findChild<QPushButton*>("Schliessen"));
+            }}));
+    }
+    const std::string log = panel.lesen(host::PanelDienste::LogDatei);
+    EXPECT_NE(log.find("note: The change is not made: the change log '" +
+                       panel.pfad("Zyklora/Changes.db") + "' can not be written ("),
+              std::string::npos)
+        << "the reason, for whoever reads the panel's log";
+    EXPECT_EQ(schritte.size(), 3u) << "every window was walked";
     std::string alle;
     for (const std::string& f : fehler) alle += f + "\n";
     EXPECT_TRUE(fehler.empty()) << alle;

@@ -177,6 +177,60 @@ TEST(Aenderungsdienst, EinGesperrtesLogLehntSchonDenBeginnAb) {
     EXPECT_EQ(p.anzahl(), 0u);
 }
 
+// With the panel's log to send them to, the operator reads one sentence of his language and the
+// log gets the reason in full (a file's path and SQLite's words are no text of his language):
+// for a change begun on a locked log, one whose outcome does not fit what was begun, and the
+// reading of a log without its key.
+TEST(Aenderungsdienst, DerBedienerLiestDenSatzUndDasProtokollDenGrund) {
+    const std::string abgelehnt =
+        "The change log can not take the change, so it is not made. The panel's log names the "
+        "reason.";
+    const std::string imProtokoll = "The panel's log names the reason.";
+    {
+        Panellog p;
+        std::vector<std::string> hinweise;
+        p.dienst->beiHinweis([&](const std::string& h) { hinweise.push_back(h); });
+        sqlite3* fremd = nullptr;
+        ASSERT_EQ(sqlite3_open(p.datei.c_str(), &fremd), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(fremd, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        std::string meldung;
+        EXPECT_EQ(p.dienst->beginnen({schreiben("X7", "A[1]", "1", "2")}, meldung), nullptr);
+        sqlite3_exec(fremd, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(fremd);
+        EXPECT_EQ(meldung, abgelehnt);
+        ASSERT_EQ(hinweise.size(), 1u);
+        EXPECT_NE(hinweise[0].find("'" + p.datei + "'"), std::string::npos) << hinweise[0];
+        EXPECT_NE(hinweise[0].find("locked"), std::string::npos) << hinweise[0];
+
+        // An outcome that is not what was begun: not stored, and said so.
+        const std::vector<Aenderung> b = {schreiben("X7", "A[1]", "1", "2"),
+                                          schreiben("X7", "A[2]", "3", "4")};
+        auto v = p.dienst->beginnen(b, meldung);
+        ASSERT_NE(v, nullptr) << meldung;
+        std::vector<Aenderung> falsch = ergebnis(b, 2);
+        falsch[1].neu = "5";
+        meldung.clear();
+        EXPECT_FALSE(v->abschliessen(falsch, meldung));
+        EXPECT_EQ(meldung, imProtokoll);
+        ASSERT_EQ(hinweise.size(), 2u);
+        EXPECT_NE(hinweise[1].find("A[2]"), std::string::npos) << hinweise[1];
+        EXPECT_EQ(p.anzahl(), 0u);
+    }
+    Testpanel panel;
+    panel.schreiben("Zyklora/Changes.key", "kein Schluessel\n");
+    const auto dienst = Aenderungsdienst::oeffnen(panel.ordner(), "Panel 1", 0);
+    std::vector<std::string> hinweise;
+    dienst->beiHinweis([&](const std::string& h) { hinweise.push_back(h); });
+    std::string meldung, fehler;
+    EXPECT_EQ(dienst->beginnen({schreiben("X7", "A[1]", "1", "2")}, meldung), nullptr);
+    EXPECT_EQ(meldung, abgelehnt);
+    EXPECT_TRUE(dienst->eintraege("X7", 5, fehler).empty());
+    EXPECT_EQ(fehler, imProtokoll);
+    EXPECT_EQ(hinweise, (std::vector<std::string>{dienst->unbrauchbar(), dienst->unbrauchbar()}));
+    EXPECT_NE(dienst->unbrauchbar().find("Changes.key"), std::string::npos)
+        << dienst->unbrauchbar();
+}
+
 TEST(Aenderungsdienst, EinNurLesbaresLogLehntDenBeginnMitGrundAb) {
     Panellog p;
     const std::vector<Aenderung> b = {schreiben("X7", "A[1]", "1", "2")};
