@@ -70,7 +70,8 @@ class Aenderungen {
     virtual std::vector<Aenderung> eintraege(const std::string& maschine, std::size_t hoechstens,
                                              std::string& fehler) const = 0;
     /// The entries of the last write to `maschine` that the machine confirmed (the last OK),
-    /// in their order; empty when there is none or the log cannot be read.
+    /// in their order; empty when there is none. A run-time error, its description for the
+    /// operator, when the log cannot be read or its chain is not whole.
     virtual std::vector<Aenderung> letzterSchreibvorgang(const std::string& maschine) const = 0;
     /// Who makes the changes from now on (after a log-in or log-out).
     virtual void setzeBenutzer(const std::string& name, int stufe) = 0;

@@ -121,15 +121,26 @@ std::vector<Aenderung> Aenderungsdienst::eintraege(const std::string& maschine,
 }
 
 std::vector<Aenderung> Aenderungsdienst::letzterSchreibvorgang(const std::string& maschine) const {
-    if (!log_) return {};
+    // A log that can not tell is no log without a write: the operator hears that it can not.
+    const auto unlesbar = [&](const std::string& technisch) {
+        return LaufzeitFehler(fehler::ZugriffVerweigert, melden(hinweis_, technisch, {}),
+                              "Aenderungsdienst");
+    };
+    if (!log_) throw unlesbar(unbrauchbar_);
+    std::optional<Aenderungslog::Bruch> bruch;
+    std::vector<Aenderung> eintraege;
     try {
         // Undo writes what these entries say: only from a chain that is whole, so that nobody
         // without the key can choose what an undo puts on the machine.
-        if (log_->pruefen()) return {};
-        return log_->letzterSchreibvorgang(maschine);
-    } catch (const LaufzeitFehler&) {
-        return {};
+        bruch = log_->pruefen();
+        if (!bruch) eintraege = log_->letzterSchreibvorgang(maschine);
+    } catch (const LaufzeitFehler& f) {
+        throw unlesbar("The change log can not be read: " + f.beschreibung());
     }
+    if (bruch)
+        throw unlesbar("The change log's chain is broken at entry " + std::to_string(bruch->nr) +
+                       ": " + bruch->grund);
+    return eintraege;
 }
 
 void Aenderungsdienst::beiHinweis(Hinweis hinweis) {

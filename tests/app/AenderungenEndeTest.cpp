@@ -322,6 +322,33 @@ TEST_F(AenderungenEnde, ZuruecknehmenNachDemSchreibenEinesAnderenWirdAbgelehnt) 
     EXPECT_EQ(eintraege().size(), 3u);
 }
 
+// A log whose chain is broken can not say what the last write changed: undo says that, not that
+// there was no write, and the panel's log names where the chain broke.
+TEST_F(AenderungenEnde, ZuruecknehmenAusEinemGebrochenenLogSagtDass) {
+    ASSERT_NO_FATAL_FAILURE(starten());
+    ASSERT_EQ(Wechselbediener::ausfuehren(*this, Art::Ok, 0), "");
+    sqlEingreifen(panel.pfad("Zyklora/Changes.db"), "UPDATE Eintraege SET Alt = '1' WHERE Nr = 2");
+    const std::string linie = panel.lesen("Parameter/Line.ini");
+    QString meldung;
+    ASSERT_TRUE(imDialog<host::Aenderungsansicht>(
+        [&] { taste(2); },
+        [&](host::Aenderungsansicht& ansicht) {
+            QTest::mouseClick(ansicht.findChild<QPushButton*>("Zuruecknehmen"), Qt::LeftButton);
+            meldung = ansicht.findChild<QLabel*>("Meldung")->text();
+        },
+        [](host::Aenderungsansicht& ansicht) {
+            QTest::mouseClick(ansicht.findChild<QPushButton*>("Schliessen"), Qt::LeftButton);
+        }));
+    EXPECT_EQ(meldung.toStdString(),
+              "Das Änderungsprotokoll sagt nicht, was das letzte Schreiben geändert hat: Nichts "
+              "wird zurückgenommen.\nDas Protokoll des Panels nennt den Grund.");
+    EXPECT_NE(panel.lesen(host::PanelDienste::LogDatei)
+                  .find("note: The change log's chain is broken at entry 2"),
+              std::string::npos);
+    EXPECT_EQ(geaendert(), "False") << "nothing offered";
+    EXPECT_EQ(panel.lesen("Parameter/Line.ini"), linie);
+}
+
 TEST_F(AenderungenEnde, ZuruecknehmenBietetDieAltenWerteAnUndSchreibtSieAlsNeuenVorgang) {
     ASSERT_NO_FATAL_FAILURE(starten());
     ASSERT_EQ(Wechselbediener::ausfuehren(*this, Art::Ok, 0), "");

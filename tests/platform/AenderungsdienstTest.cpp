@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "platform/LaufzeitFehler.h"
 #include "platform/services/Aenderungsdienst.h"
 #include "platform/services/Aenderungslog.h"
 #include "platform/services/Schluesseldatei.h"
@@ -305,8 +306,25 @@ TEST(Aenderungsdienst, DerLetzteSchreibvorgangIstDerLetzteBestaetigteDieserMasch
     EXPECT_EQ(p.dienst->letzterSchreibvorgang("AB").at(0).vorgang, 5);
     EXPECT_TRUE(p.dienst->letzterSchreibvorgang("M9").empty());
     // The old value of the last write changed by someone without the key: undo would write it.
+    // Not offered from a broken chain, and not taken for a log without a write either: the
+    // operator hears that the log can not tell, the panel's log where it broke.
     test::sqlEingreifen(p.datei, "UPDATE Eintraege SET Alt = '1' WHERE Vorgang = 2 AND Nr = 3");
-    EXPECT_TRUE(p.dienst->letzterSchreibvorgang("X7").empty()) << "not offered from a broken chain";
+    std::vector<std::string> hinweise;
+    p.dienst->beiHinweis([&](const std::string& h) { hinweise.push_back(h); });
+    try {
+        p.dienst->letzterSchreibvorgang("X7");
+        ADD_FAILURE() << "offered from a broken chain";
+    } catch (const LaufzeitFehler& f) {
+        EXPECT_EQ(f.beschreibung(), "The panel's log names the reason.");
+    }
+    ASSERT_EQ(hinweise.size(), 1u);
+    EXPECT_EQ(hinweise[0].rfind("The change log's chain is broken at entry 3: ", 0), 0u)
+        << hinweise[0];
+    // A log that can not be had at all says so too.
+    Testpanel ohne;
+    ohne.schreiben("Zyklora/Changes.key", "kein Schluessel\n");
+    EXPECT_THROW(Aenderungsdienst::oeffnen(ohne.ordner(), "Panel 1", 0)->letzterSchreibvorgang("X7"),
+                 LaufzeitFehler);
 }
 
 }  // namespace
