@@ -31,6 +31,10 @@ QString q(const std::string& text) {
     return QString::fromStdString(text);
 }
 
+// The list's columns: time, user, level, row, old → new, unit, outcome.
+constexpr int AenderungSpalte = 4;
+constexpr int ErgebnisSpalte = 6;
+
 // The locale of the language the panel shows: its dates, digits and clock.
 QLocale sprachgebiet() {
     const plattform::Sprachtexte* texte = plattform::Plattform::instanz().sprachtexte();
@@ -59,6 +63,39 @@ QString grundText(const std::string& grund) {
     for (const auto& e : eigene)
         if (grund == e.grund) return sprachtextQt(e.schluessel, e.englisch);
     return q(grund);
+}
+
+// A limits column as the limits panel names it; the log keeps the table's own column name.
+QString spaltenText(const std::string& spalte) {
+    static const struct {
+        const char* spalte;
+        const char* schluessel;
+        const char* englisch;
+    } spalten[] = {
+        {"Min", "Panel.LowerLimit", "Lower limit"},
+        {"Max", "Panel.UpperLimit", "Upper limit"},
+        {"Pass", "Panel.PasswordLevel", "Password level"},
+        {"abs_min", "Panel.AbsoluteMin", "Absolute minimum"},
+        {"abs_max", "Panel.AbsoluteMax", "Absolute maximum"},
+    };
+    for (const auto& s : spalten)
+        if (spalte == s.spalte) return sprachtextQt(s.schluessel, s.englisch);
+    return q(spalte);
+}
+
+// The unit as the operator reads it: the log keeps timers in milliseconds, "ms".
+QString einheitText(const std::string& einheit) {
+    return einheit == "ms" ? sprachtextQt("Panel.UnitMs", "ms") : q(einheit);
+}
+
+// Old to new, the arrow pointing from the old value to the new one in the direction the
+// language reads.
+QString aenderungText(const plattform::Aenderung& a, Qt::LayoutDirection richtung) {
+    const QString pfeil = QString::fromUtf8(richtung == Qt::RightToLeft ? " ← " : " → ");
+    const QString text = q(a.alt) + pfeil + q(a.neu);
+    // A record has several limits: which one changed belongs to the change.
+    return a.art == plattform::Aenderung::Art::Grenzen ? spaltenText(a.element) + ":\n" + text
+                                                        : text;
 }
 
 QString ergebnisText(const plattform::Aenderung& a) {
@@ -104,7 +141,7 @@ bool passt(const QComboBox& wahl, const std::string& wert) {
 
 }  // namespace
 
-QString Aenderungsansicht::ortszeit(const std::string& zeit) {
+QString Aenderungsansicht::ortszeit(const std::string& zeit, const QString& trenner) {
     const QDateTime utc = QDateTime::fromString(q(zeit), Qt::ISODate);
     if (!utc.isValid()) return q(zeit);
     const QDateTime lokal = utc.toLocalTime();
@@ -113,7 +150,7 @@ QString Aenderungsansicht::ortszeit(const std::string& zeit) {
     // list is the panel's local time.
     QString uhr = ort.timeFormat(QLocale::LongFormat);
     uhr.remove(QRegularExpression("\\s*t+\\s*"));
-    return ort.toString(lokal.date(), QLocale::ShortFormat) + " " +
+    return ort.toString(lokal.date(), QLocale::ShortFormat) + trenner +
            ort.toString(lokal.time(), uhr.trimmed());
 }
 
@@ -174,12 +211,21 @@ Aenderungsansicht::Aenderungsansicht(QWidget* eltern, const std::string& maschin
         {sprachtextQt("Panel.LogTime", "Time"), sprachtextQt("Panel.LogUser", "User"),
          sprachtextQt("Panel.LogLevel", "Level"), sprachtextQt("Panel.LogRow", "Row"),
          sprachtextQt("Panel.LogChange", "Old → new"), sprachtextQt("Panel.LogUnit", "Unit"),
-         sprachtextQt("Panel.LogOutcome", "Outcome"), sprachtextQt("Panel.LogKind", "Kind")});
+         sprachtextQt("Panel.LogOutcome", "Outcome")});
     liste_->setRootIsDecorated(false);
     liste_->setSelectionMode(QAbstractItemView::NoSelection);
     liste_->setFocusPolicy(Qt::NoFocus);
     mass.listeAnpassen(*liste_);
+    // Every column as wide as its widest entry but the change's and the outcome's, which share
+    // the width left and wrap: a refusal's reason is the longest text of a line, and it stays
+    // readable without scrolling sideways at the panel's narrowest width.
+    liste_->setWordWrap(true);
+    // The header's own least width follows its font's height, which is large for Arabic
+    // letters: a narrow column such as the level is as wide as its contents, no wider.
+    liste_->header()->setMinimumSectionSize(mass.taste() / 2);
     liste_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    liste_->header()->setSectionResizeMode(AenderungSpalte, QHeaderView::Stretch);
+    liste_->header()->setSectionResizeMode(ErgebnisSpalte, QHeaderView::Stretch);
     spalte->addWidget(liste_, 1);
 
     meldung_ = new QLabel(this);
@@ -215,15 +261,11 @@ void Aenderungsansicht::zeigen() {
     liste_->clear();
     for (const plattform::Aenderung& a : eintraege_) {
         if (!passt(*zeilenwahl_, a.zeile) || !passt(*benutzerwahl_, a.benutzer)) continue;
+        // A limits entry names its column, so it needs no column of its own for its kind: the
+        // list is to fit the panel's narrowest width.
         liste_->addTopLevelItem(new QTreeWidgetItem(
-            {ortszeit(a.zeit), benutzerText(a.benutzer), QString::number(a.stufe), q(a.zeile),
-             // A record has several limits: which one changed belongs to the change.
-             (a.art == plattform::Aenderung::Art::Grenzen ? q(a.element) + ": " : QString()) +
-                 q(a.alt) + QString::fromUtf8(" → ") + q(a.neu),
-             q(a.einheit), ergebnisText(a),
-             a.art == plattform::Aenderung::Art::Grenzen
-                 ? sprachtextQt("Panel.LogLimits", "limits")
-                 : sprachtextQt("Panel.LogWrite", "write")}));
+            {ortszeit(a.zeit, "\n"), benutzerText(a.benutzer), QString::number(a.stufe), q(a.zeile),
+             aenderungText(a, layoutDirection()), einheitText(a.einheit), ergebnisText(a)}));
     }
 }
 

@@ -31,8 +31,9 @@ class Aenderungsansicht : public QDialog {
     Aenderungsansicht(QWidget* eltern, const std::string& maschine, Zuruecknehmen zuruecknehmen);
 
     /// `zeit` ("2026-12-24T09:30:00Z", UTC) in local time, in the active language's usual
-    /// form; the text as it is when it is no such time.
-    static QString ortszeit(const std::string& zeit);
+    /// form, the date and the clock apart by `trenner`; the text as it is when it is no such
+    /// time.
+    static QString ortszeit(const std::string& zeit, const QString& trenner = " ");
 
   private:
     /// Fills the list with the entries the row and user choosers let through.

@@ -85,12 +85,12 @@ Anmeldedialog::Anmeldedialog(QWidget* eltern, bool angemeldet) : QDialog(eltern)
             [this] { tippen(" "); });
     connect(knopf(QString::fromUtf8("\u2190"), "Zurueck", unten, 8, 2), &QToolButton::clicked,
             this, [this] { zurueck(); });
-    connect(knopf("ESC", "Abbrechen", unten + 1, 0, 3), &QToolButton::clicked, this,
+    connect(knopf(plattform::escTaste(), "Abbrechen", unten + 1, 0, 3), &QToolButton::clicked, this,
             &QDialog::reject);
     QToolButton* abmelden = knopf(text("Panel.LogOut", "Log out"), "Abmelden", unten + 1, 3, 3);
     abmelden->setEnabled(angemeldet);
     connect(abmelden, &QToolButton::clicked, this, [this] { done(Abmelden); });
-    connect(knopf("OK", "Anmelden", unten + 1, 6, 4), &QToolButton::clicked, this,
+    connect(knopf(plattform::okTaste(), "Anmelden", unten + 1, 6, 4), &QToolButton::clicked, this,
             &QDialog::accept);
     spalte->addLayout(tasten);
     ebeneZeigen(Ebene::Klein);

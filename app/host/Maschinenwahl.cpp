@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "platform/qt/Bedienmass.h"
+#include "platform/qt/QtSprachtext.h"
 
 namespace zyklora::host {
 
@@ -44,7 +45,7 @@ Maschinenwahl::Maschinenwahl(QWidget* eltern, const QString& frage,
     spalte->addLayout(raster);
     auto* esc = new QToolButton(this);
     esc->setObjectName("Abbrechen");
-    esc->setText("ESC");
+    esc->setText(plattform::escTaste());
     esc->setFocusPolicy(Qt::NoFocus);
     connect(esc, &QToolButton::clicked, this, &QDialog::reject);
     spalte->addWidget(esc, 0, Qt::AlignRight);

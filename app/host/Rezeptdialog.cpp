@@ -109,7 +109,7 @@ Rezeptdialog::Rezeptdialog(QWidget* eltern, plattform::Seite& seite, plattform::
         "MitMaschineVergleichen",
         sprachtextQt("Panel.RecipeCompareMachine", "Compare with machine \u2026"));
     QToolButton* loeschenTaste = knopf("Loeschen", sprachtextQt("Panel.RecipeDelete", "Delete"));
-    QToolButton* esc = knopf("Abbrechen", "ESC");
+    QToolButton* esc = knopf("Abbrechen", plattform::escTaste());
     maschineTaste->setEnabled(linie_.size() > 1);
     tasten->addWidget(ladenTaste, 0, 0);
     tasten->addWidget(vergleichenTaste, 0, 1);

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QScrollBar>
 #include <QWidget>
@@ -20,6 +21,21 @@ namespace {
 // Text on keys and in dialogs at the base width, in points.
 constexpr float TastenPunkte = 12;
 constexpr float DialogPunkte = 11;
+
+// Scroll bars `breite` pixels across. A scroll area lays its bars out by their size hint, which
+// the style's extent gives: a least size set on the bar itself is not heeded.
+class BreiteLeisten : public QProxyStyle {
+  public:
+    explicit BreiteLeisten(int breite) : breite_(breite) {}
+    int pixelMetric(PixelMetric mass, const QStyleOption* option,
+                    const QWidget* widget) const override {
+        if (mass == PM_ScrollBarExtent) return breite_;
+        return QProxyStyle::pixelMetric(mass, option, widget);
+    }
+
+  private:
+    int breite_;
+};
 
 }  // namespace
 
@@ -61,8 +77,10 @@ void Bedienmass::dialogAnpassen(QWidget& dialog) const {
 
 void Bedienmass::listeAnpassen(QAbstractItemView& liste) const {
     liste.setFont(schrift(DialogPunkte));
-    liste.verticalScrollBar()->setMinimumWidth(taste() / 2);
-    liste.horizontalScrollBar()->setMinimumHeight(taste() / 2);
+    auto* leisten = new BreiteLeisten(taste() / 2);
+    leisten->setParent(&liste);
+    liste.verticalScrollBar()->setStyle(leisten);
+    liste.horizontalScrollBar()->setStyle(leisten);
     // Whole pixels, not whole rows: the bar's handle follows the finger.
     liste.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     liste.setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);

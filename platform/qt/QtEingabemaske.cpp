@@ -9,6 +9,7 @@
 #include "platform/Plattform.h"
 #include "platform/Textform.h"
 #include "platform/qt/QtZiffernblock.h"
+#include "platform/qt/QtSprachtext.h"
 
 namespace zyklora::plattform {
 
@@ -48,10 +49,8 @@ QtEingabemaske::QtEingabemaske(const Entwurf& entwurf, float tppX, float tppY, Q
     ziffern_ = new QtZiffernblock(mass, this);
     ok_ = new QToolButton(this);
     ok_->setObjectName("OK");
-    ok_->setText("OK");
     esc_ = new QToolButton(this);
     esc_->setObjectName("ESC");
-    esc_->setText("ESC");
     ziffern_->abschlussTasten(esc_, ok_);
     // Above the display, away from OK and ESC: it ends the entry as neither of them does.
     maschinenwertTaste_ = new QToolButton(this);
@@ -104,6 +103,8 @@ void QtEingabemaske::setMaskeAktiv(bool aktiv) {
     ziffern_->setVorzeichen(modell_->negativErlaubt());
     maschinenwertTaste_->setText(
         QString::fromStdString(sprachtext("Panel.MachineValue", "Machine value")));
+    ok_->setText(okTaste());
+    esc_->setText(escTaste());
     aktualisieren();
 }
 

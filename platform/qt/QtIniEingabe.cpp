@@ -72,10 +72,10 @@ QtIniEingabe::QtIniEingabe(const Entwurf& entwurf, float tppX, float tppY, QWidg
     ziffern_ = new QtZiffernblock(mass, this);
     auto* ok = new QToolButton(this);
     ok->setObjectName("IniOK");
-    ok->setText("OK");
+    ok->setText(okTaste());
     auto* abbruch = new QToolButton(this);
     abbruch->setObjectName("IniESC");
-    abbruch->setText("ESC");
+    abbruch->setText(escTaste());
     ziffern_->abschlussTasten(abbruch, ok);
     raster->addLayout(formular, 0, 0, Qt::AlignTop);
     raster->addWidget(ziffern_, 0, 1);

@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <QtTest/QTest>
 #include <cstdlib>
@@ -18,6 +20,7 @@
 #include "app/host/PanelFenster.h"
 #include "app/host/Panelsteuerung.h"
 #include "platform/Plattform.h"
+#include "platform/qt/Bedienmass.h"
 #include "tests/fixtures/Baumzeilen.h"
 #include "tests/fixtures/ImDialog.h"
 #include "tests/fixtures/Panelaufbau.h"
@@ -167,12 +170,12 @@ TEST_F(Ansicht, ZeigtDieEintraegeDerGezeigtenMaschineNeuesteZuerstInOrtszeit) {
     ASSERT_TRUE(zeigen([&](Aenderungsansicht& ansicht) {
         EXPECT_EQ(zeilen(ansicht),
                   (std::vector<std::string>{
-                      "01.07.26 13:00:00 | meister | 5 | Zeit 2 | 1500 → 2000 | ms | "
-                      "bestätigt: 2000 | Schreiben",
-                      "01.07.26 12:59:30 | kein Benutzer | 0 | Zeit 1 | 100 → 250 | ms | "
-                      "abgelehnt: value refused | Schreiben",
-                      "01.07.26 01:15:05 | meister | 5 | #12 Zeit 2 | Max: 100 → 200 |  | "
-                      "bestätigt: 200 | Grenzen"}))
+                      "01.07.26\n13:00:00 | meister | 5 | Zeit 2 | 1500 → 2000 | ms | "
+                      "bestätigt: 2000",
+                      "01.07.26\n12:59:30 | kein Benutzer | 0 | Zeit 1 | 100 → 250 | ms | "
+                      "abgelehnt: value refused",
+                      "01.07.26\n01:15:05 | meister | 5 | #12 Zeit 2 | Obere Grenze:\n100 → 200 |  | "
+                      "bestätigt: 200"}))
             << "X7's entries only, newest first, in local time (UTC+3) and German";
         EXPECT_EQ(meldung(ansicht), "");
         EXPECT_EQ(ansicht.windowTitle(), "Änderungen an X7");
@@ -183,9 +186,52 @@ TEST_F(Ansicht, ZeigtDieEintraegeDerGezeigtenMaschineNeuesteZuerstInOrtszeit) {
     ASSERT_TRUE(steuerung->naechsteMaschine());
     ASSERT_TRUE(zeigen([&](Aenderungsansicht& ansicht) {
         ASSERT_EQ(zeilen(ansicht).size(), 1u);
-        EXPECT_EQ(zeilen(ansicht)[0].substr(0, 26), "30.06.26 11:00:00 | anna |");
+        EXPECT_EQ(zeilen(ansicht)[0].substr(0, 26), "30.06.26\n11:00:00 | anna |");
     }));
     EXPECT_EQ(log->gefragt.back().first, "AB");
+}
+
+// At every resolution and in every language the list's columns fit the view, so no entry's
+// outcome is cut or scrolled out of sight, and its scroll bars are half a key across for a
+// finger. A limits entry names the column as the limits panel does, the timers' unit is the
+// language's, and the arrow points from old to new the way the language reads.
+TEST_F(Ansicht, DieListePasstInJedeBreiteUndSprache) {
+    log->bestand = {
+        eintrag(3, "2026-07-01T10:00:00Z", "meister", 5, "Vorwärmen", "1500", "3000", "3000"),
+        eintrag(2, "2026-07-01T09:59:00Z", "schichtleiter2", 0, "Aufheizen", "100",
+                "250", "?", Aenderung::NichtZurueckgelesen),
+        eintrag(1, "2026-07-01T09:58:00Z", "meister", 5, "#12 Vorwärmen", "0.1", "0.2", "0.2", "",
+                Aenderung::Art::Grenzen)};
+    log->bestand[2].element = "abs_min";
+    const struct {
+        const char* sprache;
+        const char* pfeil;
+        const char* grenze;
+        const char* einheit;
+    } sprachen[] = {{"de", " → ", "Absolutes Minimum:\n0.1 → 0.2", "ms"},
+                    {"en", " → ", "Absolute minimum:\n0.1 → 0.2", "ms"},
+                    {"ar", " ← ", "الحد الأدنى المطلق:\n0.1 ← 0.2", "ملي ث"}};
+    for (int breite : {800, 1024, 1280})
+        for (const auto& s : sprachen) {
+            SCOPED_TRACE(std::to_string(breite) + " " + s.sprache);
+            ASSERT_NO_FATAL_FAILURE(starten(breite, s.sprache));
+            const int taste = plattform::Bedienmass(breite).taste();
+            ASSERT_TRUE(zeigen([&](Aenderungsansicht& ansicht) {
+                auto* liste = ansicht.findChild<QTreeWidget*>("Eintraege");
+                ASSERT_EQ(liste->topLevelItemCount(), 3);
+                EXPECT_EQ(liste->topLevelItem(0)->text(4).toStdString(),
+                          std::string("1500") + s.pfeil + "3000");
+                EXPECT_EQ(liste->topLevelItem(0)->text(5).toStdString(), s.einheit);
+                EXPECT_EQ(liste->topLevelItem(2)->text(4).toStdString(), s.grenze);
+                int spalten = 0;
+                for (int i = 0; i < liste->columnCount(); ++i)
+                    spalten += liste->header()->sectionSize(i);
+                EXPECT_LE(spalten, liste->viewport()->width()) << "columns wider than the list";
+                EXPECT_FALSE(liste->horizontalScrollBar()->isVisible());
+                EXPECT_GE(liste->verticalScrollBar()->sizeHint().width(), taste / 2);
+                EXPECT_GE(liste->horizontalScrollBar()->sizeHint().height(), taste / 2);
+            }));
+        }
 }
 
 TEST_F(Ansicht, ZeileUndBenutzerGrenzenDieListeAufGenauDiePassendenEin) {

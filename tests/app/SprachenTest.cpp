@@ -65,7 +65,8 @@ class Sprachpruefung {
     }
 
     /// What of `text` is not of `sprache`: pieces of another language's table, and for Arabic
-    /// any Latin word but the ones allowed (designations, user names, OK, ESC, Zyklora).
+    /// any Latin word but the ones allowed (designations, user names, Zyklora): the OK and ESC
+    /// keys too have the names the footer gives them.
     std::vector<QString> fremd(const std::string& sprache, const QString& text) const {
         std::vector<QString> funde;
         for (const auto& [andere, stuecke] : stuecke_) {
@@ -191,7 +192,7 @@ class Sprachen_ : public ::testing::Test, protected Panelaufbau {
         std::string fehler;
         ASSERT_TRUE(steuerung->benutzerdatei().setzen("meister", "geheim5", 5, fehler)) << fehler;
         pruefung = std::make_unique<Sprachpruefung>(
-            panel, std::set<QString>{"OK", "ESC", "Zyklora", "X7", "AB", "CD", "EF", "meister"});
+            panel, std::set<QString>{"Zyklora", "X7", "AB", "CD", "EF", "meister"});
     }
     QWidget* kind(const char* name) { return fenster->container()->findChild<QWidget*>(name); }
     plattform::QtFusszeile& fuss() {
