@@ -45,14 +45,25 @@ QString benutzerText(const std::string& benutzer) {
     return benutzer.empty() ? sprachtextQt("Panel.NoUser", "no user") : q(benutzer);
 }
 
+// A value the log keeps as the panel wrote it, and its language text.
+struct Gesprochen {
+    const char* gespeichert;
+    const char* schluessel;
+    const char* englisch;
+};
+
+// `wert` in the operator's language when `tabelle` has it, else as the log holds it.
+template <std::size_t N>
+QString gesprochen(const std::string& wert, const Gesprochen (&tabelle)[N]) {
+    for (const Gesprochen& g : tabelle)
+        if (wert == g.gespeichert) return sprachtextQt(g.schluessel, g.englisch);
+    return q(wert);
+}
+
 // A reason as the operator reads it: the panel's own reasons in his language, a machine's
 // reason as the machine gave it.
 QString grundText(const std::string& grund) {
-    static const struct {
-        const char* grund;
-        const char* schluessel;
-        const char* englisch;
-    } eigene[] = {
+    static const Gesprochen eigene[] = {
         {plattform::Aenderung::NichtZurueckgelesen, "Panel.LogNotReadBack",
          "the machine's value could not be read back"},
         {plattform::Aenderung::NichtGenommen, "Panel.LogNotTaken",
@@ -60,32 +71,25 @@ QString grundText(const std::string& grund) {
         {plattform::Aenderung::NichtGespeichert, "Panel.LogNotStored",
          "the preset database did not store it"},
     };
-    for (const auto& e : eigene)
-        if (grund == e.grund) return sprachtextQt(e.schluessel, e.englisch);
-    return q(grund);
+    return gesprochen(grund, eigene);
 }
 
 // A limits column as the limits panel names it; the log keeps the table's own column name.
 QString spaltenText(const std::string& spalte) {
-    static const struct {
-        const char* spalte;
-        const char* schluessel;
-        const char* englisch;
-    } spalten[] = {
+    static const Gesprochen spalten[] = {
         {"Min", "Panel.LowerLimit", "Lower limit"},
         {"Max", "Panel.UpperLimit", "Upper limit"},
         {"Pass", "Panel.PasswordLevel", "Password level"},
         {"abs_min", "Panel.AbsoluteMin", "Absolute minimum"},
         {"abs_max", "Panel.AbsoluteMax", "Absolute maximum"},
     };
-    for (const auto& s : spalten)
-        if (spalte == s.spalte) return sprachtextQt(s.schluessel, s.englisch);
-    return q(spalte);
+    return gesprochen(spalte, spalten);
 }
 
 // The unit as the operator reads it: the log keeps timers in milliseconds, "ms".
 QString einheitText(const std::string& einheit) {
-    return einheit == "ms" ? sprachtextQt("Panel.UnitMs", "ms") : q(einheit);
+    static const Gesprochen einheiten[] = {{"ms", "Panel.UnitMs", "ms"}};
+    return gesprochen(einheit, einheiten);
 }
 
 // Old to new, the arrow pointing from the old value to the new one in the direction the

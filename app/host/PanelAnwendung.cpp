@@ -228,13 +228,14 @@ int PanelAnwendung::ausfuehren(int argc, char** argv) {
                 dienste.protokoll().hinweis("what the panel shows is not kept: " + fehler);
         });
     // Once at start, on the page: the operator learns before the first entry that it will not
-    // be kept, not only at each OK.
+    // be kept, not only at each OK, and whoever is to fix it which file or folder it is.
     auto schreibschutzMelden = [&wahl] {
         const QString text = QString::fromStdString(plattform::sprachtext(
             "Panel.FolderNotWritable",
-            "The panel folder %1 can not be written: entries are not stored. The panel's user "
-            "needs the right to write it."));
-        plattform::Plattform::instanz().meldungen().zeige(text.arg(wahl.ordner).toStdString());
+            "The panel can not write %1: entries are not stored. The panel's user needs the "
+            "right to write it."));
+        plattform::Plattform::instanz().meldungen().zeige(
+            text.arg(wahl.nichtSchreibbareOrte.join(", ")).toStdString());
     };
 
     if (optionen.ohneBediener()) {

@@ -197,7 +197,7 @@ Panelordner::Wahl Panelordner::waehlen(const QString& option, const Orte& orte) 
         return w;
     }
     w.ordner = QDir::cleanPath(QDir(ordner).absolutePath());
-    w.nichtSchreibbar = nichtSchreibbar(w.ordner);
+    w.nichtSchreibbar = nichtSchreibbar(w.ordner, &w.nichtSchreibbareOrte);
     if (!w.nichtSchreibbar.isEmpty())
         w.hinweise << "the panel folder '" + w.ordner +
                           "' can not be written, entries will not be stored: " +
@@ -236,13 +236,15 @@ bool Panelordner::kopieren(const QString& quelle, const QString& ziel, QString& 
     return true;
 }
 
-QStringList Panelordner::nichtSchreibbar(const QString& ordner) {
+QStringList Panelordner::nichtSchreibbar(const QString& ordner, QStringList* orte) {
     QStringList gruende;
-    auto pruefen = [&gruende](const QString& pfad, bool istOrdner) {
+    auto pruefen = [&gruende, orte](const QString& pfad, bool istOrdner) {
         const QFileInfo info(pfad);
         if (!info.exists()) return;
         const QString grund = zugriff(pfad, istOrdner ? W_OK | X_OK : W_OK);
-        if (!grund.isEmpty()) gruende << grund;
+        if (grund.isEmpty()) return;
+        gruende << grund;
+        if (orte != nullptr) *orte << pfad;
     };
     auto aufloesen = [&ordner](const char* name) {
         return QString::fromStdString(

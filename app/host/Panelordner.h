@@ -39,6 +39,8 @@ class Panelordner {
         QString kopiertAus;
         /// What of `ordner` the panel cannot write (see nichtSchreibbar).
         QStringList nichtSchreibbar;
+        /// The paths of those, for the operator.
+        QStringList nichtSchreibbareOrte;
         /// What start-up is to tell once, in English: the copy, what was not copied, what
         /// cannot be written.
         QStringList hinweise;
@@ -57,9 +59,9 @@ class Panelordner {
                          QStringList& ausgelassen);
 
     /// What of `ordner` the panel writes and cannot (the folder for its log, its Parameter and
-    /// Zyklora folders, the log and the preset database), each with the reason; empty when all
-    /// can be written.
-    static QStringList nichtSchreibbar(const QString& ordner);
+    /// Zyklora folders, the log, the preset database and the change log), each with the reason,
+    /// and their paths alone in `orte` when given; empty when all can be written.
+    static QStringList nichtSchreibbar(const QString& ordner, QStringList* orte = nullptr);
 
     /// The folder of `geschuetzt` that `ordner` is or lies in, links resolved; empty when none.
     static QString geschuetzteWurzel(const QString& ordner, const QStringList& geschuetzt);

@@ -306,6 +306,10 @@ TEST(Panelstart, EinOrdnerDenDasPanelNichtSchreibenKannWirdEinmalGenannt) {
         }
         EXPECT_EQ(ueberDenOrdner.size(), 1) << meldungen.join('\n').toStdString();
         const QString teil = f.genannt.isEmpty() ? panel : panel + "/" + f.genannt;
+        // The message names what can not be written, not only the folder it is in.
+        EXPECT_TRUE(ueberDenOrdner.value(0).startsWith("Das Panel kann " + teil + " nicht") ||
+                    ueberDenOrdner.value(0).startsWith("Das Panel kann " + teil + ", "))
+            << ueberDenOrdner.value(0).toStdString();
         EXPECT_TRUE(stderrText.contains("the panel folder '" + panel + "' can not be written, entries will not be stored: '" + teil + "': Permission denied"))
             << stderrText.toStdString();
     }
