@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QFormLayout>
-#include <QGridLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QLabel>
@@ -10,22 +9,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "platform/qt/QtSprachtext.h"
 #include "platform/qt/Bedienmass.h"
+#include "platform/qt/Bildschirmtastatur.h"
+#include "platform/qt/QtSprachtext.h"
 
 namespace zyklora::host {
-
-namespace {
-
-// Forty keys a layer; together the layers hold every printable ASCII character but the space,
-// which has a key of its own: every password --set-password takes can be typed.
-const char* const Klein = "1234567890qwertzuiopasdfghjkl-yxcvbnm,._";
-const char* const Gross = "1234567890QWERTZUIOPASDFGHJKL-YXCVBNM,._";
-const char* const Symbole = "!\"#$%&'()*+/:;<=>?@[\\]^`{|}~-,._";
-constexpr int Spalten = 10;
-constexpr int Tasten = 40;
-
-}  // namespace
 
 Anmeldedialog::Anmeldedialog(QWidget* eltern, bool angemeldet) : QDialog(eltern) {
     setObjectName("Anmeldung");
@@ -58,62 +46,25 @@ Anmeldedialog::Anmeldedialog(QWidget* eltern, bool angemeldet) : QDialog(eltern)
     fokus_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* neu) {
         if (neu == name_ || neu == passwort_) aktuell_ = static_cast<QLineEdit*>(neu);
     });
-    auto* tasten = new QGridLayout;
-    auto knopf = [this, tasten, &mass](const QString& text, const QString& name, int zeile,
-                                       int spalteNr, int breite) {
-        auto* t = new QToolButton(this);
-        t->setText(text);
-        t->setObjectName(name);
-        t->setFocusPolicy(Qt::NoFocus);
-        mass.tasteAnpassen(*t);
-        t->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        tasten->addWidget(t, zeile, spalteNr, 1, breite);
-        return t;
-    };
-    for (int i = 0; i < Tasten; ++i) {
-        QToolButton* t = knopf(QString(), QString("Taste_%1").arg(i), i / Spalten, i % Spalten, 1);
-        connect(t, &QToolButton::clicked, this,
-                [this, t] { tippen(t->property("zeichen").toString()); });
-        zeichenTasten_.push_back(t);
-    }
-    const int unten = Tasten / Spalten;
-    connect(knopf(QString::fromUtf8("\u21e7"), "Umschalten", unten, 0, 2), &QToolButton::clicked,
-            this, [this] { ebeneZeigen(ebene_ == Ebene::Gross ? Ebene::Klein : Ebene::Gross); });
-    connect(knopf("#+=", "Symbole", unten, 2, 2), &QToolButton::clicked, this,
-            [this] { ebeneZeigen(ebene_ == Ebene::Symbole ? Ebene::Klein : Ebene::Symbole); });
-    connect(knopf(QString(), "Leerzeichen", unten, 4, 4), &QToolButton::clicked, this,
-            [this] { tippen(" "); });
-    connect(knopf(QString::fromUtf8("\u2190"), "Zurueck", unten, 8, 2), &QToolButton::clicked,
-            this, [this] { zurueck(); });
-    connect(knopf(plattform::escTaste(), "Abbrechen", unten + 1, 0, 3), &QToolButton::clicked, this,
-            &QDialog::reject);
-    QToolButton* abmelden = knopf(text("Panel.LogOut", "Log out"), "Abmelden", unten + 1, 3, 3);
+    auto* tastatur = new plattform::Bildschirmtastatur(mass, this);
+    connect(tastatur, &plattform::Bildschirmtastatur::getippt, this,
+            [this](const QString& t) { tippen(t); });
+    connect(tastatur, &plattform::Bildschirmtastatur::zurueckGetippt, this, [this] { zurueck(); });
+    const int unten = plattform::Bildschirmtastatur::Zeilen;
+    connect(tastatur->taste(plattform::escTaste(), "Abbrechen", unten, 0, 3),
+            &QToolButton::clicked, this, &QDialog::reject);
+    QToolButton* abmelden =
+        tastatur->taste(text("Panel.LogOut", "Log out"), "Abmelden", unten, 3, 3);
     abmelden->setEnabled(angemeldet);
     connect(abmelden, &QToolButton::clicked, this, [this] { done(Abmelden); });
-    connect(knopf(plattform::okTaste(), "Anmelden", unten + 1, 6, 4), &QToolButton::clicked, this,
-            &QDialog::accept);
-    spalte->addLayout(tasten);
-    ebeneZeigen(Ebene::Klein);
+    connect(tastatur->taste(plattform::okTaste(), "Anmelden", unten, 6, 4), &QToolButton::clicked,
+            this, &QDialog::accept);
+    spalte->addWidget(tastatur);
 }
 
 Anmeldedialog::~Anmeldedialog() {
     // The fields give up the focus as they are destroyed, after this class's part is gone.
     disconnect(fokus_);
-}
-
-void Anmeldedialog::ebeneZeigen(Ebene ebene) {
-    ebene_ = ebene;
-    const QString zeichen = QString::fromLatin1(ebene == Ebene::Klein   ? Klein
-                                                : ebene == Ebene::Gross ? Gross
-                                                                        : Symbole);
-    for (int i = 0; i < Tasten; ++i) {
-        QToolButton* t = zeichenTasten_[static_cast<std::size_t>(i)];
-        const QString c = i < zeichen.size() ? QString(zeichen[i]) : QString();
-        t->setProperty("zeichen", c);
-        // A button shows '&' only doubled; a single one would mark a shortcut.
-        t->setText(c == "&" ? "&&" : c);
-        t->setEnabled(!c.isEmpty());
-    }
 }
 
 QString Anmeldedialog::name() const {

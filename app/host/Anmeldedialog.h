@@ -3,13 +3,11 @@
 #include <QDialog>
 #include <QString>
 #include <string_view>
-#include <vector>
 
 #include "app/host/Geheimtext.h"
 
 class QLineEdit;
 class QLabel;
-class QToolButton;
 
 namespace zyklora::host {
 
@@ -42,9 +40,6 @@ class Anmeldedialog : public QDialog {
     bool eventFilter(QObject* ziel, QEvent* ereignis) override;
 
   private:
-    /// The on-screen keyboard's layers: small letters, capitals, symbols.
-    enum class Ebene { Klein, Gross, Symbole };
-    void ebeneZeigen(Ebene ebene);
     /// The field the keys type into: the one with the focus.
     QLineEdit* feld() const;
     /// Types `text` (one key's character or a space) into the field in use.
@@ -58,9 +53,7 @@ class Anmeldedialog : public QDialog {
     QLineEdit* passwort_;
     QLineEdit* aktuell_;
     QLabel* meldung_;
-    std::vector<QToolButton*> zeichenTasten_;
     QMetaObject::Connection fokus_;
-    Ebene ebene_ = Ebene::Klein;
     Geheimtext passwortText_;
 };
 
