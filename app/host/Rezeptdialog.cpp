@@ -147,6 +147,7 @@ void Rezeptdialog::zeigen(const QString& text) {
 void Rezeptdialog::ablehnen(plattform::Rezeptbuch::Fehlerart art, const std::string& detail,
                             const QString& name, const QString& sonst) {
     using Art = plattform::Rezeptbuch::Fehlerart;
+    QString text;
     switch (art) {
         case Art::NameLeer:
             return zeigen(sprachtextQt("Panel.RecipeNoName", "The recipe needs a name."));
@@ -174,23 +175,27 @@ void Rezeptdialog::ablehnen(plattform::Rezeptbuch::Fehlerart art, const std::str
             return zeigen(
                 sprachtextQt("Panel.RecipeMissing", "The recipe '%1' does not exist.").arg(name));
         case Art::Zeilenfehler:
-            protokollieren_("recipes: " + detail);
-            return zeigen(sprachtextQt("Panel.RecipeBadRow",
-                                       "The recipe '%1' holds a row that is no valid value and is "
-                                       "not used; the panel's log names the row.")
-                              .arg(name));
+            text = sprachtextQt("Panel.RecipeBadRow",
+                                "The recipe '%1' holds a row that is no valid value and is not "
+                                "used; the panel's log names the row.")
+                       .arg(name);
+            break;
         default:
             // The database's reason or a fault of the values the page gave: nothing the
             // operator's language has words for, and nothing to type differently.
-            protokollieren_("recipes: " + detail);
-            return zeigen(sonst);
+            text = sonst;
+            break;
     }
+    if (protokollieren_)
+        protokollieren_("recipes of " + maschine_ +
+                        (name.isEmpty() ? std::string() : ", '" + name.toStdString() + "'") +
+                        ": " + detail);
+    zeigen(text);
 }
 
 void Rezeptdialog::auflisten(const QString& gewaehlt) {
     std::string fehler;
-    plattform::Rezeptbuch::Fehlerart art{};
-    const std::vector<std::string> namen = buch_.namen(maschine_, fehler, &art);
+    const std::vector<std::string> namen = buch_.namen(maschine_, fehler);
     liste_->clear();
     for (const std::string& n : namen) {
         liste_->addItem(q(n));

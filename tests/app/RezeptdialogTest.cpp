@@ -382,36 +382,36 @@ TEST_F(RezeptdialogTest, JedeAblehnungStehtInDerSpracheDesBedienersUndDerGrundIm
         std::function<void()> tun;
         const char* schluessel;
         QString name;           // what %1 is
-        const char* protokoll;  // what the panel's log then holds; nullptr: no note of it
+        std::string protokoll;  // what the panel's log then holds; empty: no note of it
     };
     std::unique_ptr<NurLesbar> nurLesbar;
     const Fall faelle[] = {
-        {"no name", [&] { nennen(""); tippen("Speichern"); }, "Panel.RecipeNoName", {}, nullptr},
+        {"no name", [&] { nennen(""); tippen("Speichern"); }, "Panel.RecipeNoName", {}, {}},
         {"blanks only", [&] { nennen("   "); tippen("Speichern"); }, "Panel.RecipeNoName", {},
-         nullptr},
+         {}},
         // Blanks at either end are dropped: the operator cannot see them.
         {"a blank at the end", [&] { nennen("Herbst "); tippen("Speichern"); },
-         "Panel.RecipeSaved", "Herbst", nullptr},
+         "Panel.RecipeSaved", "Herbst", {}},
         {"a tab in the name",
          [&] {
              kind<QLineEdit>("Rezeptname").setText("Herbst\tneu");
              tippen("Speichern");
          },
-         "Panel.RecipeNameControl", {}, nullptr},
+         "Panel.RecipeNameControl", {}, {}},
         {"saved meanwhile elsewhere",
          [&] {
              ASSERT_TRUE(buch.speichern("X7", "Fruehling", {{1, 5}}, "", false).ok);
              nennen("Fruehling");
              tippen("Speichern");
          },
-         "Panel.RecipeExists", "Fruehling", nullptr},
+         "Panel.RecipeExists", "Fruehling", {}},
         {"deleted meanwhile elsewhere",
          [&] {
              ASSERT_TRUE(buch.loeschen("X7", "Winter").ok);
              waehlen("Winter");
              tippen("Laden");
          },
-         "Panel.RecipeMissing", "Winter", nullptr},
+         "Panel.RecipeMissing", "Winter", {}},
         {"a stored value that is no number",
          [&] {
              sqlEingreifen(datei, "UPDATE RECIPES SET value = 'abc' WHERE name = 'Sommer'");
@@ -419,7 +419,8 @@ TEST_F(RezeptdialogTest, JedeAblehnungStehtInDerSpracheDesBedienersUndDerGrundIm
              tippen("Laden");
          },
          "Panel.RecipeBadRow", "Sommer",
-         "recipes: recipe 'Sommer' of X7 holds a row that is not a number (row 1: 'abc')"},
+         "recipes of X7, 'Sommer': recipe 'Sommer' of X7 holds a row that is not a number (row "
+         "1: 'abc')"},
         {"the same, compared",
          [&] {
              waehlen("Sommer");
@@ -434,13 +435,15 @@ TEST_F(RezeptdialogTest, JedeAblehnungStehtInDerSpracheDesBedienersUndDerGrundIm
              nennen("Herbst 2");
              tippen("Speichern");
          },
-         "Panel.RecipeNotSaved", "Herbst 2", "read-only"},
+         "Panel.RecipeNotSaved", "Herbst 2",
+         "recipes of X7, 'Herbst 2': '" + datei + "': the database is read-only; nothing saved"},
         {"a read-only database, deleting",
          [&] {
              waehlen("Herbst");
              tippen("Loeschen");
          },
-         "Panel.RecipeNotDeleted", "Herbst", "nothing deleted"},
+         "Panel.RecipeNotDeleted", "Herbst",
+         "recipes of X7, 'Herbst': '" + datei + "': the database is read-only; nothing deleted"},
     };
     for (const char* sprache : {"de", "en", "ar"}) {
         SCOPED_TRACE(sprache);
@@ -477,8 +480,8 @@ TEST_F(RezeptdialogTest, JedeAblehnungStehtInDerSpracheDesBedienersUndDerGrundIm
                     std::string neu;
                     const std::vector<std::string> hinweise = dienste->protokoll().hinweise();
                     for (std::size_t i = notiert; i < hinweise.size(); ++i)
-                        if (hinweise[i].starts_with("recipes: ")) neu += hinweise[i] + "\n";
-                    if (f.protokoll == nullptr) {
+                        if (hinweise[i].starts_with("recipes of ")) neu += hinweise[i] + "\n";
+                    if (f.protokoll.empty()) {
                         EXPECT_EQ(neu, "") << "nothing to find in the log";
                     } else {
                         EXPECT_NE(neu.find(f.protokoll), std::string::npos) << neu;
