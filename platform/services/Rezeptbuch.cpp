@@ -71,7 +71,8 @@ void einfuegen(SqliteDatenbank& db, const Rezeptbuch::Rezept& r) {
 // What is wrong with `rezept` as a whole, and which fault that is.
 Rezeptbuch::Ergebnis rezeptpruefung(const Rezeptbuch::Rezept& rezept) {
     using Art = Rezeptbuch::Fehlerart;
-    if (ohneRand(rezept.maschine).empty()) return {false, "the recipe names no machine", Art::Ungueltig};
+    if (ohneRand(rezept.maschine).empty())
+        return {false, "the recipe names no machine", Art::Ungueltig};
     if (std::string f = Rezeptbuch::namensfehler(rezept.name); !f.empty())
         return {false, f, Rezeptbuch::namensart(rezept.name)};
     const std::string wo = rezeptText(rezept.maschine, rezept.name) + ": ";
