@@ -348,7 +348,8 @@ bool Panelsteuerung::rezepteZeigen() {
     // The page the dialog works on must stay while it is open: nothing re-creates it meanwhile.
     PanelFenster::Aufruf aufruf(fenster_);
     Rezeptdialog dialog(&fenster_, *fenster_.seite(), buch, e.bezeichnung(maschine_), linie,
-                        benutzer_, fragen);
+                        benutzer_, fragen,
+                        [this](const std::string& text) { dienste_.protokoll().hinweis(text); });
     hostDialog_ = &dialog;
     dialog.exec();
     return true;

@@ -30,14 +30,16 @@ QString q(const std::string& s) {
 
 Rezeptdialog::Rezeptdialog(QWidget* eltern, plattform::Seite& seite, plattform::Rezeptbuch& buch,
                            std::string maschine, std::vector<std::string> linie,
-                           std::string benutzer, std::function<bool(const QString&)> fragen)
+                           std::string benutzer, std::function<bool(const QString&)> fragen,
+                           std::function<void(const std::string&)> protokollieren)
     : QDialog(eltern),
       seite_(seite),
       buch_(buch),
       maschine_(std::move(maschine)),
       linie_(std::move(linie)),
       benutzer_(std::move(benutzer)),
-      fragen_(std::move(fragen)) {
+      fragen_(std::move(fragen)),
+      protokollieren_(std::move(protokollieren)) {
     setObjectName("Rezepte");
     setWindowTitle("Zyklora");
     // A window of its own takes the application's direction, not the page's: set as the
@@ -142,6 +144,55 @@ void Rezeptdialog::zeigen(const QString& text) {
     meldung_->setText(text);
 }
 
+void Rezeptdialog::ablehnen(plattform::Rezeptbuch::Fehlerart art, const std::string& detail,
+                            const QString& name, const QString& sonst) {
+    using Art = plattform::Rezeptbuch::Fehlerart;
+    QString text;
+    switch (art) {
+        case Art::NameLeer:
+            return zeigen(sprachtextQt("Panel.RecipeNoName", "The recipe needs a name."));
+        case Art::NameRand:
+            return zeigen(sprachtextQt("Panel.RecipeNameBlank",
+                                       "The recipe's name '%1' starts or ends with a blank.")
+                              .arg(name));
+        case Art::NameZuLang:
+            return zeigen(sprachtextQt("Panel.RecipeNameLong",
+                                       "The recipe's name '%1' is longer than %2 characters.")
+                              .arg(name, QString::number(
+                                             plattform::Rezeptbuch::HoechsteNamenslaenge)));
+        case Art::NameSteuerzeichen:
+            // Not the name itself: a line end or tab in it would break the line shown.
+            return zeigen(sprachtextQt("Panel.RecipeNameControl",
+                                       "A recipe's name may hold no line end and no tab."));
+        case Art::KeineWerte:
+            return zeigen(sprachtextQt("Panel.RecipeNoValues",
+                                       "The machine has no values to save; nothing saved."));
+        case Art::Vorhanden:
+            return zeigen(sprachtextQt("Panel.RecipeExists",
+                                       "The recipe '%1' exists already; nothing saved.")
+                              .arg(name));
+        case Art::Fehlt:
+            return zeigen(
+                sprachtextQt("Panel.RecipeMissing", "The recipe '%1' does not exist.").arg(name));
+        case Art::Zeilenfehler:
+            text = sprachtextQt("Panel.RecipeBadRow",
+                                "The recipe '%1' holds a row that is no valid value and is not "
+                                "used; the panel's log names the row.")
+                       .arg(name);
+            break;
+        default:
+            // The database's reason or a fault of the values the page gave: nothing the
+            // operator's language has words for, and nothing to type differently.
+            text = sonst;
+            break;
+    }
+    if (protokollieren_)
+        protokollieren_("recipes of " + maschine_ +
+                        (name.isEmpty() ? std::string() : ", '" + name.toStdString() + "'") +
+                        ": " + detail);
+    zeigen(text);
+}
+
 void Rezeptdialog::auflisten(const QString& gewaehlt) {
     std::string fehler;
     const std::vector<std::string> namen = buch_.namen(maschine_, fehler);
@@ -150,7 +201,11 @@ void Rezeptdialog::auflisten(const QString& gewaehlt) {
         liste_->addItem(q(n));
         if (q(n) == gewaehlt) liste_->setCurrentRow(liste_->count() - 1);
     }
-    if (!fehler.empty()) zeigen(q(fehler));
+    // Whichever recipe it is, the list as a whole is unreadable.
+    if (!fehler.empty())
+        ablehnen(plattform::Rezeptbuch::Fehlerart::Datenbank, fehler, {},
+                 sprachtextQt("Panel.RecipesNotRead",
+                              "The recipes could not be read; the panel's log names the reason."));
 }
 
 QString Rezeptdialog::gewaehlt() {
@@ -172,7 +227,11 @@ void Rezeptdialog::speichern() {
     const plattform::Rezeptbuch::Ergebnis e =
         buch_.speichern(maschine_, name.toStdString(), seite_.sollwerte(""), benutzer_, gibtEs);
     if (!e.ok) {
-        zeigen(q(e.meldung));
+        ablehnen(e.art, e.meldung, name,
+                 sprachtextQt("Panel.RecipeNotSaved",
+                              "The recipe '%1' could not be saved; the panel's log names the "
+                              "reason.")
+                     .arg(name));
         return;
     }
     zeigen(sprachtextQt("Panel.RecipeSaved", "Recipe '%1' saved.").arg(name));
@@ -183,9 +242,15 @@ std::optional<plattform::Rezeptbuch::Rezept> Rezeptdialog::gewaehltesRezept() {
     const QString name = gewaehlt();
     if (name.isEmpty()) return std::nullopt;
     std::string fehler;
+    plattform::Rezeptbuch::Fehlerart art{};
     std::optional<plattform::Rezeptbuch::Rezept> rezept =
-        buch_.laden(maschine_, name.toStdString(), fehler);
-    if (!rezept) zeigen(q(fehler));
+        buch_.laden(maschine_, name.toStdString(), fehler, &art);
+    if (!rezept)
+        ablehnen(art, fehler, name,
+                 sprachtextQt("Panel.RecipeNotRead",
+                              "The recipe '%1' could not be read; the panel's log names the "
+                              "reason.")
+                     .arg(name));
     return rezept;
 }
 
@@ -250,9 +315,16 @@ void Rezeptdialog::loeschen() {
     if (!fragen_(sprachtextQt("Panel.RecipeDeleteQuestion", "Delete the recipe '%1'?").arg(name)))
         return;
     const plattform::Rezeptbuch::Ergebnis e = buch_.loeschen(maschine_, name.toStdString());
-    zeigen(e.ok ? sprachtextQt("Panel.RecipeDeleted", "Recipe '%1' deleted.").arg(name)
-                : q(e.meldung));
+    // Listed again first: what the operator reads is the answer to the key, not the list's.
     auflisten();
+    if (e.ok)
+        zeigen(sprachtextQt("Panel.RecipeDeleted", "Recipe '%1' deleted.").arg(name));
+    else
+        ablehnen(e.art, e.meldung, name,
+                 sprachtextQt("Panel.RecipeNotDeleted",
+                              "The recipe '%1' could not be deleted; the panel's log names the "
+                              "reason.")
+                     .arg(name));
 }
 
 }  // namespace zyklora::host

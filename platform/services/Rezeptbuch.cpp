@@ -68,20 +68,54 @@ void einfuegen(SqliteDatenbank& db, const Rezeptbuch::Rezept& r) {
     }
 }
 
+// What is wrong with `rezept` as a whole, and which fault that is.
+Rezeptbuch::Ergebnis rezeptpruefung(const Rezeptbuch::Rezept& rezept) {
+    using Art = Rezeptbuch::Fehlerart;
+    if (ohneRand(rezept.maschine).empty())
+        return {false, "the recipe names no machine", Art::Ungueltig};
+    if (std::string f = Rezeptbuch::namensfehler(rezept.name); !f.empty())
+        return {false, f, Rezeptbuch::namensart(rezept.name)};
+    const std::string wo = rezeptText(rezept.maschine, rezept.name) + ": ";
+    if (rezept.werte.empty()) return {false, wo + "no values to save", Art::KeineWerte};
+    std::set<int16_t> zeilen;
+    for (const Sollwert& w : rezept.werte) {
+        if (std::string f = Rezeptbuch::wertfehler(w); !f.empty())
+            return {false, wo + f, Art::Ungueltig};
+        if (!zeilen.insert(w.zeile).second)
+            return {false, wo + "row " + std::to_string(w.zeile) + " is there twice",
+                    Art::Ungueltig};
+    }
+    return {true, {}, Art::Keiner};
+}
+
 }  // namespace
 
 Rezeptbuch::Rezeptbuch(std::string datei, bool anlegen) : datei_(std::move(datei)), anlegen_(anlegen) {}
 
-std::string Rezeptbuch::namensfehler(const std::string& name) {
-    if (ohneRand(name).empty()) return "the recipe has no name";
-    if (ohneRand(name) != name) return "the recipe's name '" + name + "' starts or ends with a blank";
-    if (zeichen(name) > HoechsteNamenslaenge)
-        return "the recipe's name '" + name + "' is longer than " +
-               std::to_string(HoechsteNamenslaenge) + " characters";
+Rezeptbuch::Fehlerart Rezeptbuch::namensart(const std::string& name) {
+    if (ohneRand(name).empty()) return Fehlerart::NameLeer;
+    if (ohneRand(name) != name) return Fehlerart::NameRand;
+    if (zeichen(name) > HoechsteNamenslaenge) return Fehlerart::NameZuLang;
     if (std::any_of(name.begin(), name.end(),
                     [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
-        return "the recipe's name holds a control character (a line end or a tab)";
-    return {};
+        return Fehlerart::NameSteuerzeichen;
+    return Fehlerart::Keiner;
+}
+
+std::string Rezeptbuch::namensfehler(const std::string& name) {
+    switch (namensart(name)) {
+        case Fehlerart::NameLeer:
+            return "the recipe has no name";
+        case Fehlerart::NameRand:
+            return "the recipe's name '" + name + "' starts or ends with a blank";
+        case Fehlerart::NameZuLang:
+            return "the recipe's name '" + name + "' is longer than " +
+                   std::to_string(HoechsteNamenslaenge) + " characters";
+        case Fehlerart::NameSteuerzeichen:
+            return "the recipe's name holds a control character (a line end or a tab)";
+        default:
+            return {};
+    }
 }
 
 std::string Rezeptbuch::wertfehler(const Sollwert& wert) {
@@ -94,17 +128,7 @@ std::string Rezeptbuch::wertfehler(const Sollwert& wert) {
 }
 
 std::string Rezeptbuch::rezeptfehler(const Rezept& rezept) {
-    if (ohneRand(rezept.maschine).empty()) return "the recipe names no machine";
-    if (std::string f = namensfehler(rezept.name); !f.empty()) return f;
-    const std::string wo = rezeptText(rezept.maschine, rezept.name) + ": ";
-    if (rezept.werte.empty()) return wo + "no values to save";
-    std::set<int16_t> zeilen;
-    for (const Sollwert& w : rezept.werte) {
-        if (std::string f = wertfehler(w); !f.empty()) return wo + f;
-        if (!zeilen.insert(w.zeile).second)
-            return wo + "row " + std::to_string(w.zeile) + " is there twice";
-    }
-    return {};
+    return rezeptpruefung(rezept).meldung;
 }
 
 Rezeptbuch::Ergebnis Rezeptbuch::speichern(const std::string& maschine, const std::string& name,
@@ -118,9 +142,11 @@ Rezeptbuch::Ergebnis Rezeptbuch::speichernAlle(const std::vector<Rezept>& rezept
                                                bool ersetzen) {
     std::set<std::pair<std::string, std::string>> namen;
     for (const Rezept& r : rezepte) {
-        if (std::string f = rezeptfehler(r); !f.empty()) return {false, f + "; nothing saved"};
+        if (const Ergebnis f = rezeptpruefung(r); !f.ok)
+            return {false, f.meldung + "; nothing saved", f.art};
         if (!namen.emplace(r.maschine, r.name).second)
-            return {false, rezeptText(r.maschine, r.name) + " is there twice; nothing saved"};
+            return {false, rezeptText(r.maschine, r.name) + " is there twice; nothing saved",
+                    Fehlerart::Ungueltig};
     }
     try {
         SqliteDatenbank db(datei_,
@@ -133,8 +159,10 @@ Rezeptbuch::Ergebnis Rezeptbuch::speichernAlle(const std::vector<Rezept>& rezept
         for (const Rezept& r : rezepte) {
             if (vorhanden(db, r.maschine, r.name)) {
                 if (!ersetzen)
-                    return {false, rezeptText(r.maschine, r.name) +
-                                       " exists already and is not to be replaced; nothing saved"};
+                    return {false,
+                            rezeptText(r.maschine, r.name) +
+                                " exists already and is not to be replaced; nothing saved",
+                            Fehlerart::Vorhanden};
                 ersetzt.push_back(r.name);
             }
             einfuegen(db, r);
@@ -147,14 +175,15 @@ Rezeptbuch::Ergebnis Rezeptbuch::speichernAlle(const std::vector<Rezept>& rezept
         return {true, std::to_string(rezepte.size()) + " recipes saved (" +
                           std::to_string(ersetzt.size()) + " of them replaced)"};
     } catch (const LaufzeitFehler& f) {
-        return {false, f.beschreibung() + "; nothing saved"};
+        return {false, f.beschreibung() + "; nothing saved", Fehlerart::Datenbank};
     }
 }
 
 std::vector<Rezeptbuch::Rezept> Rezeptbuch::alle(const std::string& maschine,
                                                   const std::string& name,
-                                                  std::string& fehler) const {
+                                                  std::string& fehler, Fehlerart* art) const {
     fehler.clear();
+    if (art != nullptr) *art = Fehlerart::Keiner;
     std::vector<Rezept> rezepte;
     try {
         std::error_code ec;
@@ -181,6 +210,7 @@ std::vector<Rezeptbuch::Rezept> Rezeptbuch::alle(const std::string& maschine,
                          (!zeileGut || zeile < 1 || zeile > HoechsteZeile
                               ? "a row 1 … " + std::to_string(HoechsteZeile) + " ('" + a.text(2) + "')"
                               : "a number (row " + std::to_string(zeile) + ": '" + a.text(3) + "')");
+                if (art != nullptr) *art = Fehlerart::Zeilenfehler;
                 return {};
             }
             if (rezepte.empty() || rezepte.back().maschine != m || rezepte.back().name != n)
@@ -189,30 +219,34 @@ std::vector<Rezeptbuch::Rezept> Rezeptbuch::alle(const std::string& maschine,
         }
     } catch (const LaufzeitFehler& f) {
         fehler = f.beschreibung();
+        if (art != nullptr) *art = Fehlerart::Datenbank;
         rezepte.clear();
     }
     return rezepte;
 }
 
-std::vector<std::string> Rezeptbuch::namen(const std::string& maschine,
-                                           std::string& fehler) const {
+std::vector<std::string> Rezeptbuch::namen(const std::string& maschine, std::string& fehler,
+                                           Fehlerart* art) const {
     std::vector<std::string> namen;
     if (maschine.empty()) return namen;
-    for (const Rezept& r : alle(maschine, "", fehler)) namen.push_back(r.name);
+    for (const Rezept& r : alle(maschine, "", fehler, art)) namen.push_back(r.name);
     return namen;
 }
 
 std::optional<Rezeptbuch::Rezept> Rezeptbuch::laden(const std::string& maschine,
                                                     const std::string& name,
-                                                    std::string& fehler) const {
+                                                    std::string& fehler,
+                                                    Fehlerart* art) const {
     if (maschine.empty() || name.empty()) {
         fehler = "no recipe named";
+        if (art != nullptr) *art = name.empty() ? Fehlerart::NameLeer : Fehlerart::Ungueltig;
         return std::nullopt;
     }
-    std::vector<Rezept> rezepte = alle(maschine, name, fehler);
+    std::vector<Rezept> rezepte = alle(maschine, name, fehler, art);
     if (!fehler.empty()) return std::nullopt;
     if (rezepte.empty()) {
         fehler = rezeptText(maschine, name) + " does not exist";
+        if (art != nullptr) *art = Fehlerart::Fehlt;
         return std::nullopt;
     }
     return std::move(rezepte.front());
@@ -223,7 +257,7 @@ Rezeptbuch::Ergebnis Rezeptbuch::loeschen(const std::string& maschine, const std
         SqliteDatenbank db(datei_, SqliteDatenbank::Modus::Schreiben, SqliteDatenbank::WarteMs);
         SqliteTransaktion transaktion(db);
         if (!db.hatTabelle("RECIPES") || !vorhanden(db, maschine, name))
-            return {false, rezeptText(maschine, name) + " does not exist"};
+            return {false, rezeptText(maschine, name) + " does not exist", Fehlerart::Fehlt};
         SqliteAnweisung weg(db, "DELETE FROM RECIPES WHERE machine_type = ? AND name = ?");
         weg.binde(1, maschine);
         weg.binde(2, name);
@@ -231,7 +265,7 @@ Rezeptbuch::Ergebnis Rezeptbuch::loeschen(const std::string& maschine, const std
         transaktion.bestaetigen();
         return {true, rezeptText(maschine, name) + " deleted"};
     } catch (const LaufzeitFehler& f) {
-        return {false, f.beschreibung() + "; nothing deleted"};
+        return {false, f.beschreibung() + "; nothing deleted", Fehlerart::Datenbank};
     }
 }
 

@@ -9,13 +9,18 @@
 #include <QTimer>
 #include <QtTest/QTest>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 
 #include "app/host/Maschinenwahl.h"
 #include "app/host/Rezeptdialog.h"
+#include "platform/qt/QtFusszeile.h"
 #include "platform/services/Rezeptbuch.h"
+#include "tests/fixtures/ImDialog.h"
+#include "tests/fixtures/NurLesbar.h"
 #include "tests/fixtures/Panelaufbau.h"
+#include "tests/fixtures/Sqleingriff.h"
 #include "tests/fixtures/Testpanel.h"
 
 namespace zyklora::test {
@@ -79,12 +84,12 @@ bool gleich(const std::vector<Sollwert>& a, const std::vector<Sollwert>& b) {
 class RezeptdialogTest : public ::testing::Test, protected Panelaufbau {
   protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(starten(800)); }
-    void starten(int breite, bool bediener = true) {
+    void starten(int breite, bool bediener = true, const std::string& sprache = "en") {
         dialog.reset();
         demoKopieren(ZYKLORA_DEMO_DIR, panel.ordner());
         panel.schreiben("Parameter/Panel.ini",
-                        "[Panel]\nResolution=" + std::to_string(breite) +
-                            "\nLanguage=en\nStartLevel=5\nLogoutAfter=0\nMachines=2\n"
+                        "[Panel]\nResolution=" + std::to_string(breite) + "\nLanguage=" + sprache +
+                            "\nStartLevel=5\nLogoutAfter=0\nMachines=2\n"
                             "[Machines]\nDesignation1=X7\nDesignation2=AB\n");
         ASSERT_EQ(aufbauen(panel.ordner(), bediener), "");
     }
@@ -94,7 +99,8 @@ class RezeptdialogTest : public ::testing::Test, protected Panelaufbau {
             [this](const QString& frage) {
                 fragen.push_back(frage.toStdString());
                 return ja;
-            });
+            },
+            [this](const std::string& text) { dienste->protokoll().hinweis(text); });
         dialog->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
     }
@@ -102,9 +108,10 @@ class RezeptdialogTest : public ::testing::Test, protected Panelaufbau {
         dialog.reset();
         abbauen();
     }
+    // A child of the dialog the test opened, or of the one the panel shows.
     template <class T = QWidget>
     T& kind(const char* name) {
-        T* k = dialog->findChild<T*>(name);
+        T* k = (gezeigt != nullptr ? gezeigt : dialog.get())->findChild<T*>(name);
         if (k == nullptr) throw std::runtime_error(std::string("no child ") + name);
         return *k;
     }
@@ -153,6 +160,7 @@ class RezeptdialogTest : public ::testing::Test, protected Panelaufbau {
     Rezeptbuch buch{datei};
     Rezeptseite seite;
     std::unique_ptr<Rezeptdialog> dialog;
+    Rezeptdialog* gezeigt = nullptr;  ///< the dialog the panel shows, while a test works in it
     std::vector<std::string> fragen;
     bool ja = true;
 };
@@ -348,6 +356,153 @@ TEST_F(RezeptdialogTest, DasPanelZeigtDieRezepteDerGezeigtenMaschineNurMitBedien
     for (const std::string& h : dienste->protokoll().hinweise())
         notiert |= h.find("recipes not shown") != std::string::npos;
     EXPECT_TRUE(notiert);
+}
+
+
+// The text of `schluessel` in the language table `sprache` of the panel folder, with `name`
+// for its %1 when one is given.
+QString tabellentext(const Testpanel& panel, const std::string& sprache,
+                     const std::string& schluessel, const QString& name = {}) {
+    std::ifstream datei(panel.pfad("Texte/" + sprache + ".txt"));
+    for (std::string zeile; std::getline(datei, zeile);)
+        if (zeile.starts_with(schluessel + "=")) {
+            const QString text = QString::fromStdString(zeile.substr(schluessel.size() + 1));
+            return name.isEmpty() ? text : text.arg(name);
+        }
+    return {};
+}
+
+// What the recipe book refuses, in each of the panel's languages, in the dialog as key 10 opens
+// it on the demo's page: the language table's text with the recipe's name, never the book's
+// English; where the operator's language has no words for the reason (a stored row, the
+// database's refusal) the English detail is in the panel's log.
+TEST_F(RezeptdialogTest, JedeAblehnungStehtInDerSpracheDesBedienersUndDerGrundImProtokoll) {
+    struct Fall {
+        const char* was;
+        std::function<void()> tun;
+        const char* schluessel;
+        QString name;           // what %1 is
+        std::string protokoll;  // what the panel's log then holds; empty: no note of it
+    };
+    std::unique_ptr<NurLesbar> nurLesbar;
+    const Fall faelle[] = {
+        {"no name", [&] { nennen(""); tippen("Speichern"); }, "Panel.RecipeNoName", {}, {}},
+        {"blanks only", [&] { nennen("   "); tippen("Speichern"); }, "Panel.RecipeNoName", {},
+         {}},
+        // Blanks at either end are dropped: the operator cannot see them.
+        {"a blank at the end", [&] { nennen("Herbst "); tippen("Speichern"); },
+         "Panel.RecipeSaved", "Herbst", {}},
+        {"a tab in the name",
+         [&] {
+             kind<QLineEdit>("Rezeptname").setText("Herbst\tneu");
+             tippen("Speichern");
+         },
+         "Panel.RecipeNameControl", {}, {}},
+        {"saved meanwhile elsewhere",
+         [&] {
+             ASSERT_TRUE(buch.speichern("X7", "Fruehling", {{1, 5}}, "", false).ok);
+             nennen("Fruehling");
+             tippen("Speichern");
+         },
+         "Panel.RecipeExists", "Fruehling", {}},
+        {"deleted meanwhile elsewhere",
+         [&] {
+             ASSERT_TRUE(buch.loeschen("X7", "Winter").ok);
+             waehlen("Winter");
+             tippen("Laden");
+         },
+         "Panel.RecipeMissing", "Winter", {}},
+        {"a stored value that is no number",
+         [&] {
+             sqlEingreifen(datei, "UPDATE RECIPES SET value = 'abc' WHERE name = 'Sommer'");
+             waehlen("Sommer");
+             tippen("Laden");
+         },
+         "Panel.RecipeBadRow", "Sommer",
+         "recipes of X7, 'Sommer': recipe 'Sommer' of X7 holds a row that is not a number (row "
+         "1: 'abc')"},
+        {"the same, compared",
+         [&] {
+             waehlen("Sommer");
+             tippen("Vergleichen");
+         },
+         "Panel.RecipeBadRow", "Sommer", "(row 1: 'abc')"},
+        // Root may write any file: the folder is read-only for the panel's thread by a mount.
+        {"a read-only database, saving",
+         [&] {
+             nurLesbar = std::make_unique<NurLesbar>(panel.pfad("Zyklora"));
+             ASSERT_EQ(nurLesbar->fehler(), "");
+             nennen("Herbst 2");
+             tippen("Speichern");
+         },
+         "Panel.RecipeNotSaved", "Herbst 2",
+         "recipes of X7, 'Herbst 2': '" + datei + "': the database is read-only; nothing saved"},
+        {"a read-only database, deleting",
+         [&] {
+             waehlen("Herbst");
+             tippen("Loeschen");
+         },
+         "Panel.RecipeNotDeleted", "Herbst",
+         "recipes of X7, 'Herbst': '" + datei + "': the database is read-only; nothing deleted"},
+    };
+    for (const char* sprache : {"de", "en", "ar"}) {
+        SCOPED_TRACE(sprache);
+        ASSERT_NO_FATAL_FAILURE(starten(800, true, sprache));
+        fenster->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(fenster.get()));
+        fragen.clear();
+        steuerung->fragen = [this](const QString& frage) {
+            fragen.push_back(frage.toStdString());
+            return true;
+        };
+        ASSERT_TRUE(buch.speichern("X7", "Sommer", {{1, 10}}, "", false).ok);
+        ASSERT_TRUE(buch.speichern("X7", "Winter", {{1, 10}}, "", false).ok);
+        int gelaufen = 0;
+        auto* taste10 =
+            fenster->container()->findChild<plattform::QtFusszeile*>()->findChild<QWidget*>(
+                "Taste10");
+        ASSERT_NE(taste10, nullptr);
+        ASSERT_TRUE(imDialog<Rezeptdialog>(
+            [&] { QTest::mouseClick(taste10, Qt::LeftButton); },
+            [&](Rezeptdialog& d) {
+                gezeigt = &d;
+                for (const Fall& f : faelle) {
+                    SCOPED_TRACE(f.was);
+                    const std::size_t notiert = dienste->protokoll().hinweise().size();
+                    f.tun();
+                    ++gelaufen;
+                    const QString erwartet = tabellentext(panel, sprache, f.schluessel, f.name);
+                    ASSERT_FALSE(erwartet.isEmpty()) << "the table has the key";
+                    EXPECT_EQ(d.meldung().toStdString(), erwartet.toStdString());
+                    if (std::string(sprache) != "en")
+                        EXPECT_NE(d.meldung(), tabellentext(panel, "en", f.schluessel, f.name))
+                            << "not the English";
+                    std::string neu;
+                    const std::vector<std::string> hinweise = dienste->protokoll().hinweise();
+                    for (std::size_t i = notiert; i < hinweise.size(); ++i)
+                        if (hinweise[i].starts_with("recipes of ")) neu += hinweise[i] + "\n";
+                    if (f.protokoll.empty()) {
+                        EXPECT_EQ(neu, "") << "nothing to find in the log";
+                    } else {
+                        EXPECT_NE(neu.find(f.protokoll), std::string::npos) << neu;
+                    }
+                }
+                nurLesbar.reset();
+                gezeigt = nullptr;
+            },
+            [](Rezeptdialog& d) { d.reject(); }));
+        EXPECT_EQ(gelaufen, static_cast<int>(std::size(faelle)));
+        EXPECT_EQ(fragen, std::vector<std::string>{
+                              tabellentext(panel, sprache, "Panel.RecipeDeleteQuestion", "Herbst")
+                                  .toStdString()});
+        EXPECT_FALSE(fenster->seite()->offeneEingaben()) << "no refused recipe was offered";
+        // What was refused is not there; what was taken is.
+        std::string fehler;
+        EXPECT_TRUE(buch.laden("X7", "Herbst", fehler)) << fehler;
+        EXPECT_FALSE(buch.laden("X7", "Herbst 2", fehler));
+        EXPECT_FALSE(buch.laden("X7", "Herbst\tneu", fehler));
+        EXPECT_TRUE(gleich(buch.laden("X7", "Fruehling", fehler)->werte, {{1, 5}}));
+    }
 }
 
 }  // namespace

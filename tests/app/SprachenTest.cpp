@@ -34,6 +34,7 @@
 #include "tests/fixtures/Aussenschreiben.h"
 #include "tests/fixtures/NurLesbar.h"
 #include "tests/fixtures/Panelaufbau.h"
+#include "tests/fixtures/Sqleingriff.h"
 #include "tests/fixtures/Testpanel.h"
 
 namespace zyklora::test {
@@ -607,6 +608,54 @@ TEST_F(Sprachen_, FehltDerTabelleEinSchluesselFindetDerRundgangDasEnglisch) {
     for (const std::string& f : fehler)
         gefunden = gefunden || f.find("'Presets'") != std::string::npos;
     EXPECT_TRUE(gefunden) << "the walk names the English title";
+}
+
+// The recipes dialog's refusals in each language: a name it refuses and a recipe it cannot load
+// for a row another program stored as text, said in the table's words, and nothing of another
+// language on view; the book's English reason is in the panel's log only.
+TEST_F(Sprachen_, DieAblehnungenDesRezeptdialogsInJederSprache) {
+    const std::string datei = panel.pfad("Zyklora/Zyklora.mdb");
+    for (const char* s : Sprachen) {
+        const std::string sprache = s;
+        SCOPED_TRACE(sprache);
+        starten(sprache);
+        fenster->show();
+        const QString name = "X7 9";
+        ASSERT_TRUE(imDialog(
+            [&] { fuss().druecken(10); }, {[&](QWidget& d) {
+                EXPECT_EQ(d.objectName(), "Rezepte");
+                auto* meldung = d.findChild<QLabel*>("Meldung");
+                auto* feld = d.findChild<QLineEdit*>("Rezeptname");
+                feld->setText("   ");
+                klick(d.findChild<QWidget*>("Speichern"));
+                EXPECT_EQ(meldung->text(), tabelle(sprache, "Panel.RecipeNoName"));
+                rundgang(sprache, "recipe name refused");
+                feld->setText(name);
+                klick(d.findChild<QWidget*>("Speichern"));
+                sqlEingreifen(datei, "UPDATE RECIPES SET value = 'abc' WHERE row_no = 1");
+                auto* liste = d.findChild<QListWidget*>("Rezeptliste");
+                const auto treffer = liste->findItems(name, Qt::MatchExactly);
+                ASSERT_EQ(treffer.size(), 1);
+                QTest::mouseClick(liste->viewport(), Qt::LeftButton, {},
+                                  liste->visualItemRect(treffer[0]).center());
+                klick(d.findChild<QWidget*>("Laden"));
+                EXPECT_EQ(meldung->text(), tabelle(sprache, "Panel.RecipeBadRow").arg(name));
+                rundgang(sprache, "recipe load refused");
+                klick(d.findChild<QWidget*>("Abbrechen"));
+            }}));
+        bool notiert = false;
+        for (const std::string& h : dienste->protokoll().hinweise())
+            notiert |= h.find("recipe 'X7 9' of X7 holds a row that is not a number (row 1: "
+                              "'abc')") != std::string::npos;
+        EXPECT_TRUE(notiert) << "the reason is in the panel's log";
+        EXPECT_FALSE(fenster->seite()->offeneEingaben()) << "nothing of the recipe was offered";
+        // The next language starts with a book that lists again.
+        sqlEingreifen(datei, "DELETE FROM RECIPES");
+    }
+    EXPECT_EQ(schritte.size(), 2u);
+    std::string alle;
+    for (const std::string& f : fehler) alle += f + "\n";
+    EXPECT_TRUE(fehler.empty()) << alle;
 }
 
 }  // namespace

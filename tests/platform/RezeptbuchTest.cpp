@@ -76,11 +76,16 @@ TEST_F(RezeptbuchTest, SpeichertListetLaedtErsetztUndLoeschtAufDerDatei) {
     e = buch.loeschen("X7", "Sommer");
     ASSERT_TRUE(e.ok) << e.meldung;
     EXPECT_EQ(buch.namen("X7", fehler), std::vector<std::string>{"Winter 2026"});
-    EXPECT_FALSE(buch.laden("X7", "Sommer", fehler));
+    Rezeptbuch::Fehlerart art{};
+    EXPECT_FALSE(buch.laden("X7", "Sommer", fehler, &art));
     EXPECT_NE(fehler.find("does not exist"), std::string::npos) << fehler;
+    EXPECT_EQ(art, Rezeptbuch::Fehlerart::Fehlt);
     e = buch.loeschen("X7", "Sommer");
     EXPECT_FALSE(e.ok);
     EXPECT_NE(e.meldung.find("does not exist"), std::string::npos) << e.meldung;
+    EXPECT_EQ(e.art, Rezeptbuch::Fehlerart::Fehlt);
+    EXPECT_TRUE(buch.laden("X7", "Winter 2026", fehler, &art));
+    EXPECT_EQ(art, Rezeptbuch::Fehlerart::Keiner) << "a read that succeeds clears the kind";
 
     EXPECT_EQ(tabelle.inhalt(), presets) << "the presets stay as they were";
     EXPECT_EQ(tabelle.pruefen(), "ok");
@@ -99,6 +104,7 @@ TEST_F(RezeptbuchTest, EineDatenbankOhneRezepteHatKeineUndEineFehlendeDateiIstEi
 }
 
 TEST_F(RezeptbuchTest, FalscheEingabenWerdenMitGrundAbgelehntUndAendernNichts) {
+    using Art = Rezeptbuch::Fehlerart;
     Rezeptbuch buch(datei);
     ASSERT_TRUE(buch.speichern("X7", "Sommer", sommer, "meister", false).ok);
     const std::string vorher = panel.lesen("Zyklora/Zyklora.mdb");
@@ -109,20 +115,25 @@ TEST_F(RezeptbuchTest, FalscheEingabenWerdenMitGrundAbgelehntUndAendernNichts) {
         std::string maschine, name;
         std::vector<Sollwert> werte;
         const char* grund;
+        Rezeptbuch::Fehlerart art;
     } faelle[] = {
-        {"empty name", "X7", "", sommer, "has no name"},
-        {"blank name", "X7", "   ", sommer, "has no name"},
-        {"blank at the end", "X7", "Herbst ", sommer, "starts or ends with a blank"},
-        {"name too long", "X7", std::string(65, 'a'), sommer, "longer than 64 characters"},
-        {"line end in the name", "X7", "Herbst\nneu", sommer, "control character"},
-        {"no machine", "", "Herbst", sommer, "names no machine"},
-        {"no values", "X7", "Herbst", {}, "no values to save"},
-        {"row 0", "X7", "Herbst", {{1, 5}, {0, 5}}, "row 0 is outside 1"},
-        {"row 100", "X7", "Herbst", {{100, 5}}, "row 100 is outside 1"},
-        {"not a number", "X7", "Herbst", {{1, 5}, {2, nan}}, "row 2 is not a finite number"},
-        {"infinite", "X7", "Herbst", {{3, -unendlich}}, "row 3 is not a finite number"},
-        {"a row twice", "X7", "Herbst", {{4, 1}, {4, 2}}, "row 4 is there twice"},
-        {"replacing unasked", "X7", "Sommer", {{1, 1}}, "exists already"},
+        {"empty name", "X7", "", sommer, "has no name", Art::NameLeer},
+        {"blank name", "X7", "   ", sommer, "has no name", Art::NameLeer},
+        {"blank at the end", "X7", "Herbst ", sommer, "starts or ends with a blank", Art::NameRand},
+        {"name too long", "X7", std::string(65, 'a'), sommer, "longer than 64 characters",
+         Art::NameZuLang},
+        {"line end in the name", "X7", "Herbst\nneu", sommer, "control character",
+         Art::NameSteuerzeichen},
+        {"no machine", "", "Herbst", sommer, "names no machine", Art::Ungueltig},
+        {"no values", "X7", "Herbst", {}, "no values to save", Art::KeineWerte},
+        {"row 0", "X7", "Herbst", {{1, 5}, {0, 5}}, "row 0 is outside 1", Art::Ungueltig},
+        {"row 100", "X7", "Herbst", {{100, 5}}, "row 100 is outside 1", Art::Ungueltig},
+        {"not a number", "X7", "Herbst", {{1, 5}, {2, nan}}, "row 2 is not a finite number",
+         Art::Ungueltig},
+        {"infinite", "X7", "Herbst", {{3, -unendlich}}, "row 3 is not a finite number",
+         Art::Ungueltig},
+        {"a row twice", "X7", "Herbst", {{4, 1}, {4, 2}}, "row 4 is there twice", Art::Ungueltig},
+        {"replacing unasked", "X7", "Sommer", {{1, 1}}, "exists already", Art::Vorhanden},
     };
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.fall);
@@ -130,6 +141,9 @@ TEST_F(RezeptbuchTest, FalscheEingabenWerdenMitGrundAbgelehntUndAendernNichts) {
         EXPECT_FALSE(e.ok);
         EXPECT_NE(e.meldung.find(f.grund), std::string::npos) << e.meldung;
         EXPECT_NE(e.meldung.find("nothing saved"), std::string::npos) << e.meldung;
+        EXPECT_EQ(e.art, f.art) << "the kind the panel says in the operator's language";
+        const bool namensfall = f.art >= Art::NameLeer && f.art <= Art::NameSteuerzeichen;
+        EXPECT_EQ(Rezeptbuch::namensart(f.name), namensfall ? f.art : Art::Keiner);
         EXPECT_EQ(panel.lesen("Zyklora/Zyklora.mdb"), vorher) << "the file is as it was";
     }
     // 64 characters are a name, also of two bytes each.
@@ -164,9 +178,13 @@ TEST_F(RezeptbuchTest, EineNurLesbareDateiGibtDenGrundUndBleibtWieSie) {
         if (namen != std::vector<std::string>{"Sommer"}) return "not readable: " + fehler;
         const Rezeptbuch::Ergebnis speichern = b.speichern("X7", "Winter", {{1, 2}}, "", false);
         const Rezeptbuch::Ergebnis loeschen = b.loeschen("X7", "Sommer");
+        const bool datenbank = speichern.art == Rezeptbuch::Fehlerart::Datenbank &&
+                               loeschen.art == Rezeptbuch::Fehlerart::Datenbank;
         return (speichern.ok ? std::string("saved") : speichern.meldung) + "|" +
-               (loeschen.ok ? std::string("deleted") : loeschen.meldung);
+               (loeschen.ok ? std::string("deleted") : loeschen.meldung) +
+               (datenbank ? "|the database's refusal" : "|another kind");
     });
+    EXPECT_NE(ergebnis.find("|the database's refusal"), std::string::npos) << ergebnis;
     EXPECT_NE(ergebnis.find("read-only"), std::string::npos) << ergebnis;
     EXPECT_NE(ergebnis.find("nothing saved|"), std::string::npos) << ergebnis;
     EXPECT_NE(ergebnis.find("nothing deleted"), std::string::npos) << ergebnis;
@@ -192,9 +210,14 @@ TEST_F(RezeptbuchTest, EineFremdGeschriebeneZeileVerwirftDasGanzeRezept) {
         ASSERT_TRUE(buch.speichern("X7", "Sommer", sommer, "meister", true).ok);
         test::sqlEingreifen(datei, f.sql);
         std::string fehler;
-        EXPECT_FALSE(buch.laden("X7", "Sommer", fehler).has_value());
+        Rezeptbuch::Fehlerart art{};
+        EXPECT_FALSE(buch.laden("X7", "Sommer", fehler, &art).has_value());
+        EXPECT_EQ(art, Rezeptbuch::Fehlerart::Zeilenfehler);
         EXPECT_NE(fehler.find("Sommer"), std::string::npos) << fehler;
         EXPECT_NE(fehler.find(f.genannt), std::string::npos) << fehler;
+        // One such row refuses the machine's list too: which recipe it is stands in the message.
+        EXPECT_EQ(buch.namen("X7", fehler, &art), std::vector<std::string>{});
+        EXPECT_EQ(art, Rezeptbuch::Fehlerart::Zeilenfehler);
         test::sqlEingreifen(datei, "DELETE FROM RECIPES");
     }
 }
