@@ -7,6 +7,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -15,6 +18,7 @@
 #include "platform/qt/Bedienmass.h"
 #include "platform/qt/QtMeldungen.h"
 #include "platform/qt/QtSprachtext.h"
+#include "platform/qt/Texteingabe.h"
 
 namespace zyklora::host {
 
@@ -71,6 +75,12 @@ Rezeptdialog::Rezeptdialog(QWidget* eltern, plattform::Seite& seite, plattform::
     unterschiede_->setMinimumWidth(mass.pixel(380));
     mass.listeAnpassen(*unterschiede_);
     unterschiede_->horizontalHeader()->setFont(unterschiede_->font());
+    // Headed from the start, not numbered, until a comparison names the two sides.
+    unterschiede_->setHorizontalHeaderLabels(
+        {sprachtextQt("Panel.DifferenceRow", "Row"),
+         sprachtextQt("Panel.DifferenceMachine", "Machine"),
+         sprachtextQt("Panel.DifferenceRecipe", "Recipe"),
+         sprachtextQt("Panel.DifferenceUnit", "Unit")});
     mitte->addWidget(unterschiede_, 3);
     spalte->addLayout(mitte, 1);
 
@@ -85,6 +95,8 @@ Rezeptdialog::Rezeptdialog(QWidget* eltern, plattform::Seite& seite, plattform::
     // A name that tells when and from which machine, changed on the keyboard when wanted.
     name_->setText(q(maschine_) + " " +
                    QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm"));
+    // A tap on the field opens the on-screen keyboard: a panel has no other.
+    name_->installEventFilter(this);
     zeile->addWidget(name_, 1);
     auto knopf = [this](const char* name, const QString& text) {
         auto* t = new QToolButton(this);
@@ -101,7 +113,18 @@ Rezeptdialog::Rezeptdialog(QWidget* eltern, plattform::Seite& seite, plattform::
     meldung_ = new QLabel(this);
     meldung_->setObjectName("Meldung");
     meldung_->setWordWrap(true);
-    spalte->addWidget(meldung_);
+    meldung_->setAlignment(Qt::AlignTop | Qt::AlignLeading);
+    // A refusal naming many rows scrolls in its own few lines: the dialog stays on the panel
+    // and its keys in reach.
+    auto* meldungsFlaeche = new QScrollArea(this);
+    meldungsFlaeche->setObjectName("MeldungsFlaeche");
+    meldungsFlaeche->setWidget(meldung_);
+    meldungsFlaeche->setWidgetResizable(true);
+    meldungsFlaeche->setFrameShape(QFrame::NoFrame);
+    meldungsFlaeche->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    meldungsFlaeche->setMaximumHeight(mass.taste() * 2);
+    meldungsFlaeche->verticalScrollBar()->setMinimumWidth(mass.taste() / 2);
+    spalte->addWidget(meldungsFlaeche);
 
     auto* tasten = new QGridLayout;
     QToolButton* ladenTaste = knopf("Laden", sprachtextQt("Panel.RecipeLoad", "Load"));
@@ -127,7 +150,19 @@ Rezeptdialog::Rezeptdialog(QWidget* eltern, plattform::Seite& seite, plattform::
     connect(loeschenTaste, &QToolButton::clicked, this, &Rezeptdialog::loeschen);
     connect(esc, &QToolButton::clicked, this, &QDialog::reject);
     mass.dialogAnpassen(*this);
+    mass.groesseSetzen(*this, 780, 560);
     auflisten();
+}
+
+bool Rezeptdialog::eventFilter(QObject* ziel, QEvent* ereignis) {
+    if (ziel == name_ && ereignis->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(ereignis)->button() == Qt::LeftButton) {
+        const std::optional<QString> name = plattform::Texteingabe::fragen(
+            this, sprachtextQt("Panel.RecipeName", "Name"), name_->text(), name_->maxLength());
+        if (name) name_->setText(*name);
+        return true;
+    }
+    return QDialog::eventFilter(ziel, ereignis);
 }
 
 QStringList Rezeptdialog::rezepte() const {
@@ -258,7 +293,9 @@ void Rezeptdialog::laden() {
     const std::optional<plattform::Rezeptbuch::Rezept> rezept = gewaehltesRezept();
     if (!rezept) return;
     const plattform::Vorschlagsergebnis e = seite_.vorschlagen(rezept->werte);
-    if (!e.ok) {
+    // Refused, or taken with nothing to mark (the machine holds these values): said here, and
+    // the dialog stays, as nothing became pending on the page.
+    if (!e.ok || !e.meldung.empty()) {
         zeigen(q(e.meldung));
         return;
     }
@@ -270,7 +307,9 @@ void Rezeptdialog::mitRezeptVergleichen() {
     if (!rezept) return;
     unterschiedeZeigen(seite_.vergleichen(seite_.sollwerte(""), rezept->werte),
                        sprachtextQt("Panel.DifferenceMachine", "Machine"),
-                       sprachtextQt("Panel.DifferenceRecipe", "Recipe") + " " + q(rezept->name));
+                       // The name on a line of its own: a long one does not push the unit
+                       // out of sight.
+                       sprachtextQt("Panel.DifferenceRecipe", "Recipe") + "\n" + q(rezept->name));
 }
 
 void Rezeptdialog::mitMaschineVergleichen() {

@@ -42,6 +42,10 @@ class Rezeptdialog : public QDialog {
     /// What the dialog says now (the last outcome or refusal).
     QString meldung() const;
 
+  protected:
+    /// A tap on the name field opens the on-screen keyboard for it.
+    bool eventFilter(QObject* ziel, QEvent* ereignis) override;
+
   private:
     void auflisten(const QString& gewaehlt = {});
     /// The recipe chosen in the list; empty, with a message, when none is.

@@ -26,6 +26,7 @@
 #include "platform/Plattform.h"
 #include "platform/qt/Fehleranzeige.h"
 #include "platform/qt/Pruefliste.h"
+#include "platform/qt/Texteingabe.h"
 #include "platform/qt/QtEingabemaske.h"
 #include "platform/qt/QtIniEingabe.h"
 #include "tests/fixtures/ImDialog.h"
@@ -184,6 +185,15 @@ TEST_F(Bedienbarkeit, JedeTasteDerDialogeIstBei800WenigstensAchtundvierzigPixelH
                 EXPECT_EQ(QFontInfo(w->font()).pixelSize(), QFontInfo(schrift).pixelSize())
                     << w->metaObject()->className();
         });
+        // The on-screen keyboard of the recipe name.
+        {
+            plattform::Texteingabe eingabe(fenster.get(), "Name", "X7", 64);
+            eingabe.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&eingabe));
+            tastenPruefen(eingabe, fall.hoehe, "text dialog");
+            EXPECT_GE(eingabe.findChild<QLineEdit*>("Text")->height(), fall.hoehe);
+            EXPECT_LE(eingabe.width(), fall.breite) << "on the screen";
+        }
         // The list to confirm before a write: an entry, then OK (key 10 while it is pending).
         fenster->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(fenster.get()));

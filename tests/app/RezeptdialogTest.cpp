@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "app/host/Maschinenwahl.h"
 #include "app/host/Rezeptdialog.h"
 #include "platform/qt/QtFusszeile.h"
+#include "platform/qt/Texteingabe.h"
 #include "platform/services/Rezeptbuch.h"
 #include "tests/fixtures/ImDialog.h"
 #include "tests/fixtures/NurLesbar.h"
@@ -146,8 +148,10 @@ class RezeptdialogTest : public ::testing::Test, protected Panelaufbau {
         }
         return zeilen;
     }
+    // The heading of column `spalte`; empty when it has none of its own (only its number).
     std::string kopf(int spalte) {
-        return kind<QTableWidget>("Unterschiede").horizontalHeaderItem(spalte)->text().toStdString();
+        const QTableWidgetItem* k = kind<QTableWidget>("Unterschiede").horizontalHeaderItem(spalte);
+        return k != nullptr ? k->text().toStdString() : std::string();
     }
     std::vector<Sollwert> gespeichert(const std::string& name) {
         std::string fehler;
@@ -223,6 +227,13 @@ TEST_F(RezeptdialogTest, LadenGibtGenauDieWerteDesRezeptsAnDieSeite) {
     EXPECT_TRUE(gleich(seite.angeboten[0], sommer));
     EXPECT_EQ(dialog->meldung(), "Row 3: 0.5 is outside the limits 1 … 10.");
     EXPECT_TRUE(dialog->isVisible());
+    // Taken, but the machine holds those values already: said, and the dialog stays.
+    seite.antwort = {true, "The machine holds these values already: nothing is pending."};
+    tippen("Laden");
+    ASSERT_EQ(seite.angeboten.size(), 2u);
+    EXPECT_EQ(dialog->meldung(), "The machine holds these values already: nothing is pending.");
+    EXPECT_TRUE(dialog->isVisible());
+    seite.angeboten.pop_back();
     // Taken: closed, for the operator to review and write the entries.
     seite.antwort = {true, ""};
     tippen("Laden");
@@ -236,13 +247,15 @@ TEST_F(RezeptdialogTest, VergleichenListetDieUnterschiedeZwischenMaschineUndReze
     ASSERT_TRUE(buch.speichern("X7", "Sommer", {{1, 1500}, {2, 100}, {4, 7}}, "", false).ok);
     ASSERT_TRUE(buch.speichern("X7", "Gleich", seite.werte["X7"], "", false).ok);
     ASSERT_NO_FATAL_FAILURE(oeffnen());
+    // Headed before anything is compared, not numbered.
+    EXPECT_EQ(kopf(0) + "|" + kopf(1) + "|" + kopf(2) + "|" + kopf(3), "Row|Machine|Recipe|Unit");
     ASSERT_NO_FATAL_FAILURE(waehlen("Sommer"));
     tippen("Vergleichen");
     EXPECT_EQ(liste(), (std::vector<std::string>{"2 Zeit 2|65535|100|ms", "4 Zeit 4|\u2013|7|ms",
                                                  "21 Zeit 21|3|\u2013|ms"}));
     EXPECT_EQ(kopf(0), "Row");
     EXPECT_EQ(kopf(1), "Machine");
-    EXPECT_EQ(kopf(2), "Recipe Sommer");
+    EXPECT_EQ(kopf(2), "Recipe\nSommer");
     EXPECT_EQ(kopf(3), "Unit");
     EXPECT_EQ(dialog->meldung(), "");
     ASSERT_NO_FATAL_FAILURE(waehlen("Gleich"));
@@ -318,6 +331,70 @@ TEST_F(RezeptdialogTest, JedeTasteIstBei800WenigstensAchtundvierzigPixelHochUndW
         auto& l = kind<QListWidget>("Rezeptliste");
         EXPECT_GE(l.visualItemRect(l.item(0)).height(), hoehe) << "a recipe is a key high";
         EXPECT_LE(dialog->width(), breite) << "on the screen";
+    }
+}
+
+// A panel has no keyboard but its screen: a tap on the name field opens the on-screen one, its
+// keys type the name and OK takes it; ESC keeps the name as it was.
+TEST_F(RezeptdialogTest, DerNameWirdAufDerBildschirmtastaturGetippt) {
+    ASSERT_NO_FATAL_FAILURE(oeffnen());
+    auto& feld = kind<QLineEdit>("Rezeptname");
+    const QString vorher = feld.text();
+    // Taps `tasten` (object names) on the text dialog once it shows, then `ende`.
+    auto aufDerTastatur = [&](std::vector<const char*> tasten, const char* ende) {
+        QString titel;
+        bool gesehen = false;
+        QTimer::singleShot(0, [&] {
+            auto* eingabe = qobject_cast<plattform::Texteingabe*>(QApplication::activeModalWidget());
+            if (eingabe == nullptr) return;
+            gesehen = true;
+            titel = eingabe->windowTitle();
+            auto* text = eingabe->findChild<QLineEdit*>("Text");
+            EXPECT_EQ(text->text(), feld.text()) << "starts from the name shown";
+            EXPECT_EQ(text->maxLength(), feld.maxLength());
+            // The name field's text selected: the first key replaces it.
+            for (const char* t : tasten)
+                QTest::mouseClick(eingabe->findChild<QToolButton*>(t), Qt::LeftButton);
+            QTest::mouseClick(eingabe->findChild<QToolButton*>(ende), Qt::LeftButton);
+        });
+        QTest::mouseClick(&feld, Qt::LeftButton);
+        EXPECT_TRUE(gesehen) << "the on-screen keyboard opened";
+        EXPECT_EQ(titel, "Name");
+    };
+    // "1", "2", capital "Q" and "w" (keys 0, 1, shift, 10, shift, 11), a space, back once.
+    aufDerTastatur({"Taste_0", "Taste_1", "Umschalten", "Taste_10", "Umschalten", "Taste_11",
+                    "Leerzeichen", "Taste_1", "Zurueck"},
+                   "Abbrechen");
+    EXPECT_EQ(feld.text(), vorher) << "ESC keeps the name";
+    aufDerTastatur({"Taste_0", "Taste_1", "Umschalten", "Taste_10", "Umschalten", "Taste_11",
+                    "Leerzeichen", "Taste_1", "Zurueck"},
+                   "Uebernehmen");
+    EXPECT_EQ(feld.text(), "12Qw ");
+    tippen("Speichern");
+    EXPECT_EQ(dialog->rezepte(), QStringList{"12Qw"}) << "saved under the name typed, trimmed";
+}
+
+// A refusal naming many rows does not grow the dialog past the panel at 800: it scrolls in its
+// own lines, and every key stays inside the dialog, the dialog inside the panel's window.
+TEST_F(RezeptdialogTest, EineLangeAblehnungBleibtImDialogUndDerDialogAufDemPanel) {
+    ASSERT_TRUE(buch.speichern("X7", "Sommer", {{1, 10}}, "", false).ok);
+    std::string lang = "The values are not offered; nothing was changed:";
+    for (int zeile = 1; zeile <= 30; ++zeile)
+        lang += "\nZeit " + std::to_string(zeile) + ": 10 s is outside the limits. Allowed: 1 … 5 s";
+    seite.antwort = {false, lang};
+    fenster->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fenster.get()));
+    ASSERT_NO_FATAL_FAILURE(oeffnen());
+    ASSERT_NO_FATAL_FAILURE(waehlen("Sommer"));
+    tippen("Laden");
+    ASSERT_EQ(dialog->meldung().toStdString(), lang);
+    QTest::qWait(50);
+    EXPECT_LE(dialog->height(), fenster->height()) << "no taller than the panel";
+    EXPECT_LE(dialog->width(), fenster->width());
+    for (const QAbstractButton* b : dialog->findChildren<QAbstractButton*>()) {
+        if (!b->isVisibleTo(dialog.get())) continue;
+        EXPECT_TRUE(dialog->rect().contains(QRect(b->mapTo(dialog.get(), QPoint()), b->size())))
+            << b->objectName().toStdString() << " out of the dialog";
     }
 }
 

@@ -31,6 +31,7 @@
 #include "platform/qt/QtFusszeile.h"
 #include "platform/qt/QtHeader.h"
 #include "platform/qt/QtSprachtext.h"
+#include "platform/qt/Texteingabe.h"
 #include "tests/fixtures/Aussenschreiben.h"
 #include "tests/fixtures/NurLesbar.h"
 #include "tests/fixtures/Panelaufbau.h"
@@ -379,6 +380,16 @@ TEST_F(Sprachen_, JedesFensterDesPanelsSprichtDieGewaehlteSprache) {
                 klick(d.findChild<QWidget*>("Abbrechen"));
             }}));
 
+        // The on-screen keyboard a tap on the recipe name opens, as it opens it.
+        {
+            plattform::Texteingabe eingabe(fenster.get(), tabelle(sprache, "Panel.RecipeName"),
+                                           "X7", 64);
+            eingabe.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&eingabe));
+            EXPECT_EQ(eingabe.layoutDirection(), richtung);
+            rundgang(sprache, "text dialog");
+        }
+
         // The exit key at level 5 asks first; No keeps the panel.
         ASSERT_TRUE(imDialog([&] { fuss().druecken(11); }, {[&](QWidget& d) {
                                  rundgang(sprache, "exit question");
@@ -447,7 +458,7 @@ TEST_F(Sprachen_, JedesFensterDesPanelsSprichtDieGewaehlteSprache) {
         }
         ASSERT_TRUE(steuerung->abmelden());
     }
-    EXPECT_EQ(schritte.size(), 16u) << "every window was walked";
+    EXPECT_EQ(schritte.size(), 17u) << "every window was walked";
     std::string alle;
     for (const std::string& f : fehler) alle += f + "\n";
     EXPECT_TRUE(fehler.empty()) << alle;
