@@ -88,8 +88,17 @@ Panelsteuerung::Panelsteuerung(PanelDienste& dienste, PanelFenster& fenster, boo
     untaetig_.setSingleShot(true);
     untaetig_.setInterval(sekunden * 1000);
     connect(&untaetig_, &QTimer::timeout, this, [this] {
-        // The dialog's end lets the log-out through, as soon as nothing of the page runs.
-        if (hostDialog_) hostDialog_->reject();
+        // The dialog's end lets the log-out through, as soon as nothing of the page runs. What
+        // it opened over itself (the name's keyboard, a question) ends first: its own loop
+        // would keep the page busy and the level logged in until someone closed it.
+        if (hostDialog_) {
+            for (int offen = 0; offen < 8; ++offen) {
+                auto* oben = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                if (oben == nullptr || oben == hostDialog_ || !oben->isVisible()) break;
+                oben->reject();
+            }
+            hostDialog_->reject();
+        }
         wennSeiteFrei([this] { untaetigAbmelden(); });
     });
     if (sekunden > 0) {

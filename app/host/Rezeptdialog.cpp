@@ -1,5 +1,6 @@
 #include "app/host/Rezeptdialog.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -155,8 +156,16 @@ Rezeptdialog::Rezeptdialog(QWidget* eltern, plattform::Seite& seite, plattform::
 }
 
 bool Rezeptdialog::eventFilter(QObject* ziel, QEvent* ereignis) {
-    if (ziel == name_ && ereignis->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(ereignis)->button() == Qt::LeftButton) {
+    if (ziel != name_) return QDialog::eventFilter(ziel, ereignis);
+    const auto* maus = static_cast<QMouseEvent*>(ereignis);
+    if (ereignis->type() == QEvent::MouseButtonPress && maus->button() == Qt::LeftButton)
+        gedrueckt_ = maus->position().toPoint();
+    // A tap, not a drag that selects part of the name with a mouse.
+    if (ereignis->type() == QEvent::MouseButtonRelease && maus->button() == Qt::LeftButton &&
+        gedrueckt_ && name_->rect().contains(maus->position().toPoint()) &&
+        (maus->position().toPoint() - *gedrueckt_).manhattanLength() <
+            QApplication::startDragDistance()) {
+        gedrueckt_.reset();
         const std::optional<QString> name = plattform::Texteingabe::fragen(
             this, sprachtextQt("Panel.RecipeName", "Name"), name_->text(), name_->maxLength());
         if (name) name_->setText(*name);

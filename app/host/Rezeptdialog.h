@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPoint>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -77,6 +78,7 @@ class Rezeptdialog : public QDialog {
     QLineEdit* name_;
     QLabel* meldung_;
     QTableWidget* unterschiede_;
+    std::optional<QPoint> gedrueckt_;  ///< where a press on the name field began
 };
 
 }  // namespace zyklora::host

@@ -14,12 +14,17 @@ const char* const Gross = "1234567890QWERTZUIOPASDFGHJKL-YXCVBNM,._";
 const char* const Symbole = "!\"#$%&'()*+/:;<=>?@[\\]^`{|}~-,._";
 constexpr int Spalten = 10;
 constexpr int Tasten = 40;
+// The character keys' rows, then the row of shift, symbols, space and back.
+static_assert(Tasten / Spalten + 1 == Bildschirmtastatur::Zeilen);
 
 }  // namespace
 
 Bildschirmtastatur::Bildschirmtastatur(const Bedienmass& mass, QWidget* eltern)
     : QWidget(eltern), mass_(mass), raster_(new QGridLayout(this)) {
     setObjectName("Tastatur");
+    // Laid out as a keyboard is in every language: an Arabic dialog around it does not turn
+    // its rows around.
+    setLayoutDirection(Qt::LeftToRight);
     raster_->setContentsMargins(0, 0, 0, 0);
     for (int i = 0; i < Tasten; ++i) {
         QToolButton* t = taste(QString(), QString("Taste_%1").arg(i), i / Spalten, i % Spalten, 1);

@@ -19,12 +19,11 @@ class Bildschirmtastatur : public QWidget {
     Q_OBJECT
 
   public:
-    /// The rows the keys take in `raster()`: the owner adds its own keys from this row on.
+    /// The rows the keyboard's own keys take (0 … Zeilen - 1): the owner's keys (`taste`) go
+    /// in row Zeilen.
     static constexpr int Zeilen = 5;
 
     Bildschirmtastatur(const Bedienmass& mass, QWidget* eltern = nullptr);
-    /// The keys' grid, for the owner's own row below them (OK, ESC, …) in the same columns.
-    QGridLayout& raster() { return *raster_; }
     /// A key as the keyboard makes its own: a key high, no focus, `breite` columns wide at
     /// `zeile`, `spalte` of the grid (of ten columns).
     QToolButton* taste(const QString& text, const QString& name, int zeile, int spalte,

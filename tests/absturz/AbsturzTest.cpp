@@ -17,6 +17,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/LaufzeitFehler.h"
 #include "platform/services/Aenderungsdienst.h"
 #include "tests/absturz/Wechselbediener.h"
 #include "tests/fixtures/Logpruefung.h"
@@ -265,9 +266,14 @@ class Absturz : public ::testing::Test {
         // the log (the machine is written before the log's entries are committed).
         if (art == Art::Ok) {
             std::string abweichung;
-            for (const plattform::Aenderung& a :
-                 plattform::Aenderungsdienst::oeffnen(ordner.ordner(), "Absturz", 0)
-                     ->letzterSchreibvorgang("X7"))
+            std::vector<plattform::Aenderung> letzter;
+            try {
+                letzter = plattform::Aenderungsdienst::oeffnen(ordner.ordner(), "Absturz", 0)
+                              ->letzterSchreibvorgang("X7");
+            } catch (const plattform::LaufzeitFehler& f) {
+                problem << "the log's last write can not be read: " << f.beschreibung() << "; ";
+            }
+            for (const plattform::Aenderung& a : letzter)
                 if (!a.bestaetigt.empty() && linienwert(jetzt.linie, a.element) != a.bestaetigt)
                     abweichung += a.element + " = " + a.bestaetigt + " confirmed, the line file " +
                                   "holds " + linienwert(jetzt.linie, a.element) + "; ";

@@ -4,10 +4,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <QTreeWidget>
+#include <QWindow>
 #include <QtTest/QTest>
 #include <cstdlib>
 #include <ctime>
@@ -17,10 +20,12 @@
 
 #include "app/host/Aenderungsansicht.h"
 #include "app/host/PanelDienste.h"
+#include "app/host/Rezeptdialog.h"
 #include "app/host/PanelFenster.h"
 #include "app/host/Panelsteuerung.h"
 #include "platform/Plattform.h"
 #include "platform/qt/Bedienmass.h"
+#include "platform/qt/Texteingabe.h"
 #include "tests/fixtures/Baumzeilen.h"
 #include "tests/fixtures/ImDialog.h"
 #include "tests/fixtures/Panelaufbau.h"
@@ -210,7 +215,7 @@ TEST_F(Ansicht, DieListePasstInJedeBreiteUndSprache) {
         const char* einheit;
     } sprachen[] = {{"de", " → ", "Absolutes Minimum:\n0.1 → 0.2", "ms"},
                     {"en", " → ", "Absolute minimum:\n0.1 → 0.2", "ms"},
-                    {"ar", " ← ", "الحد الأدنى المطلق:\n0.1 ← 0.2", "ملي ث"}};
+                    {"ar", " ← ", "الحد الأدنى المطلق:\n0.1 ← 0.2", "م.ث"}};
     for (int breite : {800, 1024, 1280})
         for (const auto& s : sprachen) {
             SCOPED_TRACE(std::to_string(breite) + " " + s.sprache);
@@ -406,6 +411,44 @@ TEST_F(Ansicht, DieAbmeldungOhneEingabeSchliesstDieAnsicht) {
                           }));
     EXPECT_EQ(stufeInDerAnsicht, 5);
     EXPECT_TRUE(vonSelbstZu) << "the view ended by the log-out";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return steuerung->stufe() == 0; }, 5000));
+    EXPECT_TRUE(notiert("logged out after 1 s without input"));
+}
+
+// The idle log-out also ends what a dialog opened over itself: the recipe name's keyboard would
+// otherwise keep its own loop, the page busy and the level logged in until someone came.
+TEST_F(Ansicht, DieAbmeldungOhneEingabeSchliesstAuchDieTastaturUeberDenRezepten) {
+    ASSERT_NO_FATAL_FAILURE(starten(1024, "de", true, "StartLevel=0\nLogoutAfter=1\n"));
+    std::string fehler;
+    ASSERT_TRUE(steuerung->benutzerdatei().setzen("meister", "geheim5", 5, fehler)) << fehler;
+    ASSERT_TRUE(steuerung->anmelden("meister", "geheim5"));
+    bool tastatur = false, vonSelbstZu = false;
+    int stufeDabei = -1;
+    // One timer taps the name once the dialog shows; another watches the keyboard, as the
+    // tap's own timer waits inside the keyboard's loop.
+    QTimer takt, wache;
+    QObject::connect(&takt, &QTimer::timeout, [&] {
+        auto* rezepte = qobject_cast<host::Rezeptdialog*>(QApplication::activeModalWidget());
+        if (rezepte == nullptr || !rezepte->windowHandle() || !rezepte->windowHandle()->isExposed())
+            return;
+        QTest::mouseClick(rezepte->findChild<QLineEdit*>("Rezeptname"), Qt::LeftButton);
+    });
+    QObject::connect(&wache, &QTimer::timeout, [&] {
+        auto* eingabe = qobject_cast<plattform::Texteingabe*>(QApplication::activeModalWidget());
+        if (eingabe == nullptr || tastatur) return;
+        tastatur = true;
+        stufeDabei = steuerung->stufe();
+        vonSelbstZu = QTest::qWaitFor([&] { return !eingabe->isVisible(); }, 5000);
+        if (!vonSelbstZu) eingabe->reject();  // the test goes on, and tells
+    });
+    wache.start(20);
+    takt.start(20);
+    steuerung->rezepteZeigen();
+    takt.stop();
+    wache.stop();
+    EXPECT_TRUE(tastatur) << "the keyboard opened";
+    EXPECT_EQ(stufeDabei, 5);
+    EXPECT_TRUE(vonSelbstZu) << "the keyboard ended by the log-out";
     EXPECT_TRUE(QTest::qWaitFor([&] { return steuerung->stufe() == 0; }, 5000));
     EXPECT_TRUE(notiert("logged out after 1 s without input"));
 }

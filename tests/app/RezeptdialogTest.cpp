@@ -370,6 +370,20 @@ TEST_F(RezeptdialogTest, DerNameWirdAufDerBildschirmtastaturGetippt) {
                     "Leerzeichen", "Taste_1", "Zurueck"},
                    "Uebernehmen");
     EXPECT_EQ(feld.text(), "12Qw ");
+    // A drag across the name selects it with a mouse and opens nothing.
+    bool geoeffnet = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            geoeffnet = true;
+            d->reject();
+        }
+    });
+    QTest::mousePress(&feld, Qt::LeftButton, {}, QPoint(4, feld.height() / 2));
+    QTest::mouseMove(&feld, QPoint(feld.width() - 4, feld.height() / 2));
+    QTest::mouseRelease(&feld, Qt::LeftButton, {}, QPoint(feld.width() - 4, feld.height() / 2));
+    QTest::qWait(50);
+    EXPECT_FALSE(geoeffnet) << "a drag is no tap";
+    EXPECT_EQ(feld.text(), "12Qw ");
     tippen("Speichern");
     EXPECT_EQ(dialog->rezepte(), QStringList{"12Qw"}) << "saved under the name typed, trimmed";
 }

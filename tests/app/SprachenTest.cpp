@@ -387,6 +387,9 @@ TEST_F(Sprachen_, JedesFensterDesPanelsSprichtDieGewaehlteSprache) {
             eingabe.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&eingabe));
             EXPECT_EQ(eingabe.layoutDirection(), richtung);
+            // Its keys as on any keyboard, not turned around in Arabic: 1 left of 0.
+            EXPECT_LT(eingabe.findChild<QWidget*>("Taste_0")->mapToGlobal(QPoint()).x(),
+                      eingabe.findChild<QWidget*>("Taste_9")->mapToGlobal(QPoint()).x());
             rundgang(sprache, "text dialog");
         }
 
