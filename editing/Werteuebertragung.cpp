@@ -496,8 +496,17 @@ bool Werteuebertragung::WerteSchreiben(const Sitzung& sitzung, const Zeilendefin
     };
     // The machine did not take the values: each entry is logged as refused, with its reason.
     auto abgewiesen = [&] {
-        const std::string grund = grundFehler ? grundFehler->beschreibung()
-                                              : std::string(plattform::Aenderung::NichtGenommen);
+        // The panel's own kinds of refusal by name, so the log view can say them in the
+        // operator's language; what the line said stays behind, for the export.
+        const int32_t nummer = grundFehler ? grundFehler->nummer() : 0;
+        const char* art = nummer == plattform::fehler::NichtErreichbar
+                              ? plattform::Aenderung::NichtErreichbar
+                          : nummer == plattform::fehler::Konflikt ? plattform::Aenderung::Konflikt
+                                                                  : nullptr;
+        const std::string grund =
+            !grundFehler ? std::string(plattform::Aenderung::NichtGenommen)
+            : art        ? std::string(art) + ": " + grundFehler->beschreibung()
+                         : grundFehler->beschreibung();
         if (!abschliessen([&](plattform::Aenderung& a, std::size_t, int) { a.grund = grund; }))
             trap([&] {
                 MGlobal::Meldung(mitProtokollGrund(

@@ -40,6 +40,9 @@ struct Aenderung {
         "not confirmed: written, but the machine's value could not be read back";
     static constexpr const char* NichtGenommen = "the machine did not take the values";
     static constexpr const char* NichtGespeichert = "the preset database did not store it";
+    /// A line's refusal of the panel's own, followed by ": " and what the line said.
+    static constexpr const char* NichtErreichbar = "the machine was not reachable";
+    static constexpr const char* Konflikt = "the values changed on the machine since they were read";
 };
 
 /// The change log as the page and the host write into it and read from it. A change is made

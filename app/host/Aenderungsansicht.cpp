@@ -52,11 +52,15 @@ struct Gesprochen {
     const char* englisch;
 };
 
-// `wert` in the operator's language when `tabelle` has it, else as the log holds it.
+// `wert` in the operator's language when `tabelle` has it, also with the detail the log keeps
+// after it (": …"), else as the log holds it.
 template <std::size_t N>
 QString gesprochen(const std::string& wert, const Gesprochen (&tabelle)[N]) {
-    for (const Gesprochen& g : tabelle)
-        if (wert == g.gespeichert) return sprachtextQt(g.schluessel, g.englisch);
+    for (const Gesprochen& g : tabelle) {
+        const std::string gespeichert = g.gespeichert;
+        if (wert == gespeichert || wert.rfind(gespeichert + ": ", 0) == 0)
+            return sprachtextQt(g.schluessel, g.englisch);
+    }
     return q(wert);
 }
 
@@ -70,6 +74,10 @@ QString grundText(const std::string& grund) {
          "the machine did not take the values"},
         {plattform::Aenderung::NichtGespeichert, "Panel.LogNotStored",
          "the preset database did not store it"},
+        {plattform::Aenderung::NichtErreichbar, "Panel.LogNotReachable",
+         "the machine was not reachable"},
+        {plattform::Aenderung::Konflikt, "Panel.LogChanged",
+         "the values changed on the machine since they were read"},
     };
     return gesprochen(grund, eigene);
 }

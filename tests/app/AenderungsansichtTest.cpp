@@ -25,6 +25,7 @@
 #include "app/host/Panelsteuerung.h"
 #include "platform/Plattform.h"
 #include "platform/qt/Bedienmass.h"
+#include "platform/qt/QtSprachtext.h"
 #include "platform/qt/Texteingabe.h"
 #include "tests/fixtures/Baumzeilen.h"
 #include "tests/fixtures/ImDialog.h"
@@ -206,7 +207,9 @@ TEST_F(Ansicht, DieListePasstInJedeBreiteUndSprache) {
         eintrag(2, "2026-07-01T09:59:00Z", "schichtleiter2", 0, "Aufheizen", "100",
                 "250", "?", Aenderung::NichtZurueckgelesen),
         eintrag(1, "2026-07-01T09:58:00Z", "meister", 5, "#12 Vorwärmen", "0.1", "0.2", "0.2", "",
-                Aenderung::Art::Grenzen)};
+                Aenderung::Art::Grenzen),
+        eintrag(0, "2026-07-01T09:57:00Z", "meister", 5, "Vorwärmen", "1500", "3000", "",
+                "the machine was not reachable: line: machine X7 did not answer within 2000 ms")};
     log->bestand[2].element = "abs_min";
     const struct {
         const char* sprache;
@@ -223,7 +226,12 @@ TEST_F(Ansicht, DieListePasstInJedeBreiteUndSprache) {
             const int taste = plattform::Bedienmass(breite).taste();
             ASSERT_TRUE(zeigen([&](Aenderungsansicht& ansicht) {
                 auto* liste = ansicht.findChild<QTreeWidget*>("Eintraege");
-                ASSERT_EQ(liste->topLevelItemCount(), 3);
+                ASSERT_EQ(liste->topLevelItemCount(), 4);
+                // A line's refusal of the panel's own, in the language, without the line's
+                // English words.
+                EXPECT_EQ(liste->topLevelItem(3)->text(6),
+                          plattform::sprachtextQt("Panel.LogRefused", "")
+                              .arg(plattform::sprachtextQt("Panel.LogNotReachable", "")));
                 EXPECT_EQ(liste->topLevelItem(0)->text(4).toStdString(),
                           std::string("1500") + s.pfeil + "3000");
                 EXPECT_EQ(liste->topLevelItem(0)->text(5).toStdString(), s.einheit);

@@ -196,6 +196,14 @@ TEST_F(Linie, EinKonfliktBeimOkNenntDieZeilenUndBietetDieWerteDerMaschine) {
         EXPECT_TRUE(enthaelt(m, "row 2: 2 read, 2.2 on the machine now")) << m;
         EXPECT_FALSE(enthaelt(m, "row 3")) << "only the rows that changed";
         EXPECT_TRUE(enthaelt(m, "Show the machine's values now?"));
+        // Logged as refused for that reason, by its name, with what the line said after it.
+        const std::string konflikt = std::string(plattform::Aenderung::Konflikt) + ": ";
+        ASSERT_FALSE(plattform->aenderungen().abgeschlossen.empty());
+        for (const plattform::Aenderung& a : plattform->aenderungen().abgeschlossen) {
+            EXPECT_EQ(a.grund.rfind(konflikt, 0), 0u) << a.grund;
+            EXPECT_GT(a.grund.size(), konflikt.size()) << "and the line's words";
+            EXPECT_EQ(a.bestaetigt, "");
+        }
         EXPECT_EQ(aufMaschine(Zeiten).element(0), Wert(int32_t{1100})) << "nothing of this OK";
         EXPECT_EQ(aufMaschine(Zaehler).element(0), Wert(int16_t{1}));
         EXPECT_EQ(seite->eingabe().Geaendert, !ansehen);
