@@ -65,12 +65,17 @@ Rezeptdialog::Rezeptdialog(QWidget* eltern, plattform::Seite& seite, plattform::
     // The dialog's letters and a finger's scroll bars on both lists: the list (with its style
     // sheet) and the table's header keep the application's small font otherwise.
     mass.listeAnpassen(*liste_);
-    mitte->addWidget(liste_, 2);
+    // The comparison gets the room: its columns and the recipe's name, "X7 2026-12-24 10:30"
+    // as suggested, fit beside the list at 800.
+    mitte->addWidget(liste_, 1);
     unterschiede_ = new QTableWidget(0, 4, this);
     unterschiede_->setObjectName("Unterschiede");
     unterschiede_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     unterschiede_->setSelectionMode(QAbstractItemView::NoSelection);
     unterschiede_->verticalHeader()->setVisible(false);
+    // As wide as its contents: the header's own least width follows its font's height, which
+    // is large for Arabic letters, and pushed the unit out of sight at 800.
+    unterschiede_->horizontalHeader()->setMinimumSectionSize(mass.taste() / 2);
     unterschiede_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     unterschiede_->horizontalHeader()->setStretchLastSection(true);
     unterschiede_->setMinimumWidth(mass.pixel(380));

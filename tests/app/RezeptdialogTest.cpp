@@ -334,6 +334,28 @@ TEST_F(RezeptdialogTest, JedeTasteIstBei800WenigstensAchtundvierzigPixelHochUndW
     }
 }
 
+// At 800 in every language the comparison's columns fit its table: the unit is never scrolled
+// out of sight, also in Arabic, whose letters made every header as wide as their font is high.
+TEST_F(RezeptdialogTest, DieUnterschiedePassenBei800InJederSprache) {
+    for (const char* sprache : {"de", "en", "ar"}) {
+        SCOPED_TRACE(sprache);
+        ASSERT_NO_FATAL_FAILURE(starten(800, true, sprache));
+        ASSERT_TRUE(buch.speichern("X7", "X7 2026-12-24 04:25", {{1, 1500}, {2, 100}, {4, 7}}, "",
+                                   true)
+                        .ok);
+        ASSERT_NO_FATAL_FAILURE(oeffnen());
+        ASSERT_NO_FATAL_FAILURE(waehlen("X7 2026-12-24 04:25"));
+        tippen("Vergleichen");
+        auto& t = kind<QTableWidget>("Unterschiede");
+        ASSERT_GT(t.rowCount(), 0);
+        QTest::qWait(20);
+        int spalten = 0;
+        for (int i = 0; i < t.columnCount(); ++i) spalten += t.horizontalHeader()->sectionSize(i);
+        EXPECT_LE(spalten, t.viewport()->width()) << "columns wider than the table";
+        dialog.reset();
+    }
+}
+
 // A panel has no keyboard but its screen: a tap on the name field opens the on-screen one, its
 // keys type the name and OK takes it; ESC keeps the name as it was.
 TEST_F(RezeptdialogTest, DerNameWirdAufDerBildschirmtastaturGetippt) {
