@@ -161,13 +161,14 @@ Rezeptdialog::Rezeptdialog(QWidget* eltern, plattform::Seite& seite, plattform::
 }
 
 bool Rezeptdialog::eventFilter(QObject* ziel, QEvent* ereignis) {
-    if (ziel != name_) return QDialog::eventFilter(ziel, ereignis);
+    const bool druck = ereignis->type() == QEvent::MouseButtonPress;
+    if (ziel != name_ || (!druck && ereignis->type() != QEvent::MouseButtonRelease))
+        return QDialog::eventFilter(ziel, ereignis);
     const auto* maus = static_cast<QMouseEvent*>(ereignis);
-    if (ereignis->type() == QEvent::MouseButtonPress && maus->button() == Qt::LeftButton)
-        gedrueckt_ = maus->position().toPoint();
+    if (druck && maus->button() == Qt::LeftButton) gedrueckt_ = maus->position().toPoint();
     // A tap, not a drag that selects part of the name with a mouse.
-    if (ereignis->type() == QEvent::MouseButtonRelease && maus->button() == Qt::LeftButton &&
-        gedrueckt_ && name_->rect().contains(maus->position().toPoint()) &&
+    if (!druck && maus->button() == Qt::LeftButton && gedrueckt_ &&
+        name_->rect().contains(maus->position().toPoint()) &&
         (maus->position().toPoint() - *gedrueckt_).manhattanLength() <
             QApplication::startDragDistance()) {
         gedrueckt_.reset();
