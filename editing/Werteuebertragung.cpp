@@ -285,6 +285,22 @@ bool Werteuebertragung::WerteSchreiben(const Sitzung& sitzung, const Zeilendefin
     auto text = [&](int zeile, const Wert& element) {
         return anzeigeText(sitzung, zeilen, k, zeile, element);
     };
+    // A row changed on the machine since the page read it, one line of a question or a
+    // refusal: the value read, the one on the machine now and the operator's entry, if any.
+    auto geaendertZeile = [&](int zeile, const Wert& gelesen, const Wert& jetzt,
+                              const Wert* eingegeben) {
+        const std::string name = zeilenText(sitzung, k, zeile);
+        return "\n" + (eingegeben != nullptr
+                           ? plattform::einsetzen(
+                                 k.text(Meldungstext::GelesenJetztEingegeben,
+                                        "%1: %2 read, %3 on the machine now, %4 entered"),
+                                 {name, text(zeile, gelesen), text(zeile, jetzt),
+                                  text(zeile, *eingegeben)})
+                           : plattform::einsetzen(
+                                 k.text(Meldungstext::GelesenJetzt,
+                                        "%1: %2 read, %3 on the machine now"),
+                                 {name, text(zeile, gelesen), text(zeile, jetzt)}));
+    };
     struct Schritt {
         const Variable* variable;
         Wert vorher;  // what the machine holds now
@@ -337,12 +353,8 @@ bool Werteuebertragung::WerteSchreiben(const Sitzung& sitzung, const Zeilendefin
                     const Wert jetzt = element(v, sch.vorher, zeile);
                     if (gleich(jetzt, bekannt[z])) continue;
                     jetztBekannt.emplace_back(zeile, jetzt);
-                    geaendertAufMaschine +=
-                        "\n" + plattform::einsetzen(
-                                   k.text(Meldungstext::GelesenJetztEingegeben,
-                                          "%1: %2 read, %3 on the machine now, %4 entered"),
-                                   {zeilenText(sitzung, k, zeile), text(zeile, bekannt[z]),
-                                    text(zeile, jetzt), text(zeile, element(v, sch.neu, zeile))});
+                    const Wert eingegeben = element(v, sch.neu, zeile);
+                    geaendertAufMaschine += geaendertZeile(zeile, bekannt[z], jetzt, &eingegeben);
                 }
                 schritte.push_back(sch);
             }
@@ -534,17 +546,11 @@ bool Werteuebertragung::WerteSchreiben(const Sitzung& sitzung, const Zeilendefin
                 const int zeile = v.ersteZeile() + n;
                 const Wert gelesen = element(v, sch.vorher, zeile), auf = element(v, jetzt, zeile);
                 if (gleich(gelesen, auf)) continue;
-                liste += "\n";
-                if (e.Eingegeben[static_cast<std::size_t>(zeile)])
-                    liste += plattform::einsetzen(
-                        k.text(Meldungstext::GelesenJetztEingegeben,
-                               "%1: %2 read, %3 on the machine now, %4 entered"),
-                        {zeilenText(sitzung, k, zeile), text(zeile, gelesen), text(zeile, auf),
-                         text(zeile, element(v, sch.neu, zeile))});
-                else
-                    liste += plattform::einsetzen(
-                        k.text(Meldungstext::GelesenJetzt, "%1: %2 read, %3 on the machine now"),
-                        {zeilenText(sitzung, k, zeile), text(zeile, gelesen), text(zeile, auf)});
+                const Wert eingegeben = element(v, sch.neu, zeile);
+                liste += geaendertZeile(zeile, gelesen, auf,
+                                        e.Eingegeben[static_cast<std::size_t>(zeile)]
+                                            ? &eingegeben
+                                            : nullptr);
             }
         }
         trap([&] { Sollwerteingabe::OkEscZeigen(e, k); });

@@ -10,7 +10,6 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -129,7 +128,7 @@ Rezeptdialog::Rezeptdialog(QWidget* eltern, plattform::Seite& seite, plattform::
     meldungsFlaeche->setFrameShape(QFrame::NoFrame);
     meldungsFlaeche->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     meldungsFlaeche->setMaximumHeight(mass.taste() * 2);
-    meldungsFlaeche->verticalScrollBar()->setMinimumWidth(mass.taste() / 2);
+    mass.leistenAnpassen(*meldungsFlaeche);
     spalte->addWidget(meldungsFlaeche);
 
     auto* tasten = new QGridLayout;

@@ -77,13 +77,17 @@ void Bedienmass::dialogAnpassen(QWidget& dialog) const {
 
 void Bedienmass::listeAnpassen(QAbstractItemView& liste) const {
     liste.setFont(schrift(DialogPunkte));
-    auto* leisten = new BreiteLeisten(taste() / 2);
-    leisten->setParent(&liste);
-    liste.verticalScrollBar()->setStyle(leisten);
-    liste.horizontalScrollBar()->setStyle(leisten);
+    leistenAnpassen(liste);
     // Whole pixels, not whole rows: the bar's handle follows the finger.
     liste.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     liste.setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+}
+
+void Bedienmass::leistenAnpassen(QAbstractScrollArea& flaeche) const {
+    auto* leisten = new BreiteLeisten(taste() / 2);
+    leisten->setParent(&flaeche);
+    flaeche.verticalScrollBar()->setStyle(leisten);
+    flaeche.horizontalScrollBar()->setStyle(leisten);
 }
 
 void Bedienmass::groesseSetzen(QWidget& dialog, int breite, int hoehe) const {

@@ -4,6 +4,7 @@
 
 class QAbstractButton;
 class QAbstractItemView;
+class QAbstractScrollArea;
 class QWidget;
 
 namespace zyklora::plattform {
@@ -38,8 +39,11 @@ class Bedienmass {
     void tasteAnpassen(QAbstractButton& knopf, double breite = 1.0) const;
     /// Every button of `dialog` a key high and two wide, its texts in the dialog font.
     void dialogAnpassen(QWidget& dialog) const;
-    /// A list a finger scrolls: in the dialog font, its scroll bars half a key wide.
+    /// A list a finger scrolls: in the dialog font, its scroll bars as `leistenAnpassen` makes
+    /// them.
     void listeAnpassen(QAbstractItemView& liste) const;
+    /// The scroll bars of `flaeche` half a key wide, for a finger.
+    void leistenAnpassen(QAbstractScrollArea& flaeche) const;
     /// `dialog` `breite` × `hoehe` pixels at the base width, scaled, but no larger than the
     /// panel's window (the screen without one) leaves room for.
     void groesseSetzen(QWidget& dialog, int breite, int hoehe) const;

@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 #include <QtTest/QTest>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -127,7 +128,27 @@ class AenderungenEnde : public ::testing::Test, protected Panelaufbau {
         for (const Aenderung& a : e) t.push_back(text(a));
         return t;
     }
-    // A value written on X7 by someone else than this panel (the machine, another panel).
+    // What the change log view (key 2) says once its "Undo last write" key is tapped, and
+    // whether it stayed open (a view left open is closed); nothing when no view showed.
+    struct Zuruecknahme {
+        QString meldung;
+        bool offen = false;
+    };
+    std::optional<Zuruecknahme> zuruecknehmen() {
+        Zuruecknahme z;
+        const bool gesehen = imDialog<host::Aenderungsansicht>(
+            [&] { taste(2); },
+            [&](host::Aenderungsansicht& ansicht) {
+                QTest::mouseClick(ansicht.findChild<QPushButton*>("Zuruecknehmen"),
+                                  Qt::LeftButton);
+                z.offen = ansicht.isVisible();
+                z.meldung = ansicht.findChild<QLabel*>("Meldung")->text();
+            },
+            [](host::Aenderungsansicht& ansicht) {
+                QTest::mouseClick(ansicht.findChild<QPushButton*>("Schliessen"), Qt::LeftButton);
+            });
+        return gesehen ? std::optional<Zuruecknahme>(z) : std::nullopt;
+    }
 
     // Runs `schritt` on the recipes dialog opened by key 10 (nothing pending).
     bool imRezeptdialog(const std::function<void(host::Rezeptdialog&)>& schritt) {
@@ -303,17 +324,10 @@ TEST_F(AenderungenEnde, ZuruecknehmenNachDemSchreibenEinesAnderenWirdAbgelehnt) 
     // Another panel writes row 2 meanwhile.
     ASSERT_EQ(vonAussenSchreiben(Zeiten, 1, 7000), 0);
     const std::string linie = panel.lesen("Parameter/Line.ini");
-    QString meldung;
-    ASSERT_TRUE(imDialog<host::Aenderungsansicht>(
-        [&] { taste(2); },
-        [&](host::Aenderungsansicht& ansicht) {
-            QTest::mouseClick(ansicht.findChild<QPushButton*>("Zuruecknehmen"), Qt::LeftButton);
-            EXPECT_TRUE(ansicht.isVisible()) << "refused: the view stays";
-            meldung = ansicht.findChild<QLabel*>("Meldung")->text();
-        },
-        [](host::Aenderungsansicht& ansicht) {
-            QTest::mouseClick(ansicht.findChild<QPushButton*>("Schliessen"), Qt::LeftButton);
-        }));
+    const std::optional<Zuruecknahme> z = zuruecknehmen();
+    ASSERT_TRUE(z);
+    EXPECT_TRUE(z->offen) << "refused: the view stays";
+    const QString& meldung = z->meldung;
     EXPECT_TRUE(meldung.endsWith(":\nAufheizen: 12 geschrieben, 7 jetzt an der Maschine"))
         << meldung.toStdString();
     EXPECT_FALSE(meldung.contains("Vorwärmen")) << "row 1 still holds what was written";
@@ -329,17 +343,9 @@ TEST_F(AenderungenEnde, ZuruecknehmenAusEinemGebrochenenLogSagtDass) {
     ASSERT_EQ(Wechselbediener::ausfuehren(*this, Art::Ok, 0), "");
     sqlEingreifen(panel.pfad("Zyklora/Changes.db"), "UPDATE Eintraege SET Alt = '1' WHERE Nr = 2");
     const std::string linie = panel.lesen("Parameter/Line.ini");
-    QString meldung;
-    ASSERT_TRUE(imDialog<host::Aenderungsansicht>(
-        [&] { taste(2); },
-        [&](host::Aenderungsansicht& ansicht) {
-            QTest::mouseClick(ansicht.findChild<QPushButton*>("Zuruecknehmen"), Qt::LeftButton);
-            meldung = ansicht.findChild<QLabel*>("Meldung")->text();
-        },
-        [](host::Aenderungsansicht& ansicht) {
-            QTest::mouseClick(ansicht.findChild<QPushButton*>("Schliessen"), Qt::LeftButton);
-        }));
-    EXPECT_EQ(meldung.toStdString(),
+    const std::optional<Zuruecknahme> z = zuruecknehmen();
+    ASSERT_TRUE(z);
+    EXPECT_EQ(z->meldung.toStdString(),
               "Das Änderungsprotokoll sagt nicht, was das letzte Schreiben geändert hat: Nichts "
               "wird zurückgenommen.\nDas Protokoll des Panels nennt den Grund.");
     EXPECT_NE(panel.lesen(host::PanelDienste::LogDatei)
@@ -352,16 +358,9 @@ TEST_F(AenderungenEnde, ZuruecknehmenAusEinemGebrochenenLogSagtDass) {
 TEST_F(AenderungenEnde, ZuruecknehmenBietetDieAltenWerteAnUndSchreibtSieAlsNeuenVorgang) {
     ASSERT_NO_FATAL_FAILURE(starten());
     ASSERT_EQ(Wechselbediener::ausfuehren(*this, Art::Ok, 0), "");
-    ASSERT_TRUE(imDialog<host::Aenderungsansicht>(
-        [&] { taste(2); },
-        [&](host::Aenderungsansicht& ansicht) {
-            QTest::mouseClick(ansicht.findChild<QPushButton*>("Zuruecknehmen"), Qt::LeftButton);
-            EXPECT_FALSE(ansicht.isVisible())
-                << ansicht.findChild<QLabel*>("Meldung")->text().toStdString();
-        },
-        [](host::Aenderungsansicht& ansicht) {
-            QTest::mouseClick(ansicht.findChild<QPushButton*>("Schliessen"), Qt::LeftButton);
-        }));
+    const std::optional<Zuruecknahme> z = zuruecknehmen();
+    ASSERT_TRUE(z);
+    EXPECT_FALSE(z->offen) << z->meldung.toStdString();
     EXPECT_EQ(geaendert(), "True") << "offered as pending entries";
     EXPECT_NE(panel.lesen("Parameter/Line.ini"), linieAnfang) << "nothing written yet";
     taste(10);

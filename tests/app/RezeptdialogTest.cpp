@@ -437,22 +437,16 @@ TEST_F(RezeptdialogTest, EineLangeAblehnungBleibtImDialogUndDerDialogAufDemPanel
 TEST_F(RezeptdialogTest, DasPanelZeigtDieRezepteDerGezeigtenMaschineNurMitBediener) {
     ASSERT_TRUE(buch.speichern("X7", "Sommer", {{1, 10}}, "", false).ok);
     ASSERT_TRUE(buch.speichern("AB", "Nur AB", {{1, 10}}, "", false).ok);
-    bool gesehen = false;
-    QTimer takt;
-    QObject::connect(&takt, &QTimer::timeout, [&] {
-        auto* d = qobject_cast<Rezeptdialog*>(QApplication::activeModalWidget());
-        if (d == nullptr || !d->isVisible()) return;
-        takt.stop();
-        gesehen = true;
-        EXPECT_EQ(d->rezepte(), QStringList{"Sommer"});
-        EXPECT_EQ(d->parentWidget(), fenster.get());
-        EXPECT_EQ(d->findChild<QAbstractButton*>("MitMaschineVergleichen")->isEnabled(), true)
-            << "the line has another machine";
-        QTest::mouseClick(d->findChild<QAbstractButton*>("Abbrechen"), Qt::LeftButton);
-    });
-    takt.start(20);
-    EXPECT_TRUE(steuerung->rezepteZeigen());
-    EXPECT_TRUE(gesehen);
+    EXPECT_TRUE(imDialog<Rezeptdialog>(
+        [&] { EXPECT_TRUE(steuerung->rezepteZeigen()); },
+        [&](Rezeptdialog& d) {
+            EXPECT_EQ(d.rezepte(), QStringList{"Sommer"});
+            EXPECT_EQ(d.parentWidget(), fenster.get());
+            EXPECT_EQ(d.findChild<QAbstractButton*>("MitMaschineVergleichen")->isEnabled(), true)
+                << "the line has another machine";
+            QTest::mouseClick(d.findChild<QAbstractButton*>("Abbrechen"), Qt::LeftButton);
+        },
+        [](Rezeptdialog& d) { d.reject(); }));
     // The page's read of the presets does not mind the recipes beside them.
     ASSERT_EQ(aufbauen(panel.ordner()), "");
     bool gelesen = false;
@@ -461,9 +455,14 @@ TEST_F(RezeptdialogTest, DasPanelZeigtDieRezepteDerGezeigtenMaschineNurMitBedien
     EXPECT_TRUE(gelesen);
     // Without an operator nobody could close it: not shown, and said so in the log.
     ASSERT_NO_FATAL_FAILURE(starten(800, false));
+    bool gesehen = false;
+    QTimer takt;
+    QObject::connect(&takt, &QTimer::timeout, [&] {
+        gesehen |= qobject_cast<Rezeptdialog*>(QApplication::activeModalWidget()) != nullptr;
+    });
     takt.start(20);
-    gesehen = false;
     EXPECT_FALSE(steuerung->rezepteZeigen());
+    QTest::qWait(60);
     EXPECT_FALSE(gesehen);
     bool notiert = false;
     for (const std::string& h : dienste->protokoll().hinweise())
